@@ -1,0 +1,75 @@
+#include "store/backup.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "store/config.h"
+#include "store/data_file.h"
+#include "store/operations_log.h"
+#include "store/record_files.h"
+
+namespace kv::store {
+
+std::string ProposedBackupDirectory() {
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/KVS2";
+}
+
+std::filesystem::path BackupDirectory(const Shop& shop, const std::string& typed) {
+  std::string text = typed;
+  std::replace(text.begin(), text.end(), '\\', '/');
+  std::filesystem::path dir(text);
+  return dir.is_absolute() ? dir : shop.dataDir / dir;
+}
+
+void Backup(Shop& shop) {
+  constexpr std::string_view kProblem = "Problem";
+  const ui::LocalTime now = shop.clock.Now();
+  {
+    DataLock lock(shop.dataMutex);
+    ConfigRecord& c = shop.config;
+    c.counters[10] = now.minute;
+    c.counters[11] = now.hour;
+    c.counters[12] = now.day;
+    c.counters[13] = now.month;
+    c.counters[14] = now.year;
+    if (!SaveConfig(lock, shop)) {
+      lock.Release();
+      shop.ui.Message("KV.CFG", kProblem);
+      return;
+    }
+  }
+  auto typed = shop.ui.Prompt("Backup: enter the directory", ProposedBackupDirectory());
+  if (!typed) return;
+  const std::filesystem::path dir = BackupDirectory(shop, *typed);
+
+  shop.ui.Busy(true);
+  DataLock lock(shop.dataMutex);
+  auto problem = [&](std::string_view text) {
+    lock.Release();
+    shop.ui.Busy(false);
+    shop.ui.Message(text, kProblem);
+  };
+  char entry[96];
+  std::snprintf(entry, sizeof entry, "\r\n%d:%d %d/%d/%d  File backup\r\n", now.hour, now.minute,
+                now.day, now.month, now.year);
+  if (!AppendLog(lock, shop, entry)) return problem("Data file: bun4.dat.");
+
+  // The directory must take a file; create it when it does not.
+  if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return problem("Unable to create folder.");
+    if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create))
+      return problem("Unable to open file.");
+  }
+  for (std::string_view name :
+       {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
+    if (!CopyFileInto(shop.dataDir, name, dir)) return problem("Unable to open file");
+  }
+  lock.Release();
+  shop.ui.Busy(false);
+  shop.ui.Message("Complete", "File backup");
+}
+
+}  // namespace kv::store

@@ -1,0 +1,23 @@
+// Reading, completing and writing kv.cfg and ADDRESS.VT.
+#pragma once
+
+#include "store/shop.h"
+
+namespace kv::store {
+
+// Reads kv.cfg into the shop's record; a short file is read as far as it goes (the rest stays
+// zero). False when the file cannot be opened.
+bool LoadConfig(const DataLock&, Shop& shop);
+// Writes the whole record to kv.cfg. False when the file cannot be written.
+bool SaveConfig(const DataLock&, const Shop& shop);
+// The values a zero or empty field takes at start.
+void ApplyStartDefaults(ConfigRecord& config);
+// The currency symbol from the system, once (when the main window opens).
+void ApplyCurrencyDefault(ConfigRecord& config, std::string_view systemSymbol);
+
+// Reads ADDRESS.VT; the placeholder heading when it cannot be opened.
+void LoadStoreHeading(Shop& shop);
+bool SaveStoreHeading(const Shop& shop);
+StoreHeading PlaceholderHeading();
+
+}  // namespace kv::store

@@ -1,0 +1,30 @@
+// Day counts, readable dates and rental-day counts from stored date texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/film_record.h"
+#include "ui/clock.h"
+
+namespace kv::store {
+
+// Returned by DaysSinceStamp for a stamp that is unreadable, in the future or over 30 days old.
+inline constexpr int kDaysUnknown = 40;
+
+// Whole days from a time stamp's date to `today`: 0..30, or 40.
+int DaysSinceStamp(std::string_view stamp, const ui::LocalTime& today);
+// "ddd d MMM yy" in the system locale's names; nothing for an unreadable stamp.
+std::optional<std::string> ReadableDate(std::string_view stamp);
+// The same for a bare "DD/MM/YYYY" date.
+std::optional<std::string> ReadableBareDate(std::string_view date);
+// Distinct days in the last `window` (7 or 30) days on which the item was rented.
+int CountRentalDays(const FilmRecord& film, int window, const ui::LocalTime& today);
+
+bool IsLeapYear(int year);  // every fourth year, as the shop's calendar counts
+int DaysInMonth(int month, int year);
+// English month name, 1..12.
+std::string_view MonthName(int month);
+
+}  // namespace kv::store

@@ -1,0 +1,223 @@
+#include "store/opendata.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "store/config.h"
+#include "store/data_file.h"
+#include "store/dates.h"
+#include "store/operations_log.h"
+#include "store/record_files.h"
+
+namespace kv::store {
+
+namespace {
+
+constexpr std::string_view kFatal = "Fatal error";
+constexpr std::string_view kProblem = "Problem";
+
+struct FileMessages {
+  std::string_view notPresent;
+  std::string_view noData;
+  std::string_view corrupt;
+};
+
+// Reads a record file in large blocks and builds its index. `nameOffset` is where the two
+// prefix bytes are taken from; `deletedAtZero` makes numbers of 0 or below deleted (-1).
+enum class LoadResult { Ok, Missing, Empty, Corrupt };
+
+LoadResult LoadIndex(const Shop& shop, std::string_view file, std::size_t recordSize,
+                     std::size_t nameOffset, bool deletedAtZero, RecordIndex& index) {
+  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+  if (!f) return LoadResult::Missing;
+  std::int64_t size = f->Size();
+  if (size <= 0) return size == 0 ? LoadResult::Empty : LoadResult::Missing;
+  if (size % static_cast<std::int64_t>(recordSize) != 0) return LoadResult::Corrupt;
+  std::int64_t slots = size / static_cast<std::int64_t>(recordSize);
+  index.BeginLoad(slots);
+  const std::size_t perBlock = std::max<std::size_t>(1, (1u << 20) / recordSize);
+  std::vector<char> buffer(perBlock * recordSize);
+  std::int64_t offset = 0;
+  for (std::int64_t done = 0; done < slots;) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(perBlock, slots - done));
+    if (!f->ReadAt(offset, buffer.data(), want * recordSize)) return LoadResult::Missing;
+    for (std::size_t i = 0; i < want; ++i) {
+      const char* rec = buffer.data() + i * recordSize;
+      std::int64_t number;
+      std::memcpy(&number, rec, sizeof number);
+      if (deletedAtZero && number <= 0) number = -1;
+      index.AddLoaded(number, rec + nameOffset);
+    }
+    done += static_cast<std::int64_t>(want);
+    offset += static_cast<std::int64_t>(want * recordSize);
+  }
+  index.EndLoad();
+  return LoadResult::Ok;
+}
+
+std::string DateDmy(int day, int month, int year) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%d/%d/%d", day, month, year);
+  return buf;
+}
+
+std::optional<std::string> ReadableDmy(int day, int month, int year) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "00:00%02d/%02d/%d", day, month, year);
+  return ReadableDate(buf);
+}
+
+bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
+  constexpr std::size_t kBook = sizeof(ReservationBook);
+  auto file = DataFile::Open(shop.dataDir, kReservationFile, DataFile::Mode::ReadWrite);
+  if (n > 27 || !file) return RecreateReservationFile(lock, shop);
+  std::vector<ReservationBook> books;
+  books.reserve(kReservationBooks);
+  for (int c = n; c <= 27; ++c) {
+    ReservationBook book = EmptyReservationBook(c);
+    if (!file->ReadAt(static_cast<std::int64_t>(c) * kBook, &book, kBook))
+      book = EmptyReservationBook(c);
+    book.dayIndex = c - n;
+    books.push_back(book);
+  }
+  for (int pos = 28 - n; pos < kReservationBooks; ++pos) books.push_back(EmptyReservationBook(pos));
+  file.reset();
+  return WriteWholeFile(shop.dataDir, kReservationFile, books.data(), books.size() * kBook);
+}
+
+}  // namespace
+
+bool RecreateReservationFile(const DataLock&, const Shop& shop) {
+  std::vector<ReservationBook> books;
+  for (int i = 0; i < kReservationBooks; ++i) books.push_back(EmptyReservationBook(i));
+  return WriteWholeFile(shop.dataDir, kReservationFile, books.data(),
+                        books.size() * sizeof(ReservationBook));
+}
+
+bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
+  ConfigRecord& c = shop.config;
+  const int month = today.month, year = today.year;
+  const int previous = month == 1 ? 12 : month - 1;
+  const int previousLength = DaysInMonth(previous, year);
+
+  // Yesterday's figures and today's counters.
+  c.RentalsLastDay() = c.rentalsLog[0].Get();
+  c.ReturnsLastDay() = c.returnsLog[0].Get();
+  c.rentalsLog[0] = 0;
+  c.returnsLog[0] = 0;
+  c.NewMembersToday() = 0;
+  for (int base : {40, 60, 80})
+    for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+
+  // A new month: keep a copy of the configuration under the previous month's name.
+  if (month != c.ShutdownMonth()) {
+    WriteWholeFile(shop.dataDir, std::string(MonthName(previous)) + ".dat", &c, sizeof c);
+    for (int base : {50, 70, 90})
+      for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+  }
+
+  c.dailySpare = 0;
+  for (int i = 403; i <= 480; ++i) c.DayFigure(i) = 0.0f;
+
+  const int lastDay = c.lastUseDay;
+  if (!(lastDay + 1 == today.day || (lastDay == previousLength && today.day == 1))) {
+    lock.Release();
+    auto todayText = ReadableDmy(today.day, month, year);
+    std::string caption =
+        todayText ? "If system date " + *todayText + " is correct select OK"
+                  : "If system date " + DateDmy(today.day, month, year) + " is correct select OK";
+    auto gapText = ReadableDmy(c.ShutdownDay(), c.ShutdownMonth(), c.ShutdownYear());
+    std::string text =
+        gapText ? "Warning: Usage gap from " + *gapText
+                : "Warning: Usage gap from " +
+                      DateDmy(c.ShutdownDay(), c.ShutdownMonth(), c.ShutdownYear());
+    if (shop.ui.Ask(text, caption, ui::Buttons::OkCancel) != ui::Answer::Ok) return false;
+    lock.Retake();
+  }
+
+  // Days passed, counting through the end of the previous month.
+  int n = 0;
+  int day = lastDay;
+  do {
+    ++n;
+    ++day;
+    if (day > previousLength && day > today.day) day = 1;
+  } while (day != today.day);
+  c.lastUseDay = today.day;
+
+  c.takingsLastDay = n == 1 ? c.takingsToday.Get() : 0.0f;
+  if (n < 32) {
+    for (int k = kTakingsDays - n; k >= 1; --k) c.TakingsHistory(k + n) = c.TakingsHistory(k).Get();
+    c.TakingsHistory(n) = c.takingsToday.Get();
+    for (int k = 1; k < n; ++k) c.TakingsHistory(k) = 0.0f;
+  }
+  c.takingsToday = 0.0f;
+
+  if (!ShiftReservations(lock, shop, n)) {
+    lock.Release();
+    shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", kProblem);
+    return false;
+  }
+  return true;
+}
+
+bool Opendata(Shop& shop) {
+  LoadStoreHeading(shop);
+  DataLock lock(shop.dataMutex);
+  auto fail = [&](std::string_view text, std::string_view caption) {
+    if (lock.Held()) lock.Release();
+    shop.ui.Message(text, caption);
+    return false;
+  };
+
+  switch (LoadIndex(shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
+                    shop.films)) {
+    case LoadResult::Missing: return fail("Unable to open film.dat in Opendata", kFatal);
+    case LoadResult::Empty: return fail("Film.dat has no data in Opendata.", kFatal);
+    case LoadResult::Corrupt: return fail("Data file film.dat corrupt in Opendata.", kFatal);
+    case LoadResult::Ok: break;
+  }
+  switch (LoadIndex(shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
+                    true, shop.members)) {
+    case LoadResult::Missing: return fail("Data file member.dat not present in Opendata.", kFatal);
+    case LoadResult::Empty: return fail("Data file member.dat no data in Opendata.", kFatal);
+    case LoadResult::Corrupt: return fail("Data file member.dat corrupt in Opendata.", kFatal);
+    case LoadResult::Ok: break;
+  }
+  switch (LoadIndex(shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock)) {
+    case LoadResult::Missing: return fail("Data file mans.dat not present in Opendata.", kFatal);
+    case LoadResult::Empty: return fail("Data file mans.dat no data in Opendata.", kFatal);
+    case LoadResult::Corrupt: return fail("Data file mans.dat corrupt in Opendata.", kFatal);
+    case LoadResult::Ok: break;
+  }
+  if (!LoadConfig(lock, shop)) return fail("Data file kv.cfg not present in Opendata.", kFatal);
+  ApplyStartDefaults(shop.config);
+
+  const ui::LocalTime today = shop.clock.Now();
+  ConfigRecord& c = shop.config;
+  if (c.lastUseDay == 0) {
+    c.lastUseDay = today.day;
+    c.takingsToday = 0.0f;
+    c.takingsLastDay = 0.0f;
+    if (!RecreateReservationFile(lock, shop))
+      return fail("Unable to create resn.dat in first run Opendata.", kProblem);
+  }
+
+  {
+    auto log = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
+    if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", kProblem);
+    if (log->Size() > LogCapacityBytes(c)) {
+      log.reset();
+      std::error_code ec;
+      std::filesystem::remove(shop.dataDir / kOldLogFile, ec);
+      std::filesystem::rename(shop.dataDir / kLogFile, shop.dataDir / kOldLogFile, ec);
+    }
+  }
+
+  if (c.lastUseDay != today.day && !NewDayRollover(lock, shop, today)) return false;
+  return true;
+}
+
+}  // namespace kv::store

@@ -1,0 +1,31 @@
+#include "store/operations_log.h"
+
+#include <cstdio>
+
+#include "store/data_file.h"
+#include "store/record_files.h"
+#include "store/time_stamp.h"
+
+namespace kv::store {
+
+std::string LogHead(const ui::LocalTime& now) {
+  return "\r\n" + MakeTimeStamp(now).substr(0, 5) + " " + MakeDate(now);
+}
+
+std::string OperatorLine(const Shop& shop) {
+  return "Operator: " + std::to_string(shop.operatorNumber) + ", " +
+         shop.config.OperatorName(static_cast<int>(shop.operatorNumber)) + "\r\n";
+}
+
+bool AppendLog(const DataLock&, const Shop& shop, std::string_view text) {
+  auto file = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
+  return file && file->Append(text.data(), text.size());
+}
+
+long long LogCapacityBytes(const ConfigRecord& config) {
+  return 100000LL + 50000LL * config.LogCapacity();
+}
+
+std::string LogCapacityText(int choice) { return std::to_string(100 + 50 * choice) + "K"; }
+
+}  // namespace kv::store

@@ -1,0 +1,171 @@
+#include "store/record_files.h"
+
+#include <string>
+
+#include "store/data_file.h"
+
+namespace kv::store {
+
+namespace {
+
+template <typename Record>
+bool ReadSlot(const Shop& shop, std::string_view file, std::int64_t slot, Record& record) {
+  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+  return f && f->ReadSlot(slot, &record, sizeof(Record));
+}
+
+template <typename Record>
+bool WriteSlot(const Shop& shop, std::string_view file, std::int64_t slot, const Record& record) {
+  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite);
+  return f && f->WriteSlot(slot, &record, sizeof(Record));
+}
+
+template <typename Record>
+std::optional<std::int64_t> AddRecord(RecordIndex& index, const Shop& shop, std::string_view file,
+                                      const Record& record, std::string_view name) {
+  PendingInsert ins = index.Insert(record.number, name);
+  if (!WriteSlot(shop, file, ins.slot, record)) {
+    index.UndoInsert(ins);
+    return std::nullopt;
+  }
+  index.CommitInsert(ins);
+  return ins.slot;
+}
+
+// A one-character pattern is searched as that character and "?".
+std::string TwoCharacterPattern(std::string_view pattern) {
+  std::string p(pattern);
+  if (p.size() == 1) p += '?';
+  return p;
+}
+
+bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int64_t slot) {
+  Prefix prefix = index.PrefixOf(slot);
+  if (prefix[0] == 0) return false;
+  for (std::size_t i = 0; i < 2 && i < pattern.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '?') continue;
+    if (i >= textBytes || text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first) {
+  std::size_t p = index.FindPosition(first);
+  if (p >= index.Size() || index.At(p).number != first) return first;
+  std::int64_t last = first;
+  for (++p; p < index.Size() && index.At(p).number == last + 1; ++p) ++last;
+  return last + 1;
+}
+
+// --- films ------------------------------------------------------------------------------
+
+std::size_t FindFilmPosition(const DataLock&, const Shop& shop, ItemNumber number) {
+  return shop.films.FindPosition(number);
+}
+std::optional<std::int64_t> FindFilmSlot(const DataLock&, const Shop& shop, ItemNumber number) {
+  return shop.films.FindSlot(number);
+}
+std::size_t NextFilmAfter(const DataLock&, const Shop& shop, ItemNumber number) {
+  return shop.films.NextAfter(number);
+}
+PendingInsert InsertFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
+                              std::string_view title) {
+  return shop.films.Insert(number, title);
+}
+void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number) {
+  shop.films.Remove(number);
+}
+void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title) {
+  shop.films.SetPrefix(slot, title);
+}
+bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record) {
+  return ReadSlot(shop, kFilmFile, slot, record);
+}
+bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                   const FilmRecord& record) {
+  return WriteSlot(shop, kFilmFile, slot, record);
+}
+std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const FilmRecord& record) {
+  return AddRecord(shop.films, shop, kFilmFile, record, record.title.View());
+}
+bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view pattern,
+                       std::int64_t slot, FilmRecord& record) {
+  std::string p = TwoCharacterPattern(pattern);
+  if (!PrefixMatches(shop.films, p, slot)) return false;
+  if (p.size() <= 2) return ReadFilmSlot(lock, shop, slot, record);
+  return ReadFilmSlot(lock, shop, slot, record) &&
+         MatchPattern(p, record.title.data, sizeof(record.title.data));
+}
+
+// --- members ----------------------------------------------------------------------------
+
+std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number) {
+  return shop.members.FindPosition(number);
+}
+std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop,
+                                           MemberNumber number) {
+  return shop.members.FindSlot(number);
+}
+std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber number) {
+  return shop.members.NextAfter(number);
+}
+PendingInsert InsertMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
+                                std::string_view lastName) {
+  return shop.members.Insert(number, lastName);
+}
+void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number) {
+  shop.members.Remove(number);
+}
+void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName) {
+  shop.members.SetPrefix(slot, lastName);
+}
+bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot, MemberRecord& record) {
+  return ReadSlot(shop, kMemberFile, slot, record);
+}
+bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                     const MemberRecord& record) {
+  return WriteSlot(shop, kMemberFile, slot, record);
+}
+std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
+                                            const MemberRecord& record) {
+  return AddRecord(shop.members, shop, kMemberFile, record, record.lastName.View());
+}
+bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
+                      std::string_view firstPattern, std::int64_t slot, MemberRecord& record) {
+  std::string p = TwoCharacterPattern(lastPattern);
+  if (!PrefixMatches(shop.members, p, slot)) return false;
+  if (!ReadMemberSlot(lock, shop, slot, record)) return false;
+  if (!MatchPattern(p, record.lastName.data, sizeof(record.lastName.data))) return false;
+  return firstPattern.empty() ||
+         MatchPattern(firstPattern, record.firstName.data, sizeof(record.firstName.data));
+}
+MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop) {
+  return NextFreeNumber(shop.members, shop.config.MemberStart() + 1);
+}
+
+// --- stock ------------------------------------------------------------------------------
+
+std::optional<std::int64_t> FindStockSlot(const DataLock&, const Shop& shop, std::int64_t number) {
+  return shop.stock.FindSlot(number);
+}
+bool ReadStockSlot(const DataLock&, const Shop& shop, std::int64_t slot, StockRecord& record) {
+  return ReadSlot(shop, kStockFile, slot, record);
+}
+bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                    const StockRecord& record) {
+  return WriteSlot(shop, kStockFile, slot, record);
+}
+std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop,
+                                           const StockRecord& record) {
+  return AddRecord(shop.stock, shop, kStockFile, record, std::string_view());
+}
+
+}  // namespace kv::store

@@ -1,0 +1,72 @@
+// Reading and writing records by slot, and the index operations of film.dat, member.dat and
+// mans.dat. Everything here runs with the DataMutex held and shows no messages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "store/shop.h"
+
+namespace kv::store {
+
+inline constexpr std::string_view kFilmFile = "film.dat";
+inline constexpr std::string_view kMemberFile = "member.dat";
+inline constexpr std::string_view kStockFile = "mans.dat";
+inline constexpr std::string_view kConfigFile = "kv.cfg";
+inline constexpr std::string_view kHeadingFile = "ADDRESS.VT";
+inline constexpr std::string_view kReservationFile = "resn.dat";
+inline constexpr std::string_view kLogFile = "bun4.dat";
+inline constexpr std::string_view kOldLogFile = "bun2.dat";
+
+// --- films ------------------------------------------------------------------------------
+std::size_t FindFilmPosition(const DataLock&, const Shop& shop, ItemNumber number);
+std::optional<std::int64_t> FindFilmSlot(const DataLock&, const Shop& shop, ItemNumber number);
+std::size_t NextFilmAfter(const DataLock&, const Shop& shop, ItemNumber number);
+PendingInsert InsertFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
+                              std::string_view title);
+void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number);
+void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title);
+bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record);
+bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, const FilmRecord& record);
+// Inserts the record's number, writes it to its slot (appending a new slot) and counts it;
+// on a failed write the index is left as it was. The slot, or nothing when the write failed.
+std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const FilmRecord& record);
+// The shared title rule: "?" matches any character; positions 0 and 1 are tested against the
+// prefix table first, and the record is read (into `record`) only when they match.
+bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
+                       std::int64_t slot, FilmRecord& record);
+
+// --- members ----------------------------------------------------------------------------
+std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number);
+std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop, MemberNumber number);
+std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber number);
+PendingInsert InsertMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
+                                std::string_view lastName);
+void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number);
+void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName);
+bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot, MemberRecord& record);
+bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                     const MemberRecord& record);
+std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
+                                            const MemberRecord& record);
+bool MatchNamePattern(const DataLock&, const Shop& shop, std::string_view lastPattern,
+                      std::string_view firstPattern, std::int64_t slot, MemberRecord& record);
+// The next free member number from the member start setting.
+MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop);
+
+// --- stock ------------------------------------------------------------------------------
+std::optional<std::int64_t> FindStockSlot(const DataLock&, const Shop& shop, std::int64_t number);
+bool ReadStockSlot(const DataLock&, const Shop& shop, std::int64_t slot, StockRecord& record);
+bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                    const StockRecord& record);
+std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop, const StockRecord& record);
+
+// --- shared rules -----------------------------------------------------------------------
+// Pattern positions match when the pattern has "?" or the same byte; `text` may be longer.
+bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes);
+// The first free number from `first` on, following an unbroken run of numbers in the index.
+std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first);
+
+}  // namespace kv::store

@@ -1,0 +1,97 @@
+// The sorted in-memory index of a record file: deleted slots first, then live numbers
+// ascending, ended by a (0, 0) entry; with an optional two-byte name-prefix table per slot.
+// Film, member and stock files share this one implementation.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kv::store {
+
+struct IndexEntry {
+  std::int64_t number;
+  std::int64_t slot;
+};
+
+using Prefix = std::array<char, 2>;
+
+// What an insertion changed, so it can be counted once the record write succeeds or undone
+// when it fails.
+struct PendingInsert {
+  std::int64_t number = 0;
+  std::int64_t slot = 0;
+  bool reusedSlot = false;
+  Prefix oldPrefix{};
+};
+
+class RecordIndex {
+ public:
+  explicit RecordIndex(bool withPrefix) : withPrefix_(withPrefix) {}
+
+  // --- loading -----------------------------------------------------------------------------
+  // Starts a fresh build for a file of `slots` records.
+  void BeginLoad(std::int64_t slots);
+  // Slot n's number (as stored after the caller's normalisation) and first two name bytes.
+  void AddLoaded(std::int64_t number, const char* name);
+  // Sorts the entries (stable, ascending) and appends the terminator.
+  void EndLoad();
+
+  // --- look-up -----------------------------------------------------------------------------
+  // First position whose number is not below `number`, or the terminator position.
+  std::size_t FindPosition(std::int64_t number) const;
+  std::optional<std::int64_t> FindSlot(std::int64_t number) const;
+  // First position whose number is greater than `number`, or the terminator position.
+  std::size_t NextAfter(std::int64_t number) const;
+  // Position of the first entry that is not a deleted slot.
+  std::size_t FirstLive() const;
+
+  // Entries before the terminator (always equal to the slot count).
+  std::size_t Size() const { return entries_.size(); }
+  std::size_t Terminator() const { return entries_.size(); }
+  // Entry at a position; the terminator position reads (0, 0).
+  IndexEntry At(std::size_t position) const {
+    return position < entries_.size() ? entries_[position] : IndexEntry{0, 0};
+  }
+
+  // --- change ------------------------------------------------------------------------------
+  // Places a new live number (not yet in the index) and chooses its slot: the first deleted
+  // slot when there is one, else a new slot at the end of the file. Counts stay as they are.
+  PendingInsert Insert(std::int64_t number, std::string_view name);
+  // After the record write succeeded.
+  void CommitInsert(const PendingInsert& insert);
+  // After the record write failed: the index is as it was before Insert.
+  void UndoInsert(const PendingInsert& insert);
+  // Turns a live entry into a deleted one at the end of the deleted group.
+  bool Remove(std::int64_t number);
+  void SetPrefix(std::int64_t slot, std::string_view name);
+
+  // --- prefix table ------------------------------------------------------------------------
+  bool HasPrefix() const { return withPrefix_; }
+  Prefix PrefixOf(std::int64_t slot) const {
+    return withPrefix_ && slot >= 0 && static_cast<std::size_t>(slot) < prefixes_.size()
+               ? prefixes_[static_cast<std::size_t>(slot)]
+               : Prefix{0, 0};
+  }
+
+  // --- counts ------------------------------------------------------------------------------
+  std::int64_t slotCount = 0;
+  std::int64_t deletedCount = 0;
+  std::int64_t liveCount = 0;
+
+  // Memory held by the index and its prefix table, in bytes.
+  std::size_t MemoryBytes() const;
+
+ private:
+  static Prefix PrefixFromName(std::string_view name);
+  void ReserveFor(std::size_t entries);
+
+  bool withPrefix_;
+  std::vector<IndexEntry> entries_;
+  std::vector<Prefix> prefixes_;
+};
+
+}  // namespace kv::store

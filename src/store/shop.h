@@ -1,0 +1,66 @@
+// Everything program-wide: the data directory, the lock, the indexes, the configuration, the
+// heading, the current film and member, and the ports. No globals, so shops can run side by side.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "store/config_record.h"
+#include "store/data_mutex.h"
+#include "store/film_record.h"
+#include "store/member_record.h"
+#include "store/record_index.h"
+#include "store/reservation_book.h"
+#include "store/stock_record.h"
+#include "ui/clock.h"
+#include "ui/printing.h"
+#include "ui/till_port.h"
+#include "ui/ui.h"
+
+namespace kv::store {
+
+class FilmIndex : public RecordIndex {
+ public:
+  FilmIndex() : RecordIndex(true) {}
+};
+class MemberIndex : public RecordIndex {
+ public:
+  MemberIndex() : RecordIndex(true) {}
+};
+class StockIndex : public RecordIndex {
+ public:
+  StockIndex() : RecordIndex(false) {}
+};
+
+struct Shop {
+  Shop(std::filesystem::path dir, ui::Ui& ui, ui::Clock& clock, ui::Printing& printing,
+       ui::TillPort* till = nullptr)
+      : dataDir(std::move(dir)), ui(ui), clock(clock), printing(printing), till(till) {}
+  Shop(const Shop&) = delete;
+  Shop& operator=(const Shop&) = delete;
+
+  std::filesystem::path dataDir;
+  DataMutex dataMutex;
+
+  FilmIndex films;
+  MemberIndex members;
+  StockIndex stock;
+
+  ConfigRecord config{};
+  StoreHeading heading{};
+
+  FilmRecord currentFilm{};
+  MemberRecord currentMember{};
+  StockRecord currentStock{};
+  ReservationBook reservations{};  // the book held in memory
+
+  // The operator logged on (1..30; 0 before the first logon).
+  std::int64_t operatorNumber = 0;
+
+  ui::Ui& ui;
+  ui::Clock& clock;
+  ui::Printing& printing;
+  ui::TillPort* till;
+};
+
+}  // namespace kv::store

@@ -1,0 +1,63 @@
+#include "ui/form.h"
+
+#include <cassert>
+#include <cctype>
+#include <stdexcept>
+
+namespace kv::ui {
+
+Field& Form::Add(Field field) {
+  fields.push_back(std::move(field));
+  return fields.back();
+}
+
+Button& Form::AddButton(std::string buttonId, std::string text, bool isDefault) {
+  buttons.push_back(Button{std::move(buttonId), std::move(text), isDefault});
+  return buttons.back();
+}
+
+Field* Form::Find(std::string_view fieldId) {
+  for (auto& f : fields)
+    if (f.id == fieldId) return &f;
+  return nullptr;
+}
+
+Field& Form::operator[](std::string_view fieldId) {
+  Field* f = Find(fieldId);
+  if (!f) throw std::out_of_range("form " + id + " has no field " + std::string(fieldId));
+  return *f;
+}
+
+const Field& Form::operator[](std::string_view fieldId) const {
+  return const_cast<Form&>(*this)[fieldId];
+}
+
+Button* Form::FindButton(std::string_view buttonId) {
+  for (auto& b : buttons)
+    if (b.id == buttonId) return &b;
+  return nullptr;
+}
+
+bool Form::Press(std::string_view buttonId) {
+  Button* b = FindButton(buttonId);
+  if (!b) throw std::out_of_range("form " + id + " has no button " + std::string(buttonId));
+  if (!onButton) return true;
+  Button copy = *b;  // the handler may change the button list
+  return onButton(*this, copy);
+}
+
+void Form::Type(std::string_view fieldId, std::string_view value) {
+  Field& f = (*this)[fieldId];
+  f.text = ApplyTypingRules(f, value);
+  if (onEdit) onEdit(*this, f);
+}
+
+std::string ApplyTypingRules(const Field& field, std::string_view value) {
+  std::string out(value);
+  if (field.limit > 0 && out.size() > static_cast<std::size_t>(field.limit)) out.resize(field.limit);
+  if (field.upperCase)
+    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace kv::ui

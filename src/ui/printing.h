@@ -1,0 +1,44 @@
+// The print service: dialogs and printers, and documents made of pages drawn on a Canvas.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/canvas.h"
+
+namespace kv::ui {
+
+struct PrintSetup {
+  std::string printer;  // device name; empty for the default printer
+  int copies = 1;
+};
+
+// A document being printed. Pages are drawn one at a time.
+class PrintDocument {
+ public:
+  virtual ~PrintDocument() = default;
+  // Starts a page and returns its surface (valid until EndPage).
+  virtual Canvas& StartPage() = 0;
+  virtual void EndPage() = 0;
+  // Ends the document and sends it to the printer; false when the job failed.
+  virtual bool Finish() = 0;
+  // Throws the document away (cancel window).
+  virtual void Abort() = 0;
+};
+
+class Printing {
+ public:
+  virtual ~Printing() = default;
+  // The standard print dialog; nothing on Cancel.
+  virtual std::optional<PrintSetup> PrintDialog() = 0;
+  // The local printers' names.
+  virtual std::vector<std::string> Printers() = 0;
+  // The default printer's name (empty when there is none).
+  virtual std::string DefaultPrinter() = 0;
+  // Opens a document on a printer; nothing when the printer cannot be opened.
+  virtual std::unique_ptr<PrintDocument> Open(const PrintSetup& setup, const std::string& title) = 0;
+};
+
+}  // namespace kv::ui

@@ -1,0 +1,20 @@
+// The till drawer's port (serial "COM1:".."COM8:" or parallel "LPT1:", "LPT2:").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv::ui {
+
+class TillPort {
+ public:
+  virtual ~TillPort() = default;
+  // Opens the port by its name; false when it cannot be opened.
+  virtual bool Open(const std::string& name) = 0;
+  // Writes bytes; false on failure.
+  virtual bool Write(const std::vector<std::uint8_t>& bytes) = 0;
+  virtual void Close() = 0;
+};
+
+}  // namespace kv::ui

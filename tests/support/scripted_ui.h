@@ -1,0 +1,85 @@
+// A Ui that plays a dialogue in order. Each expectation is one interaction; anything
+// unexpected, or an expectation left over at the end, fails the test and prints the dialogue.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/ui.h"
+
+namespace kv::test {
+
+class ScriptedUi : public ui::Ui {
+ public:
+  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form };
+
+  struct Expectation {
+    Kind kind;
+    std::string text;     // message text, prompt question, form id, select caption
+    std::string caption;  // message caption (empty: not checked)
+    ui::Answer answer = ui::Answer::Ok;
+    std::optional<std::string> reply;
+    std::optional<ui::NameAnswer> nameReply;
+    std::optional<int> selectReply;
+    std::function<std::string(ui::Form&)> formAnswer;
+    std::string proposed;  // the prompt's proposed text, when checked
+    bool checkProposed = false;
+
+    // Builders.
+    Expectation& Reply(std::string value);
+    Expectation& Reply(ui::Answer value);
+    Expectation& Reply(std::string main, std::string first);
+    Expectation& Reply(int line);
+    Expectation& Cancel();
+    Expectation& WithProposed(std::string value);
+    // The callback fills fields and returns the id of the button to press.
+    Expectation& Answer(std::function<std::string(ui::Form&)> fn);
+  };
+
+  ~ScriptedUi() override;
+
+  Expectation& ExpectMessage(std::string text, std::string caption = "");
+  Expectation& ExpectAsk(std::string text, std::string caption = "");
+  Expectation& ExpectPrompt(std::string question);
+  Expectation& ExpectNamePrompt(std::string caption);
+  Expectation& ExpectSelect(std::string caption);
+  Expectation& ExpectForm(std::string formId);
+
+  // Fails the test when expectations are left; called by the destructor too.
+  void Verify();
+  std::string Transcript() const;
+
+  // Lines handed to the message panel, and beeps.
+  std::vector<std::string> PanelLines() const;
+  int beeps = 0;
+
+  // ui::Ui
+  void Message(std::string_view text, std::string_view caption) override;
+  ui::Answer Ask(std::string_view text, std::string_view caption, ui::Buttons buttons) override;
+  std::optional<std::string> Prompt(std::string_view question, std::string_view proposed,
+                                    ui::PromptKind kind) override;
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view caption,
+                                           std::string_view groupLabel) override;
+  std::optional<int> Select(std::string_view caption, const std::vector<std::string>& lines,
+                            int selected) override;
+  std::string Run(ui::Form& form) override;
+  void Beep() override { ++beeps; }
+  void Panel(std::string_view line) override;
+  void Busy(bool) override {}
+
+ private:
+  std::optional<Expectation> Next(Kind kind, std::string_view text, std::string_view caption);
+
+  std::deque<Expectation> expected_;
+  std::vector<std::string> transcript_;
+  mutable std::mutex panelMutex_;
+  std::vector<std::string> panel_;
+  bool verified_ = false;
+};
+
+}  // namespace kv::test
