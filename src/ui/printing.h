@@ -26,6 +26,8 @@ class PrintDocument {
   virtual bool Finish() = 0;
   // Throws the document away (cancel window).
   virtual void Abort() = 0;
+  // True once the clerk pressed "Cancel" in the cancel window.
+  virtual bool Cancelled() { return false; }
 };
 
 class Printing {
@@ -37,8 +39,10 @@ class Printing {
   virtual std::vector<std::string> Printers() = 0;
   // The default printer's name (empty when there is none).
   virtual std::string DefaultPrinter() = 0;
-  // Opens a document on a printer; nothing when the printer cannot be opened.
-  virtual std::unique_ptr<PrintDocument> Open(const PrintSetup& setup, const std::string& title) = 0;
+  // Opens a document on a printer; nothing when the printer cannot be opened. With a cancel
+  // window, the main window is disabled and "Cancel printing" shows until the document ends.
+  virtual std::unique_ptr<PrintDocument> Open(const PrintSetup& setup, const std::string& title,
+                                              bool cancelWindow = false) = 0;
 };
 
 }  // namespace kv::ui

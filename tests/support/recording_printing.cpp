@@ -56,8 +56,9 @@ namespace {
 
 class RecordingDocument : public ui::PrintDocument {
  public:
-  RecordingDocument(std::vector<PrintedDocument>& docs, std::size_t index, ui::Size page)
-      : docs_(docs), index_(index), page_(page) {}
+  RecordingDocument(std::vector<PrintedDocument>& docs, std::size_t index, ui::Size page,
+                    int cancelAfter)
+      : docs_(docs), index_(index), page_(page), cancelAfter_(cancelAfter) {}
   ui::Canvas& StartPage() override {
     docs_[index_].pages.push_back(std::make_shared<RecordingCanvas>(page_));
     return *docs_[index_].pages.back();
@@ -68,19 +69,25 @@ class RecordingDocument : public ui::PrintDocument {
     return true;
   }
   void Abort() override { docs_[index_].aborted = true; }
+  bool Cancelled() override {
+    return cancelAfter_ > 0 && static_cast<int>(docs_[index_].pages.size()) >= cancelAfter_;
+  }
 
  private:
   std::vector<PrintedDocument>& docs_;
   std::size_t index_;
   ui::Size page_;
+  int cancelAfter_;
 };
 
 }  // namespace
 
 std::unique_ptr<ui::PrintDocument> RecordingPrinting::Open(const ui::PrintSetup& setup,
-                                                           const std::string& title) {
-  documents.push_back(PrintedDocument{title, setup, {}, false, false});
-  return std::make_unique<RecordingDocument>(documents, documents.size() - 1, pageSize);
+                                                           const std::string& title,
+                                                           bool cancelWindow) {
+  documents.push_back(PrintedDocument{title, setup, {}, false, false, cancelWindow});
+  return std::make_unique<RecordingDocument>(documents, documents.size() - 1, pageSize,
+                                             cancelAfterPages);
 }
 
 }  // namespace kv::test

@@ -58,6 +58,7 @@ struct PrintedDocument {
   std::vector<std::shared_ptr<RecordingCanvas>> pages;
   bool finished = false;
   bool aborted = false;
+  bool cancelWindow = false;
 };
 
 class RecordingPrinting : public ui::Printing {
@@ -78,8 +79,10 @@ class RecordingPrinting : public ui::Printing {
   }
   std::vector<std::string> Printers() override { return printers; }
   std::string DefaultPrinter() override { return printers.empty() ? "" : printers.front(); }
-  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup& setup,
-                                          const std::string& title) override;
+  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup& setup, const std::string& title,
+                                          bool cancelWindow = false) override;
+  // Pressing "Cancel" in the cancel window after this many pages (0: never).
+  int cancelAfterPages = 0;
 };
 
 }  // namespace kv::test

@@ -42,8 +42,8 @@ class NoPrinting : public kv::ui::Printing {
   std::optional<kv::ui::PrintSetup> PrintDialog() override { return std::nullopt; }
   std::vector<std::string> Printers() override { return {}; }
   std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<kv::ui::PrintDocument> Open(const kv::ui::PrintSetup&,
-                                              const std::string&) override {
+  std::unique_ptr<kv::ui::PrintDocument> Open(const kv::ui::PrintSetup&, const std::string&,
+                                              bool) override {
     return nullptr;
   }
 };

@@ -1,0 +1,19 @@
+// The print jobs every print-out goes through.
+#pragma once
+
+#include <functional>
+
+#include "store/shop.h"
+#include "ui/canvas.h"
+
+namespace kv::shell {
+
+// Draws one page. `pageNumber` starts at 1; the function advances it when more pages follow.
+using PageFunction = std::function<void(ui::Canvas& canvas, int& pageNumber)>;
+
+// The print dialog, then one single-page document "Kavendo" per copy. False on Cancel.
+bool PrintJob(store::Shop& shop, const PageFunction& page);
+// As PrintJob, with the cancel window and as many pages as the function asks for.
+bool PagedPrintJob(store::Shop& shop, const PageFunction& page);
+
+}  // namespace kv::shell
