@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "store/dates.h"
+#include "store/settings_entry.h"
 
 namespace kv::counter {
 
@@ -122,15 +123,7 @@ bool BandDaysRule(const store::ConfigRecord& config, RateType rate) {
 // --- periods and due dates ---------------------------------------------------------------
 
 std::optional<std::int64_t> DaysFieldValue(std::string_view text) {
-  text = UpToZero(text);
-  if (text.empty()) return std::nullopt;
-  std::int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = std::min<std::int64_t>(v * 10 + (c - '0'), kMaxDaysField + 1);
-  }
-  if (v < 1 || v > kMaxDaysField) return std::nullopt;
-  return v;
+  return store::ReadNumberInRange(UpToZero(text), 1, kMaxDaysField);
 }
 
 std::int64_t StartingDays(const store::ConfigRecord& config, RateType rate) {
