@@ -138,24 +138,33 @@ void StoreChargeBandDaysForm(const ui::Form& form, ConfigRecord& c) {
 
 // --- start numbers ---------------------------------------------------------------------------
 
-void StartNumber(Shop& shop, int index, std::string_view question, std::string_view caption) {
-  std::int64_t proposed;
-  {
-    DataLock lock(shop.dataMutex);
-    proposed = shop.config.Setting(index) + 1;
-  }
-  auto answer = shop.ui.Prompt(question, NumberText(proposed));
+// A one-line prompt for one 64-bit setting: an answer from `low` to `high` is stored less
+// `storedLess` and shown with `caption`; any other answer gets "Outside range".
+void PromptForSetting(Shop& shop, int index, std::string_view question, std::string_view proposed,
+                      std::int64_t low, std::int64_t high, std::int64_t storedLess,
+                      std::string_view caption) {
+  auto answer = shop.ui.Prompt(question, proposed);
   if (!answer) return;
-  auto number = ReadNumberInRange(*answer, 1, kMaxClientNumber);
+  auto number = ReadNumberInRange(*answer, low, high);
   if (!number) {
     shop.ui.Message("Outside range", "Problem");
     return;
   }
   {
     DataLock lock(shop.dataMutex);
-    shop.config.Setting(index) = *number - 1;
+    shop.config.Setting(index) = *number - storedLess;
   }
   shop.ui.Message(NumberText(*number), caption);
+}
+
+// The start numbers are stored less one and proposed as stored.
+void StartNumber(Shop& shop, int index, std::string_view question, std::string_view caption) {
+  std::int64_t proposed;
+  {
+    DataLock lock(shop.dataMutex);
+    proposed = shop.config.Setting(index) + 1;
+  }
+  PromptForSetting(shop, index, question, NumberText(proposed), 1, kMaxClientNumber, 1, caption);
 }
 
 // --- menu toggles ----------------------------------------------------------------------------
@@ -268,18 +277,8 @@ void IndentListings(Shop& shop) {
       return;
     }
   }
-  auto answer = shop.ui.Prompt("Indent (in characters, 0-40)", "10");
-  if (!answer) return;
-  auto indent = ReadNumberInRange(*answer, 0, kMaxIndent);
-  if (!indent) {
-    shop.ui.Message("Outside range", "Problem");
-    return;
-  }
-  {
-    DataLock lock(shop.dataMutex);
-    shop.config.Setting(setting::kListIndent) = *indent;
-  }
-  shop.ui.Message(NumberText(*indent), "Indent set to");
+  PromptForSetting(shop, setting::kListIndent, "Indent (in characters, 0-40)", "10", 0, kMaxIndent,
+                   0, "Indent set to");
 }
 
 std::string_view MenuToggleText(MenuToggle toggle) {
