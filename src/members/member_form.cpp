@@ -100,7 +100,7 @@ DayMonthYear SplitDate(std::string_view date) {
 }
 
 std::string FormatDate(int day, int month, int year) {
-  char buf[32];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%d", day, month, year);
   return buf;
 }
