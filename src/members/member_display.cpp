@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "members/member_texts.h"
 #include "store/dates.h"
 #include "store/record_files.h"
 
@@ -34,11 +35,7 @@ std::string FullName(const MemberRecord& m) {
   return m.title.Str() + " " + m.firstName.Str() + " " + m.lastName.Str();
 }
 
-std::string Money(float amount) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(amount));
-  return buf;
-}
+std::string Money(float amount) { return Printf("%.2f", static_cast<double>(amount)); }
 
 ui::Field DisplayField(std::string id, std::string label, std::string group) {
   ui::Field f;
@@ -53,6 +50,15 @@ void SetText(ui::Form& form, std::string_view id, std::string text) {
   form[id].text = std::move(text);
 }
 
+void FillNameAndAddress(ui::Form& form, const MemberRecord& m) {
+  SetText(form, "number", std::to_string(m.number.Get()));
+  SetText(form, "name", FullName(m));
+  SetText(form, "road", m.road.Str());
+  SetText(form, "town", m.town.Str());
+  SetText(form, "state", m.state.Str());
+  SetText(form, "postCode", m.postCode.Str());
+}
+
 namespace {
 
 constexpr int kOnLoanPlaces = 10;
@@ -61,12 +67,7 @@ std::string OnLoanId(int place) { return "onLoan" + std::to_string(place + 1); }
 
 // Puts a member's values into the MEMBER display's fields.
 void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberRecord& m) {
-  SetText(form, "number", std::to_string(m.number.Get()));
-  SetText(form, "name", FullName(m));
-  SetText(form, "road", m.road.Str());
-  SetText(form, "town", m.town.Str());
-  SetText(form, "state", m.state.Str());
-  SetText(form, "postCode", m.postCode.Str());
+  FillNameAndAddress(form, m);
   SetText(form, "telephone1", m.telephone1.Str());
   SetText(form, "telephone2", m.telephone2.Str());
   SetText(form, "email", m.email.Str());
@@ -138,6 +139,7 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
 }
 
 void ShowMember(store::Shop& shop) {
+  if (shop.currentMember.number.Get() < 1) return;  // no member has been used yet
   ui::Form form = MemberDisplayForm(shop, shop.currentMember);
   form.onButton = [&shop](ui::Form& f, const ui::Button& b) {
     if (b.id != "next") return true;

@@ -10,7 +10,7 @@
 
 namespace kv::members {
 
-// The MEMBER display of the current member. "Next" moves on to the following member number,
+// The MEMBER display of the current member (nothing while there is none). "Next" moves on to the following member number,
 // reading it into the current member; after the last one the display closes.
 void ShowMember(store::Shop& shop);
 
@@ -32,5 +32,7 @@ std::string Money(float amount);  // "%.2f"
 // A read-only one-line field.
 ui::Field DisplayField(std::string id, std::string label, std::string group = "");
 void SetText(ui::Form& form, std::string_view id, std::string text);
+// "number", "name", "road", "town", "state" and "postCode" of a member display.
+void FillNameAndAddress(ui::Form& form, const store::MemberRecord& member);
 
 }  // namespace kv::members

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "members/member_display.h"
+#include "members/member_texts.h"
 #include "store/dates.h"
 
 namespace kv::members {
@@ -100,9 +102,7 @@ DayMonthYear SplitDate(std::string_view date) {
 }
 
 std::string FormatDate(int day, int month, int year) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%d", day, month, year);
-  return buf;
+  return Printf("%02d/%02d/%d", day, month, year);
 }
 
 long long ReadNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
@@ -121,12 +121,6 @@ std::int32_t ReadInt(const std::string& text) {
 std::string Typed(const ui::Form& form, std::string_view id) {
   const ui::Field& f = form[id];
   return ui::ApplyTypingRules(f, f.text);
-}
-
-std::string MoneyText(float amount) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(amount));
-  return buf;
 }
 
 }  // namespace
@@ -180,7 +174,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
     set("totalRented", std::to_string(m.totalRented.Get()));
     set("rentalCredits", std::to_string(m.rentalCredits.Get()));
     set("email", m.email.Str());
-    set("discount", MoneyText(m.discount));
+    set("discount", Money(m.discount));
   }
 
   // Date of birth: every list starts with "0", which leaves the date empty.

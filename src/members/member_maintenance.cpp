@@ -6,6 +6,7 @@
 #include "lists/member_lists.h"
 #include "members/member_form.h"
 #include "members/member_search.h"
+#include "members/member_texts.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -17,19 +18,6 @@ using store::MemberNumber;
 using store::MemberRecord;
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatal = "Fatal error";
-constexpr std::string_view kMemberNotPresent = "Data file: member.dat, not present.";
-constexpr std::string_view kLogNotPresent = "Data file: bun4.dat, not present.";
-
-std::string Printf(const char* format, auto... args) {
-  char buf[1024];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
-}
-
-long long AsLongLong(std::int64_t n) { return static_cast<long long>(n); }
 
 std::string RecordCountLine(const store::Shop& shop) {
   const auto& idx = shop.members;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "members/member_display.h"
+#include "members/member_texts.h"
 #include "store/record_files.h"
 
 namespace kv::members {
@@ -15,10 +16,6 @@ using store::MemberRecord;
 
 namespace {
 
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatal = "Fatal error";
-constexpr std::string_view kMemberNotPresent = "Data file: member.dat, not present.";
-constexpr std::string_view kFilmNotPresent = "Data file: film.dat, not present.";
 constexpr std::string_view kNoMatch = "No match found";
 constexpr std::string_view kFinished = "Finished";
 
@@ -26,14 +23,6 @@ constexpr std::string_view kFinished = "Finished";
 constexpr std::size_t kScanBlock = 64;
 // Lines the "Please select" list holds.
 constexpr std::size_t kSelectLimit = 32767;
-
-std::string Printf(const char* format, auto... args) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
-}
-
-long long AsLongLong(MemberNumber n) { return static_cast<long long>(n); }
 
 // --- find by number ---------------------------------------------------------------------
 
@@ -105,12 +94,7 @@ Scan NextNameMatch(const DataLock& lock, const store::Shop& shop, const NameRequ
 }
 
 void FillFindDisplay(ui::Form& form, const MemberRecord& m) {
-  SetText(form, "number", std::to_string(m.number.Get()));
-  SetText(form, "name", FullName(m));
-  SetText(form, "road", m.road.Str());
-  SetText(form, "town", m.town.Str());
-  SetText(form, "state", m.state.Str());
-  SetText(form, "postCode", m.postCode.Str());
+  FillNameAndAddress(form, m);
   SetText(form, "telephone", m.telephone1.Str());
   SetText(form, "category", std::to_string(m.category.Get()));
   SetText(form, "comment", m.comment.Str());
