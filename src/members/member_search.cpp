@@ -142,15 +142,18 @@ void ReportScan(store::Shop& shop, Scan scan, bool next) {
   }
 }
 
+// NextNameMatch under its own holding of the lock, which ends before anything is shown.
+Scan LockedNextNameMatch(store::Shop& shop, const NameRequest& request, std::int64_t& slot,
+                         MemberRecord& found) {
+  DataLock lock(shop.dataMutex);
+  return NextNameMatch(lock, shop, request, slot, found);
+}
+
 // Offers the matches one at a time on the FIND MEMBER display, in slot order.
 MemberNumber OneAtATime(store::Shop& shop, const NameRequest& request) {
   std::int64_t slot = 0;
   MemberRecord shown;
-  Scan scan;
-  {
-    DataLock lock(shop.dataMutex);
-    scan = NextNameMatch(lock, shop, request, slot, shown);
-  }
+  const Scan scan = LockedNextNameMatch(shop, request, slot, shown);
   if (scan != Scan::Found) {
     ReportScan(shop, scan, false);
     return 0;
@@ -161,11 +164,7 @@ MemberNumber OneAtATime(store::Shop& shop, const NameRequest& request) {
     if (b.id != "next") return true;
     std::int64_t from = slot + 1;
     MemberRecord next;
-    Scan s;
-    {
-      DataLock lock(shop.dataMutex);
-      s = NextNameMatch(lock, shop, request, from, next);
-    }
+    const Scan s = LockedNextNameMatch(shop, request, from, next);
     if (s != Scan::Found) {
       ReportScan(shop, s, true);
       ended = true;
