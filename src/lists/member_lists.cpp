@@ -78,11 +78,15 @@ void MembersByAddress(store::Shop& shop) {
     shop.ui.Message("Limit 28 characters", "Problem");
     return;
   }
+  MembersByAddress(shop, *road);
+}
+
+void MembersByAddress(store::Shop& shop, const std::string& road) {
   {
     store::DataLock lock(shop.dataMutex);
     if (store::FindMemberPosition(lock, shop, 1) >= shop.members.Size()) return;
   }
-  SameRoadList list(*road);
+  SameRoadList list(road);
   RunList(shop, list, "New member search: address", true);
 }
 

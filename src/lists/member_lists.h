@@ -61,5 +61,7 @@ void NewMemberAddressSearch(store::Shop& shop, const store::MemberRecord& newMem
 
 // "By address" (Members menu, Ctrl+B): asks for the first line of the address.
 void MembersByAddress(store::Shop& shop);
+// The list for a first address line already asked for.
+void MembersByAddress(store::Shop& shop, const std::string& road);
 
 }  // namespace kv::lists

@@ -273,6 +273,11 @@ MemberNumber FindByTelephone(store::Shop& shop, bool display) {
     shop.ui.Message("Limit 19 characters", kProblem);
     return 0;
   }
+  return FindByTelephone(shop, *entry, display);
+}
+
+MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool display) {
+  if (entry.empty()) return 0;
   std::vector<MemberRecord> block(kScanBlock);
   std::int64_t slot = 0;
   for (;;) {
@@ -293,8 +298,8 @@ MemberNumber FindByTelephone(store::Shop& shop, bool display) {
         for (std::int64_t i = 0; i < n; ++i, ++slot) {
           const MemberRecord& r = block[static_cast<std::size_t>(i)];
           if (r.number.Get() < 1) continue;
-          if (r.telephone1.View().find(*entry) != std::string_view::npos ||
-              r.telephone2.View().find(*entry) != std::string_view::npos) {
+          if (r.telephone1.View().find(entry) != std::string_view::npos ||
+              r.telephone2.View().find(entry) != std::string_view::npos) {
             match = r;
             scan = Scan::Found;
             ++slot;
@@ -315,7 +320,7 @@ MemberNumber FindByTelephone(store::Shop& shop, bool display) {
       shop.ui.Message(kNoMatch, kFinished);
       return 0;
     }
-    const std::string_view tel = match.telephone1.View().find(*entry) != std::string_view::npos
+    const std::string_view tel = match.telephone1.View().find(entry) != std::string_view::npos
                                      ? match.telephone1.View()
                                      : match.telephone2.View();
     const ui::Answer answer = shop.ui.Ask(

@@ -39,9 +39,12 @@ void FindMemberCommand(store::Shop& shop);
 
 // "Find by telephone" (Ctrl+E): the member chosen with Yes, shown on the MEMBER display.
 void FindByTelephone(store::Shop& shop);
-// The telephone search itself; returns the number of the member chosen with Yes (0 otherwise;
-// Cancel at a match leaves that member current but returns 0). For "Rent by telephone".
+// The same with or without the display; returns the number of the member chosen with Yes (0
+// otherwise; Cancel at a match leaves that member current but returns 0). For "Rent by
+// telephone".
 store::MemberNumber FindByTelephone(store::Shop& shop, bool display);
+// The search for an entry already asked for (Ctrl+E and Ctrl+H ask in the shell).
+store::MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool display);
 
 // "Investigate": asks for a member and shows the "Investigate member" display.
 void Investigate(store::Shop& shop);
