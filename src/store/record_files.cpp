@@ -140,10 +140,19 @@ std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
 }
 bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
                       std::string_view firstPattern, std::int64_t slot, MemberRecord& record) {
-  std::string p = TwoCharacterPattern(lastPattern);
-  if (!PrefixMatches(shop.members, p, slot)) return false;
-  if (!ReadMemberSlot(lock, shop, slot, record)) return false;
-  if (!MatchPattern(p, record.lastName.data, sizeof(record.lastName.data))) return false;
+  return MemberPrefixMatches(lock, shop, lastPattern, slot) &&
+         ReadMemberSlot(lock, shop, slot, record) &&
+         MemberNameMatches(record, lastPattern, firstPattern);
+}
+bool MemberPrefixMatches(const DataLock&, const Shop& shop, std::string_view lastPattern,
+                         std::int64_t slot) {
+  return PrefixMatches(shop.members, TwoCharacterPattern(lastPattern), slot);
+}
+bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
+                       std::string_view firstPattern) {
+  if (!MatchPattern(TwoCharacterPattern(lastPattern), record.lastName.data,
+                    sizeof(record.lastName.data)))
+    return false;
   return firstPattern.empty() ||
          MatchPattern(firstPattern, record.firstName.data, sizeof(record.firstName.data));
 }
