@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -34,9 +36,24 @@ std::string Upper(std::string_view text) {
 
 enum class Scan { Found, End, Missing, ReadFailed };
 
+// The title of a record held in a scan's window.
+std::string_view TitleIn(const char* bytes) {
+  const char* title = bytes + offsetof(FilmRecord, title);
+  const void* zero = std::memchr(title, 0, sizeof(FilmRecord::title));
+  return std::string_view(title, zero ? static_cast<const char*>(zero) - title
+                                      : sizeof(FilmRecord::title));
+}
+
+bool LiveIn(const char* bytes) {
+  std::int64_t number;
+  std::memcpy(&number, bytes + offsetof(FilmRecord, number), sizeof number);
+  return number > 0;
+}
+
 // Walks film.dat in slot order from `slot` with the lock held for the whole walk. `wanted` sees
 // only the slot (and the prefix table), so slots it turns down are never read; `matches` sees
-// the records read. Deleted records never match. On Found, `slot` is the match's slot.
+// the title and the bytes of each record read, in place. Deleted records never match. On Found,
+// `slot` is the match's slot and `record` holds it.
 template <typename Wanted, typename Matches>
 Scan ScanSlots(Shop& shop, std::int64_t& slot, FilmRecord& record, Wanted wanted,
                Matches matches) {
@@ -45,8 +62,12 @@ Scan ScanSlots(Shop& shop, std::int64_t& slot, FilmRecord& record, Wanted wanted
   if (!reader) return Scan::Missing;
   for (const std::int64_t end = shop.films.slotCount; slot < end; ++slot) {
     if (!wanted(slot)) continue;
-    if (!reader->Read(slot, record)) return Scan::ReadFailed;
-    if (record.number > 0 && matches(record)) return Scan::Found;
+    const char* bytes = reader->Slot(slot);
+    if (!bytes) return Scan::ReadFailed;
+    if (LiveIn(bytes) && matches(TitleIn(bytes), bytes)) {
+      std::memcpy(&record, bytes, sizeof record);
+      return Scan::Found;
+    }
   }
   return Scan::End;
 }
@@ -57,8 +78,9 @@ Scan ScanTitles(Shop& shop, const std::string& pattern, std::int64_t& slot, Film
   return ScanSlots(
       shop, slot, record,
       [&](std::int64_t s) { return store::PrefixMatches(shop.films, pattern, s); },
-      [&](const FilmRecord& r) {
-        return store::MatchPattern(pattern, r.title.data, sizeof(r.title.data));
+      [&](std::string_view, const char* bytes) {
+        return store::MatchPattern(pattern, bytes + offsetof(FilmRecord, title),
+                                   sizeof(FilmRecord::title));
       });
 }
 
@@ -243,7 +265,9 @@ ItemNumber FindThatContain(Shop& shop) {
   for (;;) {
     Scan result = ScanSlots(
         shop, slot, record, [&](std::int64_t s) { return shop.films.PrefixOf(s)[0] != 0; },
-        [&](const FilmRecord& r) { return r.title.View().find(fragment) != std::string::npos; });
+        [&](std::string_view title, const char*) {
+          return title.find(fragment) != std::string_view::npos;
+        });
     if (ScanFailed(shop, result, "Film.dat")) return 0;
     if (result == Scan::End) {
       shop.ui.Message(kNoMatch, kFinished);
@@ -274,11 +298,13 @@ void MulticopyAnalysis(Shop& shop) {
   FilmRecord record;
   Scan result = ScanSlots(
       shop, slot, record, [&](std::int64_t s) { return shop.films.PrefixOf(s) == prefix; },
-      [&](const FilmRecord& r) {
-        if (r.title.View() == title) {
+      [&](std::string_view candidate, const char* bytes) {
+        if (candidate == title) {
+          FilmRecord copy;
+          std::memcpy(&copy, bytes, sizeof copy);
           ++copies;
-          total7 += store::CountRentalDays(r, 7, today);
-          total30 += store::CountRentalDays(r, 30, today);
+          total7 += store::CountRentalDays(copy, 7, today);
+          total30 += store::CountRentalDays(copy, 30, today);
         }
         return false;
       });

@@ -46,6 +46,9 @@ class FilmSlotReader {
  public:
   static std::optional<FilmSlotReader> Open(const DataLock& lock, const Shop& shop);
   bool Read(std::int64_t slot, FilmRecord& record) { return reader_.Read(slot, &record); }
+  // The record's bytes in place, valid until the next call; nullptr on a failed read. A scan
+  // looks at a field or two of most records and copies only the ones it keeps.
+  const char* Slot(std::int64_t slot) { return reader_.Slot(slot); }
 
  private:
   explicit FilmSlotReader(SlotReader reader) : reader_(std::move(reader)) {}
