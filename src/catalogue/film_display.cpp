@@ -7,7 +7,6 @@
 #include "catalogue/film_search.h"
 #include "store/dates.h"
 #include "store/record_files.h"
-#include "store/slot_reader.h"
 #include "ui/form.h"
 
 namespace kv::catalogue {
@@ -79,29 +78,13 @@ const DisplayField kFilmFields[] = {
     {"returnDate", "Return date", "Return date", &FilmTexts::returnDate},
 };
 
-ui::Form FilmDisplay() {
-  ui::Form form;
-  form.id = "FilmDisplay";
-  form.caption = "FILM";
-  AddFilmFields(form, FilmLayout::Film);
-  form.AddButton("ok", "OK", true);
-  form.AddButton("next", "Next");
-  return form;
-}
-
-enum class SlotRead { Ok, Missing, Failed };
-
-SlotRead ReadSlotInto(const store::DataLock& lock, const store::Shop& shop, std::int64_t slot,
-                      FilmRecord& record) {
-  auto reader = store::FilmSlotReader::Open(lock, shop);
-  if (!reader) return SlotRead::Missing;
-  return reader->Read(slot, record) ? SlotRead::Ok : SlotRead::Failed;
-}
-
 }  // namespace
 
-void AddFilmFields(ui::Form& form, FilmLayout layout) {
+ui::Form FilmDisplayForm(FilmLayout layout) {
   const bool find = layout == FilmLayout::FindFilm;
+  ui::Form form;
+  form.id = find ? "FindFilmDisplay" : "FilmDisplay";
+  form.caption = find ? "FIND FILM" : "FILM";
   for (const auto& f : kFilmFields) {
     const char* label = find ? f.findLabel : f.label;
     if (label) form.Add({.id = f.id, .label = label, .readOnly = true});
@@ -110,13 +93,18 @@ void AddFilmFields(ui::Form& form, FilmLayout layout) {
     form.Add({.id = "renter" + std::to_string(i + 1),
               .label = i == 0 ? "Last rented by:" : "",
               .readOnly = true});
-  if (find) return;
-  form.Add({.id = "last7", .label = "Last 7 days", .readOnly = true, .group = "Rentals"});
-  form.Add({.id = "last30", .label = "Last 30 days", .readOnly = true, .group = "Rentals"});
-  form.Add({.id = "rentalsNote",
-            .label = "Not incremented more than once on any day",
-            .kind = ui::FieldKind::Label,
-            .group = "Rentals"});
+  if (!find) {
+    form.Add({.id = "last7", .label = "Last 7 days", .readOnly = true, .group = "Rentals"});
+    form.Add({.id = "last30", .label = "Last 30 days", .readOnly = true, .group = "Rentals"});
+    form.Add({.id = "rentalsNote",
+              .label = "Not incremented more than once on any day",
+              .kind = ui::FieldKind::Label,
+              .group = "Rentals"});
+  }
+  form.AddButton("ok", "OK", true);
+  if (find) form.AddButton("cancel", "Cancel");
+  form.AddButton("next", "Next");
+  return form;
 }
 
 void FillFilmFields(ui::Form& form, const FilmTexts& t) {
@@ -154,30 +142,22 @@ FilmTexts FormatFilm(const FilmRecord& film, const ui::LocalTime& today) {
 }
 
 void ShowFilm(store::Shop& shop) {
-  ui::Form form = FilmDisplay();
+  ui::Form form = FilmDisplayForm(FilmLayout::Film);
   store::ItemNumber shown = shop.currentFilm.number;
   FillFilmFields(form, FormatFilm(shop.currentFilm, shop.clock.Now()));
   form.onButton = [&shop, &shown](ui::Form& f, const ui::Button& button) {
     if (button.id != "next") return true;
-    FilmRecord next;
-    SlotRead result;
+    store::ItemNumber next;
     {
       store::DataLock lock(shop.dataMutex);
       std::size_t p = store::NextFilmAfter(lock, shop, shown);
       if (p == shop.films.Terminator()) return true;
-      result = ReadSlotInto(lock, shop, shop.films.At(p).slot, next);
+      next = shop.films.At(p).number;
     }
-    if (result == SlotRead::Missing) {
-      shop.ui.Message(kFilmNotPresent, kFatalError);
-      return true;
-    }
-    if (result == SlotRead::Failed) {
-      shop.ui.Message("Not able to read film.dat", kProblem);
-      return true;
-    }
-    shop.currentFilm = next;
-    shown = next.number;
-    FillFilmFields(f, FormatFilm(next, shop.clock.Now()));
+    // Read as a find by number: the current film follows the display.
+    if (FindFilm(shop, FilmRequest::ByNumber(next), false) == 0) return true;
+    shown = next;
+    FillFilmFields(f, FormatFilm(shop.currentFilm, shop.clock.Now()));
     return false;
   };
   shop.ui.Run(form);

@@ -27,10 +27,11 @@ struct FilmTexts {
 
 FilmTexts FormatFilm(const store::FilmRecord& film, const ui::LocalTime& today);
 
-// The read-only item fields of the film displays. FIND FILM names the rating "Certificate",
-// shows one actor and leaves out the rental-day counts.
+// The film displays, their item fields read-only: FILM ("OK", "Next") and FIND FILM ("OK",
+// "Cancel", "Next"), which names the rating "Certificate", shows one actor and leaves out the
+// rental-day counts.
 enum class FilmLayout { Film, FindFilm };
-void AddFilmFields(ui::Form& form, FilmLayout layout);
+ui::Form FilmDisplayForm(FilmLayout layout);
 // Fills whichever of the item fields the form has.
 void FillFilmFields(ui::Form& form, const FilmTexts& texts);
 

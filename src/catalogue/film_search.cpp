@@ -121,17 +121,6 @@ ItemNumber FindByNumber(Shop& shop, ItemNumber number, bool display) {
   return number;
 }
 
-ui::Form FindFilmDisplay() {
-  ui::Form form;
-  form.id = "FindFilmDisplay";
-  form.caption = "FIND FILM";
-  AddFilmFields(form, FilmLayout::FindFilm);
-  form.AddButton("ok", "OK", true);
-  form.AddButton("cancel", "Cancel");
-  form.AddButton("next", "Next");
-  return form;
-}
-
 // Matches one at a time in film.dat order, on the FIND FILM display.
 ItemNumber OneAtATime(Shop& shop, const std::string& pattern) {
   std::int64_t slot = 0;
@@ -143,7 +132,7 @@ ItemNumber OneAtATime(Shop& shop, const std::string& pattern) {
     return 0;
   }
   shop.currentFilm = record;
-  ui::Form form = FindFilmDisplay();
+  ui::Form form = FilmDisplayForm(FilmLayout::FindFilm);
   FillFilmFields(form, FormatFilm(record, shop.clock.Now()));
   bool ended = false;
   form.onButton = [&](ui::Form& f, const ui::Button& button) {

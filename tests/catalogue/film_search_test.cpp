@@ -140,6 +140,21 @@ TEST_F(CatalogueTest, MissingFilmFileEndsEverySearch) {
   EXPECT_EQ(catalogue::FindThatContain(shop()), 0);
 }
 
+TEST_F(CatalogueTest, UnreadableRecordEndsTheSearchWithItsOwnWords) {
+  Open({Film(1, "ALIEN"), Film(2, "ALIENS")});
+  std::string bytes = FilmFile();
+  t.WriteFile("film.dat", bytes.substr(0, bytes.size() - 100));  // the last record is cut short
+  t.ui.ExpectForm("FindFilmDisplay").Answer([](ui::Form&) { return "next"; });
+  t.ui.ExpectMessage("Film.dat", "Problem");
+  EXPECT_EQ(FindFilm(shop(), FilmRequest::ByTitle("ALIEN"), false), 0);
+  t.ui.ExpectMessage("Not able to read film.dat", "Problem");
+  EXPECT_EQ(FindFilm(shop(), FilmRequest::ByNumber(2), false), 0);
+  shop().config.Setting(store::setting::kMemberListBox) = 1;
+  t.ui.ExpectMessage("film.dat", "Problem");
+  t.ui.ExpectSelect("Please select:").Reply(0);  // what the list holds so far
+  EXPECT_EQ(FindFilm(shop(), FilmRequest::ByTitle("AL"), false), 1);
+}
+
 TEST_F(CatalogueTest, FindThatContainOffersEachTitleInFileOrder) {
   Open({Film(1, "SUPERMAN"), Film(2, "ALIEN"), ZeroNumbered("MANX"), Film(3, "BATMAN"),
         Film(4, "MANHATTAN"), Film(5, "ROMAN?")});
