@@ -12,9 +12,38 @@ namespace {
 
 // One page of slots for a jumping scan; about a megabyte for a dense one.
 constexpr std::int64_t kMinWindowBytes = 4096;
-constexpr std::int64_t kMaxWindowBytes = 1 << 20;
+constexpr std::size_t kMaxWindowBytes = 1 << 20;
+
+// One spare window per thread, kept between scans so that a scan does not pay for fresh pages.
+// A reader takes it while it lives; a second reader on the same thread makes its own.
+std::vector<char>& SpareWindow() {
+  thread_local std::vector<char> spare;
+  return spare;
+}
 
 }  // namespace
+
+SlotReader::SlotReader(const DataLock& lock, DataFile file, std::size_t recordSize)
+    : lock_(&lock), file_(std::move(file)), recordSize_(recordSize) {
+  buffer_.swap(SpareWindow());
+  buffer_.resize(std::max<std::size_t>(kMaxWindowBytes / recordSize_, 1) * recordSize_);
+}
+
+SlotReader::SlotReader(SlotReader&& other) noexcept
+    : lock_(other.lock_),
+      file_(std::move(other.file_)),
+      recordSize_(other.recordSize_),
+      buffer_(std::move(other.buffer_)),
+      first_(other.first_),
+      count_(other.count_),
+      window_(other.window_) {
+  other.count_ = 0;
+}
+
+SlotReader::~SlotReader() {
+  std::vector<char>& spare = SpareWindow();
+  if (buffer_.capacity() > spare.capacity()) spare.swap(buffer_);
+}
 
 std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& shop,
                                            std::string_view file, std::size_t recordSize) {
@@ -27,7 +56,7 @@ std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& sho
 bool SlotReader::Fill(std::int64_t slot) {
   const auto size = static_cast<std::int64_t>(recordSize_);
   const std::int64_t minWindow = std::max<std::int64_t>(1, kMinWindowBytes / size);
-  const std::int64_t maxWindow = std::max<std::int64_t>(1, kMaxWindowBytes / size);
+  const std::int64_t maxWindow = static_cast<std::int64_t>(buffer_.size()) / size;
   // A request close behind the window means the scan is dense: read further ahead next time.
   const std::int64_t gap = slot - (first_ + count_);
   if (window_ == 0)
@@ -36,20 +65,13 @@ bool SlotReader::Fill(std::int64_t slot) {
     window_ = std::min(window_ * 2, maxWindow);
   else
     window_ = std::max(window_ / 2, minWindow);
-  buffer_.resize(static_cast<std::size_t>(window_ * size));
-  std::int64_t n = file_.ReadSome(slot * size, buffer_.data(), buffer_.size());
+  window_ = std::min(window_, maxWindow);
   first_ = slot;
+  count_ = 0;
+  if (slot < 0) return false;
+  std::int64_t n = file_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
   count_ = n < 0 ? 0 : n / size;
   return count_ > 0;
-}
-
-const char* SlotReader::Slot(std::int64_t slot) {
-  assert(lock_->Held());
-  if (slot < 0) return nullptr;
-  if (slot < first_ || slot >= first_ + count_) {
-    if (!Fill(slot)) return nullptr;
-  }
-  return buffer_.data() + static_cast<std::size_t>((slot - first_) * static_cast<std::int64_t>(recordSize_));
 }
 
 bool SlotReader::Read(std::int64_t slot, void* record) {

@@ -4,6 +4,7 @@
 // grows while the scan is dense and shrinks while it jumps (a prefix-filtered title search).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,24 +22,31 @@ class SlotReader {
   // the holding of the lock it was opened under.
   static std::optional<SlotReader> Open(const DataLock& lock, const Shop& shop,
                                         std::string_view file, std::size_t recordSize);
+  SlotReader(SlotReader&& other) noexcept;
+  SlotReader& operator=(SlotReader&&) = delete;
+  ~SlotReader();
 
   // The bytes of one slot, valid until the next call; nullptr on a short or failed read.
-  const char* Slot(std::int64_t slot);
+  const char* Slot(std::int64_t slot) {
+    assert(lock_->Held());
+    if (slot >= first_ && slot < first_ + count_)
+      return buffer_.data() + static_cast<std::size_t>(slot - first_) * recordSize_;
+    return Fill(slot) ? buffer_.data() : nullptr;
+  }
   // Copies one slot; false on a short or failed read.
   bool Read(std::int64_t slot, void* record);
 
  private:
-  SlotReader(const DataLock& lock, DataFile file, std::size_t recordSize)
-      : lock_(&lock), file_(std::move(file)), recordSize_(recordSize) {}
+  SlotReader(const DataLock& lock, DataFile file, std::size_t recordSize);
   bool Fill(std::int64_t slot);
 
   const DataLock* lock_;
   DataFile file_;
   std::size_t recordSize_;
-  std::vector<char> buffer_;
-  std::int64_t first_ = 0;  // first slot held in the window
-  std::int64_t count_ = 0;  // slots held
-  std::int64_t window_ = 0;
+  std::vector<char> buffer_;  // borrowed from the thread's spare window while the reader lives
+  std::int64_t first_ = 0;    // first slot held in the window
+  std::int64_t count_ = 0;    // slots held
+  std::int64_t window_ = 0;   // slots the next read asks for
 };
 
 // film.dat through a SlotReader.
