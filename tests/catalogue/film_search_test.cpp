@@ -216,5 +216,28 @@ TEST_F(CatalogueTest, MulticopyPercentages) {
   catalogue::MulticopyAnalysis(shop());
 }
 
+TEST_F(CatalogueTest, ScansSeeEveryRecordWhateverTheSpacingOfMatches) {
+  // Copies far apart, then side by side, then far apart again: the scan reads runs of slots
+  // and must neither skip nor repeat one as its reads grow and shrink.
+  std::vector<FilmRecord> films;
+  int copies = 0;
+  for (int slot = 0; slot < 9000; ++slot) {
+    bool copy = slot % 997 == 5 || (slot >= 3000 && slot < 6000) || slot == 8999;
+    bool samePrefix = !copy && slot % 500 == 0;
+    films.push_back(Film(slot + 1, copy ? "JAWS" : samePrefix ? "JAX 2" : "ALIEN"));
+    copies += copy;
+  }
+  Open(films);
+  t.ui.ExpectPrompt("Please enter film number / title").Reply("6");
+  t.ui.ExpectForm("MulticopyDisplay").Answer([&](ui::Form& f) {
+    EXPECT_EQ(f["title"].text, "JAWS (" + std::to_string(copies) + " copies)");
+    return "ok";
+  });
+  catalogue::MulticopyAnalysis(shop());
+  t.ui.ExpectPrompt("Fragment:").Reply("AWS");
+  t.ui.ExpectAsk("6, JAWS", "Search: No to continue").Reply(ui::Answer::Cancel);
+  EXPECT_EQ(catalogue::FindThatContain(shop()), 6);
+}
+
 }  // namespace
 }  // namespace kv::test
