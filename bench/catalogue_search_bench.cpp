@@ -5,6 +5,7 @@
 // searches look for is in the last slot. Each search is reported with the counter
 // `x_sequential`: its time over the time of one sequential read of film.dat.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,8 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "catalogue/film_search.h"
 #include "store/data_file.h"
@@ -95,10 +94,10 @@ struct LargeShop {
   }
 
   void WriteFilms(std::int64_t films) {
-    static const char* first[] = {"THE", "THE", "THE", "A",    "NIGHT", "LOVE",  "DEAD",
+    static const char* first[] = {"THE",  "THE",  "THE",  "A",    "NIGHT", "LOVE",  "DEAD",
                                   "STAR", "BLUE", "LAST", "DARK", "CITY",  "WILD",  "GREEN",
                                   "IRON", "LOST", "RED",  "HIGH", "COLD",  "SILENT"};
-    static const char* rest[] = {"HOUSE", "RIVER", "GAME",  "WAR",   "HEART", "ROAD", "KING",
+    static const char* rest[] = {"HOUSE", "RIVER", "GAME",   "WAR",    "HEART",  "ROAD", "KING",
                                  "STORM", "DREAM", "EMPIRE", "SHADOW", "HUNTER", "FIRE", "MOON"};
     std::mt19937 rng(42);
     auto file = store::DataFile::Open(dir, store::kFilmFile, store::DataFile::Mode::Truncate);
@@ -194,8 +193,7 @@ void BM_TitleSearchToLastSlot(benchmark::State& state) {
 // The same with "??" in front: no slot can be skipped, every record is read.
 void BM_TitleSearchEveryRecord(benchmark::State& state) {
   Measure(state, [](LargeShop& s) {
-    auto n =
-        catalogue::FindFilm(*s.shop, catalogue::FilmRequest::ByTitle("??E ZZLAST"), false);
+    auto n = catalogue::FindFilm(*s.shop, catalogue::FilmRequest::ByTitle("??E ZZLAST"), false);
     if (n != s.shop->films.liveCount) std::abort();
   });
 }

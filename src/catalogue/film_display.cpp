@@ -20,7 +20,8 @@ std::string Format(const char* pattern, ...) {
   int n = std::vsnprintf(buf, sizeof buf, pattern, args);
   va_end(args);
   if (n < 0) return {};
-  if (static_cast<std::size_t>(n) < sizeof buf) return std::string(buf, static_cast<std::size_t>(n));
+  if (static_cast<std::size_t>(n) < sizeof buf)
+    return std::string(buf, static_cast<std::size_t>(n));
   std::string out(static_cast<std::size_t>(n) + 1, '\0');
   va_start(args, pattern);
   std::vsnprintf(out.data(), out.size(), pattern, args);
@@ -31,7 +32,9 @@ std::string Format(const char* pattern, ...) {
 
 namespace {
 
-std::string Number(std::int64_t n) { return Format("%lld", static_cast<long long>(n)); }
+std::string Number(std::int64_t n) {
+  return Format("%lld", static_cast<long long>(n));
+}
 
 std::string LastRentalText(std::string_view stamp) {
   if (stamp.size() < 12) return std::string(stamp);

@@ -105,12 +105,18 @@ struct TextEntry {
 };
 
 const TextEntry kTextEntries[] = {
-    {"number", "Number", 19, true},       {"title", "Title", 34, true},
-    {"category", "Category", 3, false},   {"rating", "Rating / Cert", 2, false},
-    {"supplier", "Supplier", 3, false},   {"actor1", "Actor 1", 19, false},
-    {"actor2", "Actor 2", 19, false},     {"director", "Director", 19, false},
-    {"format", "Format", 5, false},       {"band", "Charge band", 9, true},
-    {"cost", "Cost", 19, false},          {"rentals", "Number of rentals", 19, false},
+    {"number", "Number", 19, true},
+    {"title", "Title", 34, true},
+    {"category", "Category", 3, false},
+    {"rating", "Rating / Cert", 2, false},
+    {"supplier", "Supplier", 3, false},
+    {"actor1", "Actor 1", 19, false},
+    {"actor2", "Actor 2", 19, false},
+    {"director", "Director", 19, false},
+    {"format", "Format", 5, false},
+    {"band", "Charge band", 9, true},
+    {"cost", "Cost", 19, false},
+    {"rentals", "Number of rentals", 19, false},
     {"revenue", "Total revenue", 19, false},
 };
 
@@ -130,7 +136,9 @@ std::string Typed(const ui::Form& form, std::string_view id) {
 
 // --- checks ------------------------------------------------------------------------------
 
-bool ValidBand(std::int32_t band) { return (band >= 1 && band <= 8) || (band >= 10 && band <= 18); }
+bool ValidBand(std::int32_t band) {
+  return (band >= 1 && band <= 8) || (band >= 10 && band <= 18);
+}
 
 // The first entry error of an item (title and band); nothing when it may be saved.
 std::optional<std::string_view> TitleOrBandProblem(const FilmRecord& film) {
@@ -172,10 +180,17 @@ Write WriteLocked(const DataLock& lock, const Shop& shop, const FilmRecord& film
 
 void ShowWriteProblem(Shop& shop, Write result) {
   switch (result) {
-    case Write::Ok: break;
-    case Write::InvalidNumber: shop.ui.Message("Invalid number.", kProblem); break;
-    case Write::Missing: shop.ui.Message(kFilmNotPresent, kProblem); break;
-    case Write::Failed: shop.ui.Message("Film.dat", kProblem); break;
+    case Write::Ok:
+      break;
+    case Write::InvalidNumber:
+      shop.ui.Message("Invalid number.", kProblem);
+      break;
+    case Write::Missing:
+      shop.ui.Message(kFilmNotPresent, kProblem);
+      break;
+    case Write::Failed:
+      shop.ui.Message("Film.dat", kProblem);
+      break;
   }
 }
 
@@ -185,7 +200,8 @@ void TrimFilmFile(const Shop& shop, std::int64_t slots) {
   const auto path = shop.dataDir / std::string(store::kFilmFile);
   const auto size = static_cast<std::uintmax_t>(slots) * sizeof(FilmRecord);
   std::error_code ec;
-  if (std::filesystem::file_size(path, ec) > size && !ec) std::filesystem::resize_file(path, size, ec);
+  if (std::filesystem::file_size(path, ec) > size && !ec)
+    std::filesystem::resize_file(path, size, ec);
 }
 
 // Saves a checked new item; false (with the message shown) when the command must end.
@@ -258,8 +274,8 @@ ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
   ui::Form form;
   form.id = "ItemForm";
   form.caption = mode == ItemFormMode::Amend ? std::string(kAmendCaption)
-                 : kind == ItemKind::Game   ? "New game"
-                                            : "NEW ITEM";
+                 : kind == ItemKind::Game    ? "New game"
+                                             : "NEW ITEM";
   for (const auto& e : kTextEntries) {
     ui::Field& f = form.Add({.id = e.id, .label = e.label, .limit = e.limit});
     f.required = e.required;
@@ -279,8 +295,8 @@ ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
   std::vector<std::string> days{"0"}, months{"0"};
   for (int d = 1; d <= 31; ++d) days.push_back(std::to_string(d));
   for (const char* m : kMonths) months.emplace_back(m);
-  form.Add({.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown,
-            .choices = days});
+  form.Add(
+      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days});
   form.Add({.id = "lastMonth", .label = "", .kind = ui::FieldKind::DropDown, .choices = months});
   form.Add({.id = "lastYear",
             .label = "",
@@ -427,8 +443,12 @@ void NewItem(Shop& shop, ItemKind kind) {
   }
 }
 
-void NewFilm(Shop& shop) { NewItem(shop, ItemKind::Film); }
-void NewGame(Shop& shop) { NewItem(shop, ItemKind::Game); }
+void NewFilm(Shop& shop) {
+  NewItem(shop, ItemKind::Film);
+}
+void NewGame(Shop& shop) {
+  NewItem(shop, ItemKind::Game);
+}
 
 void AmendFilm(Shop& shop) {
   auto entry = shop.ui.Prompt("Amend film number / title", "");

@@ -40,8 +40,8 @@ enum class Scan { Found, End, Missing, ReadFailed };
 std::string_view TitleIn(const char* bytes) {
   const char* title = bytes + offsetof(FilmRecord, title);
   const void* zero = std::memchr(title, 0, sizeof(FilmRecord::title));
-  return std::string_view(title, zero ? static_cast<const char*>(zero) - title
-                                      : sizeof(FilmRecord::title));
+  return std::string_view(
+      title, zero ? static_cast<const char*>(zero) - title : sizeof(FilmRecord::title));
 }
 
 bool LiveIn(const char* bytes) {
@@ -55,8 +55,7 @@ bool LiveIn(const char* bytes) {
 // the title and the bytes of each record read, in place. Deleted records never match. On Found,
 // `slot` is the match's slot and `record` holds it.
 template <typename Wanted, typename Matches>
-Scan ScanSlots(Shop& shop, std::int64_t& slot, FilmRecord& record, Wanted wanted,
-               Matches matches) {
+Scan ScanSlots(Shop& shop, std::int64_t& slot, FilmRecord& record, Wanted wanted, Matches matches) {
   DataLock lock(shop.dataMutex);
   auto reader = store::FilmSlotReader::Open(lock, shop);
   if (!reader) return Scan::Missing;
@@ -224,9 +223,12 @@ FilmRequest RequestFromEntry(std::string_view entry, std::int64_t highest) {
 
 ItemNumber FindFilm(Shop& shop, const FilmRequest& request, bool display) {
   switch (request.kind) {
-    case FilmRequest::Kind::Number: return FindByNumber(shop, request.number, display);
-    case FilmRequest::Kind::Title: return SearchTitles(shop, request.title, display);
-    case FilmRequest::Kind::Ask: break;
+    case FilmRequest::Kind::Number:
+      return FindByNumber(shop, request.number, display);
+    case FilmRequest::Kind::Title:
+      return SearchTitles(shop, request.title, display);
+    case FilmRequest::Kind::Ask:
+      break;
   }
   auto entry = shop.ui.Prompt("Find film number / title (?=any character):", "");
   if (!entry) return 0;
@@ -280,7 +282,8 @@ void MulticopyAnalysis(Shop& shop) {
   if (!entry) return;
   if (FindFilm(shop, RequestFromEntry(*entry), false) == 0) return;
   const std::string title = shop.currentFilm.title.Str();
-  const store::Prefix prefix{title.size() > 0 ? title[0] : '\0', title.size() > 1 ? title[1] : '\0'};
+  const store::Prefix prefix{title.size() > 0 ? title[0] : '\0',
+                             title.size() > 1 ? title[1] : '\0'};
   const ui::LocalTime today = shop.clock.Now();
   int copies = 0, total7 = 0, total30 = 0;
   std::int64_t slot = 0;
@@ -310,9 +313,12 @@ void MulticopyAnalysis(Shop& shop) {
             .label = "Title",
             .text = Format("%s (%d copies)", title.c_str(), copies),
             .readOnly = true});
-  form.Add({.id = "last7", .label = "In the last 7 days", .text = share(total7, 7), .readOnly = true});
   form.Add(
-      {.id = "last30", .label = "In the last 30 days", .text = share(total30, 30), .readOnly = true});
+      {.id = "last7", .label = "In the last 7 days", .text = share(total7, 7), .readOnly = true});
+  form.Add({.id = "last30",
+            .label = "In the last 30 days",
+            .text = share(total30, 30),
+            .readOnly = true});
   form.Add({.id = "note",
             .label = "The totals include the current day. Items are not included more than once "
                      "on a day. Items rented for more than one day are included just on the "

@@ -69,7 +69,8 @@ bool SlotReader::Fill(std::int64_t slot) {
   first_ = slot;
   count_ = 0;
   if (slot < 0) return false;
-  std::int64_t n = file_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
+  std::int64_t n =
+      file_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
   count_ = n < 0 ? 0 : n / size;
   return count_ > 0;
 }

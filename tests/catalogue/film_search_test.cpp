@@ -12,8 +12,9 @@ using store::FilmRecord;
 
 // Titles in film.dat order; numbers are not in that order on purpose.
 std::vector<FilmRecord> Titles() {
-  return {Film(50, "ABCD"), Film(10, "AC"),  ZeroNumbered("ABC DELETED"), Film(30, "ABC"),
-          Film(20, "AB"),   Film(40, "XBZ"), Film(60, "A"),                DeletedFilm()};
+  return {Film(50, "ABCD"), Film(10, "AC"), ZeroNumbered("ABC DELETED"),
+          Film(30, "ABC"),  Film(20, "AB"), Film(40, "XBZ"),
+          Film(60, "A"),    DeletedFilm()};
 }
 
 struct PatternCase {
@@ -44,10 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TitlePatterns,
     ::testing::Values(PatternCase{"A", {"50", "10", "30", "20", "60"}},
                       PatternCase{"a", {"50", "10", "30", "20", "60"}},  // typed in lower case
-                      PatternCase{"A?C", {"50", "30"}},                   // not AC
-                      PatternCase{"AB?", {"50", "30", "20"}},             // AB too
+                      PatternCase{"A?C", {"50", "30"}},                  // not AC
+                      PatternCase{"AB?", {"50", "30", "20"}},            // AB too
                       PatternCase{"?B", {"50", "30", "20", "40"}},
-                      PatternCase{"ABC DEL", {}},                         // deleted: never
+                      PatternCase{"ABC DEL", {}},  // deleted: never
                       PatternCase{"Q", {}}));
 
 TEST_F(CatalogueTest, FindFilmDisplayAcceptsOrCancels) {
@@ -85,8 +86,8 @@ TEST_F(CatalogueTest, ListOfMatchesInNumberOrder) {
 
 TEST_F(CatalogueTest, FindCommandReadsNumbersUpToTenToTheSeventeen) {
   FilmRecord big = Film(100000000000000000, "BIG");
-  Open({Film(2001, "2001 A SPACE ODYSSEY"), Film(7, "0 HOUR"),
-        Film(8, "100000000000000001 NIGHTS"), big});
+  Open({Film(2001, "2001 A SPACE ODYSSEY"), Film(7, "0 HOUR"), Film(8, "100000000000000001 NIGHTS"),
+        big});
   // 0 and 10^17 + 1 are not numbers here: titles are searched.
   t.ui.ExpectPrompt("Find film number / title / fragment").Reply("0");
   t.ui.ExpectForm("FindFilmDisplay").Answer([](ui::Form& f) {
@@ -132,7 +133,8 @@ TEST_F(CatalogueTest, FindFilmAsksWhenGivenNothing) {
 TEST_F(CatalogueTest, MissingFilmFileEndsEverySearch) {
   Open(Titles());
   std::filesystem::remove(t.dir() / "film.dat");
-  for (int i = 0; i < 2; ++i) t.ui.ExpectMessage("Data file: film.dat, not present.", "Fatal error");
+  for (int i = 0; i < 2; ++i)
+    t.ui.ExpectMessage("Data file: film.dat, not present.", "Fatal error");
   EXPECT_EQ(FindFilm(shop(), FilmRequest::ByNumber(50), true), 0);
   EXPECT_EQ(FindFilm(shop(), FilmRequest::ByTitle("A"), true), 0);
   t.ui.ExpectPrompt("Fragment:").Reply("A");
@@ -201,8 +203,8 @@ TEST_F(CatalogueTest, MulticopyPercentages) {
   t.ui.ExpectForm("FindFilmDisplay").Answer([](ui::Form&) { return "ok"; });
   t.ui.ExpectForm("MulticopyDisplay").Answer([](ui::Form& f) {
     EXPECT_EQ(f["title"].text, "ALIEN (3 copies)");
-    EXPECT_EQ(f["last7"].text, "3 (14%)");   // 3 * 100 / 21
-    EXPECT_EQ(f["last30"].text, "3 (3%)");   // 3 * 100 / 90
+    EXPECT_EQ(f["last7"].text, "3 (14%)");  // 3 * 100 / 21
+    EXPECT_EQ(f["last30"].text, "3 (3%)");  // 3 * 100 / 90
     return "ok";
   });
   catalogue::MulticopyAnalysis(shop());
