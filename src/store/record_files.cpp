@@ -32,7 +32,8 @@ std::optional<std::int64_t> AddRecord(RecordIndex& index, const Shop& shop, std:
   return ins.slot;
 }
 
-// A one-character pattern is searched as that character and "?".
+}  // namespace
+
 std::string TwoCharacterPattern(std::string_view pattern) {
   std::string p(pattern);
   if (p.size() == 1) p += '?';
@@ -46,8 +47,6 @@ bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int6
     if (pattern[i] != '?' && pattern[i] != prefix[i]) return false;
   return true;
 }
-
-}  // namespace
 
 bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes) {
   for (std::size_t i = 0; i < pattern.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "store/data_file.h"
@@ -112,6 +113,10 @@ inline std::int64_t ReadMemberSlots(const DataLock&, const MemberSlotFile& file,
 // --- shared rules -----------------------------------------------------------------------
 // Pattern positions match when the pattern has "?" or the same byte; `text` may be longer.
 bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes);
+// A one-character pattern is searched as that character and "?".
+std::string TwoCharacterPattern(std::string_view pattern);
+// Pattern positions 0 and 1 against a slot's prefix bytes; an empty prefix never matches.
+bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int64_t slot);
 // The first free number from `first` on, following an unbroken run of numbers in the index.
 std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first);
 
