@@ -97,6 +97,11 @@ bool DataFile::Append(const void* data, std::size_t size) {
 
 bool DataFile::Sync() { return ::fsync(fd_) == 0; }
 
+bool DataFile::TruncateTo(std::int64_t size) {
+  std::int64_t now = Size();
+  return now >= 0 && (now <= size || ::ftruncate(fd_, size) == 0);
+}
+
 bool WriteWholeFile(const std::filesystem::path& dir, std::string_view name, const void* data,
                     std::size_t size) {
   std::string finalName(name);

@@ -121,7 +121,7 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   c.dailySpare = 0;
   for (int i = 403; i <= 480; ++i) c.DayFigure(i) = 0.0f;
 
-  const int lastDay = c.lastUseDay;
+  const std::int64_t lastDay = c.lastUseDay;
   if (!(lastDay + 1 == today.day || (lastDay == previousLength && today.day == 1))) {
     lock.Release();
     auto todayText = ReadableDmy(today.day, month, year);
@@ -138,13 +138,15 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   }
 
   // Days passed, counting through the end of the previous month.
+  // 64 bits: a damaged lastUseDay near the int limit must not overflow on the way round.
   int n = 0;
-  int day = lastDay;
+  std::int64_t day = lastDay;
+  // Past 31 days the count changes nothing more, so a damaged (negative) lastUseDay stops there.
   do {
     ++n;
     ++day;
     if (day > previousLength && day > today.day) day = 1;
-  } while (day != today.day);
+  } while (day != today.day && n < 1000);
   c.lastUseDay = today.day;
 
   c.takingsLastDay = n == 1 ? c.takingsToday.Get() : 0.0f;

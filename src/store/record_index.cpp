@@ -124,8 +124,9 @@ void RecordIndex::UndoInsert(const PendingInsert& ins) {
 bool RecordIndex::Remove(std::int64_t number) {
   std::size_t p = FindPosition(number);
   if (p >= entries_.size() || entries_[p].number != number) return false;
-  std::int64_t slot = entries_[p].slot;
   std::size_t d = FirstLive();
+  if (p < d) return false;  // a deleted entry is not a live number
+  std::int64_t slot = entries_[p].slot;
   // Entries d..p-1 move up by one; the removed item's slot joins the end of the deleted group.
   std::memmove(&entries_[d + 1], &entries_[d], (p - d) * sizeof(IndexEntry));
   entries_[d] = IndexEntry{-1, slot};

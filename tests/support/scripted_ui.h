@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/data_mutex.h"
 #include "ui/form.h"
 #include "ui/ui.h"
 
@@ -57,6 +58,8 @@ class ScriptedUi : public ui::Ui {
   // Lines handed to the message panel, and beeps.
   std::vector<std::string> PanelLines() const;
   int beeps = 0;
+  // When set, any question asked while this thread holds the lock fails the test.
+  const store::DataMutex* dataMutex = nullptr;
 
   // ui::Ui
   void Message(std::string_view text, std::string_view caption) override;

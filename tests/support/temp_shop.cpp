@@ -80,6 +80,7 @@ TempShop::TempShop() {
 }
 
 TempShop::~TempShop() {
+  ui.dataMutex = nullptr;
   shop_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
@@ -123,7 +124,9 @@ bool TempShop::Open() {
 }
 
 bool TempShop::OpenAsIs() {
+  ui.dataMutex = nullptr;
   shop_ = std::make_unique<Shop>(dir_, ui, clock, printing);
+  ui.dataMutex = &shop_->dataMutex;
   return Opendata(*shop_);
 }
 
