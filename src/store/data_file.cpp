@@ -16,6 +16,14 @@ std::string PathOf(const std::filesystem::path& dir, std::string_view name) {
   return (dir / std::string(name)).string();
 }
 
+// ".name.tmp": the hidden temporary a whole-file write goes through.
+std::string TempNameOf(std::string_view name) {
+  std::string temp(".");
+  temp.append(name);
+  temp.append(".tmp");
+  return temp;
+}
+
 }  // namespace
 
 std::optional<DataFile> DataFile::Open(const std::filesystem::path& dir, std::string_view name,
@@ -105,7 +113,7 @@ bool DataFile::TruncateTo(std::int64_t size) {
 bool WriteWholeFile(const std::filesystem::path& dir, std::string_view name, const void* data,
                     std::size_t size) {
   std::string finalName(name);
-  std::string tempName = "." + finalName + ".tmp";
+  std::string tempName = TempNameOf(finalName);
   {
     auto file = DataFile::Open(dir, tempName, DataFile::Mode::Truncate);
     if (!file) return false;
@@ -148,7 +156,7 @@ bool CopyFileInto(const std::filesystem::path& fromDir, std::string_view name,
                   const std::filesystem::path& toDir) {
   auto source = DataFile::Open(fromDir, name, DataFile::Mode::Read);
   if (!source) return false;
-  std::string tempName = "." + std::string(name) + ".tmp";
+  std::string tempName = TempNameOf(name);
   bool ok = true;
   {
     auto target = DataFile::Open(toDir, tempName, DataFile::Mode::Truncate);

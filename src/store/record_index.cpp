@@ -31,13 +31,14 @@ void RecordIndex::ReserveFor(std::size_t entries) {
 void RecordIndex::BeginLoad(std::int64_t slots) {
   entries_.clear();
   prefixes_.clear();
+  loadedDeleted_.clear();
   entries_.reserve(static_cast<std::size_t>(slots) + 100);
   if (withPrefix_) prefixes_.reserve(static_cast<std::size_t>(slots) + 100);
   slotCount = deletedCount = liveCount = 0;
 }
 
 void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
-  entries_.push_back(IndexEntry{number, slotCount});
+  (number == -1 ? loadedDeleted_ : entries_).push_back(IndexEntry{number, slotCount});
   if (withPrefix_) prefixes_.push_back(Prefix{name[0], name[0] ? name[1] : '\0'});
   ++slotCount;
   if (number < 0)
@@ -47,10 +48,18 @@ void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
 }
 
 void RecordIndex::EndLoad() {
+  // The same order as a stable sort of every slot: the -1 entries were set apart in slot order
+  // and go back in where -1 sorts. Files are mostly in number order, so the rest is often
+  // sorted already.
   auto less = [](const IndexEntry& a, const IndexEntry& b) { return a.number < b.number; };
-  // Files are mostly written in number order, so the sort is often already done.
   if (!std::is_sorted(entries_.begin(), entries_.end(), less))
     std::stable_sort(entries_.begin(), entries_.end(), less);
+  if (!loadedDeleted_.empty()) {
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), -1, NumberLess);
+    entries_.insert(at, loadedDeleted_.begin(), loadedDeleted_.end());
+  }
+  loadedDeleted_.clear();
+  loadedDeleted_.shrink_to_fit();
 }
 
 std::size_t RecordIndex::FindPosition(std::int64_t number) const {

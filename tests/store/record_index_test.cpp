@@ -89,6 +89,13 @@ TEST(RecordIndex, LoadSortsStablyWithDeletedSlotsFirst) {
   ExpectSame(index, model, "load");
   EXPECT_EQ(index.FindSlot(9), 0);
   EXPECT_EQ(index.FirstLive(), 2u);
+  // Stock numbers are loaded as stored: other negatives sort before -1, and 0 after it.
+  for (const auto& stock : {std::vector<std::int64_t>{3, -5, -1, 0, -1, -7, 2},
+                            std::vector<std::int64_t>{1, 2, -1, 3}}) {
+    Model m;
+    m.Load(stock);
+    ExpectSame(Loaded(stock), m, "stock load");
+  }
 }
 
 TEST(RecordIndex, InsertReusesTheFirstDeletedSlot) {
