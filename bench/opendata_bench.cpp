@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -96,7 +96,9 @@ struct Opened {
   store::Shop shop{g_shop, ui, clock, printing};
 };
 
-bool OpenShop(Opened& o) { return store::Opendata(o.shop); }
+bool OpenShop(Opened& o) {
+  return store::Opendata(o.shop);
+}
 
 // Reads the files Opendata reads, start to end, in the same block size.
 std::int64_t ReadSequentially() {
@@ -150,8 +152,8 @@ void Report() {
     open.Keep(Time([&] {
       Opened o;
       if (!OpenShop(o)) std::exit(1);
-      memory = o.shop.films.MemoryBytes() + o.shop.members.MemoryBytes() +
-               o.shop.stock.MemoryBytes();
+      memory =
+          o.shop.films.MemoryBytes() + o.shop.members.MemoryBytes() + o.shop.stock.MemoryBytes();
       films = o.shop.films.slotCount;
       members = o.shop.members.slotCount;
       stock = o.shop.stock.slotCount;
@@ -199,7 +201,8 @@ void BM_FindSlot(benchmark::State& state) {
     x ^= x << 13;
     x ^= x >> 7;
     x ^= x << 17;
-    benchmark::DoNotOptimize(index.FindSlot(static_cast<std::int64_t>(x % static_cast<std::uint64_t>(2 * n))));
+    benchmark::DoNotOptimize(
+        index.FindSlot(static_cast<std::int64_t>(x % static_cast<std::uint64_t>(2 * n))));
   }
   state.SetComplexityN(n);
 }
@@ -212,11 +215,13 @@ int main(int argc, char** argv) {
   if (given && *given && std::filesystem::exists(std::filesystem::path(given) / "film.dat")) {
     g_shop = given;
   } else {
-    g_shop = std::filesystem::temp_directory_path() / ("kv-bench-shop-" + std::to_string(::getpid()));
+    g_shop =
+        std::filesystem::temp_directory_path() / ("kv-bench-shop-" + std::to_string(::getpid()));
     g_temporary = true;
     std::printf("Making the benchmark shop in %s ...\n", g_shop.string().c_str());
     std::fflush(stdout);
-    const std::string error = seed::MakeLargeShop(g_shop, seed::LargeShopSize{}, ui::SystemClock().Now());
+    const std::string error =
+        seed::MakeLargeShop(g_shop, seed::LargeShopSize{}, ui::SystemClock().Now());
     if (!error.empty()) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;

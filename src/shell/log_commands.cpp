@@ -100,9 +100,8 @@ class LogPrint {
 
 void PrintLog(store::Shop& shop, LogSource source, std::optional<std::string> day) {
   LogPrint print(shop, source, std::move(day));
-  PagedPrintJob(shop, [&](ui::Canvas& canvas, int& pageNumber) {
-    print.DrawPage(canvas, pageNumber);
-  });
+  PagedPrintJob(shop,
+                [&](ui::Canvas& canvas, int& pageNumber) { print.DrawPage(canvas, pageNumber); });
 }
 
 }  // namespace
@@ -178,9 +177,13 @@ void PrintLogFromDay(store::Shop& shop) {
   PrintLog(shop, LogSource::Current, *day);
 }
 
-void PrintLogFile(store::Shop& shop) { PrintLog(shop, LogSource::Current, std::nullopt); }
+void PrintLogFile(store::Shop& shop) {
+  PrintLog(shop, LogSource::Current, std::nullopt);
+}
 
-void PrintOldLogFile(store::Shop& shop) { PrintLog(shop, LogSource::Old, std::nullopt); }
+void PrintOldLogFile(store::Shop& shop) {
+  PrintLog(shop, LogSource::Old, std::nullopt);
+}
 
 void PurgeLogFiles(store::Shop& shop) {
   {

@@ -30,10 +30,18 @@ std::optional<DataFile> DataFile::Open(const std::filesystem::path& dir, std::st
                                        Mode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT; break;
-    case Mode::Truncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::Read:
+      flags |= O_RDONLY;
+      break;
+    case Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::Create:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case Mode::Truncate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   int fd = ::open(PathOf(dir, name).c_str(), flags, 0644);
   if (fd < 0) return std::nullopt;
@@ -103,7 +111,9 @@ bool DataFile::Append(const void* data, std::size_t size) {
   return end >= 0 && WriteAt(end, data, size);
 }
 
-bool DataFile::Sync() { return ::fsync(fd_) == 0; }
+bool DataFile::Sync() {
+  return ::fsync(fd_) == 0;
+}
 
 bool DataFile::TruncateTo(std::int64_t size) {
   std::int64_t now = Size();

@@ -8,8 +8,12 @@ namespace kv::store {
 
 namespace {
 
-bool NumberLess(const IndexEntry& e, std::int64_t n) { return e.number < n; }
-bool NumberGreater(std::int64_t n, const IndexEntry& e) { return n < e.number; }
+bool NumberLess(const IndexEntry& e, std::int64_t n) {
+  return e.number < n;
+}
+bool NumberGreater(std::int64_t n, const IndexEntry& e) {
+  return n < e.number;
+}
 
 }  // namespace
 
@@ -75,15 +79,13 @@ std::optional<std::int64_t> RecordIndex::FindSlot(std::int64_t number) const {
 
 std::size_t RecordIndex::NextAfter(std::int64_t number) const {
   return static_cast<std::size_t>(
-      std::upper_bound(entries_.begin(), entries_.end(), number, NumberGreater) -
-      entries_.begin());
+      std::upper_bound(entries_.begin(), entries_.end(), number, NumberGreater) - entries_.begin());
 }
 
 std::size_t RecordIndex::FirstLive() const {
-  return static_cast<std::size_t>(
-      std::find_if(entries_.begin(), entries_.end(),
-                   [](const IndexEntry& e) { return e.number >= 0; }) -
-      entries_.begin());
+  return static_cast<std::size_t>(std::find_if(entries_.begin(), entries_.end(),
+                                               [](const IndexEntry& e) { return e.number >= 0; }) -
+                                  entries_.begin());
 }
 
 PendingInsert RecordIndex::Insert(std::int64_t number, std::string_view name) {

@@ -68,9 +68,12 @@ TEST(DisplayLog, MissingLogIsCreatedAndShownEmpty) {
 
 TEST(PrintLog, TodayStartsAtTheFirstEntryOfTheDay) {
   LogShop t;  // today is 15/12/2026
-  t.WriteFile("bun4.dat", Entry("18:00", "14/12/2026", "Switched off.") + "Operator: 1, Administrator\r\n" +
+  t.WriteFile("bun4.dat", Entry("18:00", "14/12/2026", "Switched off.") +
+                              "Operator: 1, Administrator\r\n" +
                               Entry("09:15", "15/12/2026", "Switched on.") +
-                              Entry("09:20", "15/12/2026", "Rental \xa3" "3.50 done"));
+                              Entry("09:20", "15/12/2026",
+                                    "Rental \xa3"
+                                    "3.50 done"));
   PrintLogForToday(t.shop());
   ASSERT_EQ(t.Pages(), 1u);
   const auto& page = t.Page(0);
@@ -78,7 +81,7 @@ TEST(PrintLog, TodayStartsAtTheFirstEntryOfTheDay) {
   EXPECT_EQ(page.Line(2), "09:15 15/12/2026  Switched on.");
   EXPECT_EQ(page.Line(3), "");  // line feeds are dropped, so each break leaves an empty line
   EXPECT_EQ(page.Line(4), "09:20 15/12/2026  Rental 3.50 done");  // bytes over 127 dropped
-  EXPECT_EQ(page.Line(5), "");  // what the last line feed leaves
+  EXPECT_EQ(page.Line(5), "");                                    // what the last line feed leaves
   EXPECT_EQ(page.Line(6), "");
   EXPECT_EQ(page.Line(7), "End output.");
   EXPECT_TRUE(t.printing.documents[0].cancelWindow);
@@ -141,7 +144,8 @@ TEST(PrintLog, EveryCopyPrintsTheWholeLog) {
   t.WriteFile("bun4.dat", Entry("09:15", "15/12/2026", "Switched on."));
   PrintLogForToday(t.shop());
   ASSERT_EQ(t.printing.documents.size(), 2u);
-  for (int d = 0; d < 2; ++d) EXPECT_EQ(t.printing.Page(d, 0).Line(2), "09:15 15/12/2026  Switched on.");
+  for (int d = 0; d < 2; ++d)
+    EXPECT_EQ(t.printing.Page(d, 0).Line(2), "09:15 15/12/2026  Switched on.");
 }
 
 TEST(PrintLog, OldLogAndItsAbsence) {

@@ -1,8 +1,9 @@
+#include "store/backup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "store/backup.h"
 #include "support/temp_shop.h"
 
 namespace kv::store {

@@ -1,6 +1,7 @@
+#include "store/dates.h"
+
 #include <gtest/gtest.h>
 
-#include "store/dates.h"
 #include "support/temp_shop.h"
 
 namespace kv::store {
@@ -56,13 +57,13 @@ TEST(Dates, CountRentalDays) {
     int in7, in30;
   };
   const Case cases[] = {
-      {"10:0015/12/2026", 1, 1, 1, 1},                 // rented only today
-      {"10:0007/12/2026", 1, 1, 0, 1},                 // 8 days ago and never since
-      {"10:0015/11/2026", 1, 1, 0, 1},                 // exactly 30 days ago: bit 0 stays
-      {"10:0014/11/2026", 1, 1, 0, 0},                 // 31 days
-      {"", 0xffffffffu, 0xff, 0, 0},                   // unreadable stamp
+      {"10:0015/12/2026", 1, 1, 1, 1},                  // rented only today
+      {"10:0007/12/2026", 1, 1, 0, 1},                  // 8 days ago and never since
+      {"10:0015/11/2026", 1, 1, 0, 1},                  // exactly 30 days ago: bit 0 stays
+      {"10:0014/11/2026", 1, 1, 0, 0},                  // 31 days
+      {"", 0xffffffffu, 0xff, 0, 0},                    // unreadable stamp
       {"10:0013/12/2026", 0b1010101, 0b1010101, 3, 4},  // bit 6 ages out of the 7 days
-      {"10:0013/12/2026", 0xffffffffu, 0xff, 5, 28},   // bits 28, 29 age out; 30, 31 never count
+      {"10:0013/12/2026", 0xffffffffu, 0xff, 5, 28},    // bits 28, 29 age out; 30, 31 never count
   };
   for (const Case& c : cases) {
     FilmRecord f = NewFilmRecord();

@@ -1,3 +1,5 @@
+#include "store/opendata.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 
 #include "store/config.h"
 #include "store/dates.h"
-#include "store/opendata.h"
 #include "store/record_files.h"
 #include "support/temp_shop.h"
 
@@ -99,7 +100,7 @@ TEST(Opendata, ShortConfigIsReadAsFarAsItGoes) {
   EXPECT_EQ(c.BandPrice(1), 275);
   EXPECT_EQ(c.lastUseDay, 15);
   EXPECT_EQ(c.TakingsHistory(1), 0.0f);
-  EXPECT_EQ(c.filmFormat, "VHS");  // the rest starts as a zero record
+  EXPECT_EQ(c.filmFormat, "VHS");        // the rest starts as a zero record
   EXPECT_EQ(t.ReadFile("kv.cfg"), cfg);  // nothing is written back at start
 }
 
@@ -247,11 +248,9 @@ TEST(NewDay, UsageGapWarningOnlyWhenDaysWereSkipped) {
   const Case cases[] = {
       {14, 12, 2026, Date(15, 12, 2026), false},  // the next day
       {30, 11, 2026, Date(1, 12, 2026), false},   // the 1st after the last day of the month
-      {28, 2, 2027, Date(1, 3, 2027), false},
-      {29, 2, 2028, Date(1, 3, 2028), false},
+      {28, 2, 2027, Date(1, 3, 2027), false},    {29, 2, 2028, Date(1, 3, 2028), false},
       {28, 2, 2028, Date(1, 3, 2028), true},  // 29 February was skipped
-      {29, 11, 2026, Date(1, 12, 2026), true},
-      {12, 12, 2026, Date(15, 12, 2026), true},
+      {29, 11, 2026, Date(1, 12, 2026), true},   {12, 12, 2026, Date(15, 12, 2026), true},
       {16, 12, 2026, Date(15, 12, 2026), true},  // the clock set back a day
   };
   for (const Case& c : cases) {

@@ -1,8 +1,9 @@
+#include "store/record_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "store/record_files.h"
 #include "support/temp_shop.h"
 
 namespace kv::store {
@@ -24,7 +25,7 @@ std::vector<std::string> TitlesMatching(Shop& shop, std::string_view pattern) {
 TEST(FilmFile, TitlePatterns) {
   TempShop t;
   t.films = {Film(1, "ALIEN"), Film(2, "ABYSS"), test::DeletedFilm(), Film(3, "OBLIVION"),
-             Film(4, "A"), Film(5, "BABE"), Film(6, "")};
+             Film(4, "A"),     Film(5, "BABE"),  Film(6, "")};
   ASSERT_TRUE(t.Open());
   using V = std::vector<std::string>;
   EXPECT_EQ(TitlesMatching(t.shop(), "A"), (V{"ALIEN", "ABYSS", "A"}));
@@ -44,8 +45,7 @@ TEST(MemberFile, NamePatternsWithFirstName) {
     std::vector<std::int64_t> out;
     MemberRecord record;
     for (std::int64_t slot = 0; slot < t.shop().members.slotCount; ++slot)
-      if (MatchNamePattern(lock, t.shop(), last, first, slot, record))
-        out.push_back(record.number);
+      if (MatchNamePattern(lock, t.shop(), last, first, slot, record)) out.push_back(record.number);
     return out;
   };
   using V = std::vector<std::int64_t>;
@@ -102,8 +102,8 @@ TEST(FilmFile, FailedWriteUndoesTheInsertion) {
     ASSERT_TRUE(t.Open());
     Shop& shop = t.shop();
     const std::string before = t.ReadFile("film.dat");
-    const auto counts = std::tuple(shop.films.slotCount, shop.films.deletedCount,
-                                   shop.films.liveCount);
+    const auto counts =
+        std::tuple(shop.films.slotCount, shop.films.deletedCount, shop.films.liveCount);
     // film.dat cannot be opened for the write.
     std::filesystem::rename(t.dir() / "film.dat", t.dir() / "film.away");
     std::filesystem::create_directory(t.dir() / "film.dat");

@@ -1,10 +1,10 @@
 // The index must give exactly the results of the plain array walked from the front and sorted
 // by a stable insertion sort; a literal model of those rules is the reference.
+#include "store/record_index.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "store/record_index.h"
 
 namespace kv::store {
 namespace {
@@ -154,8 +154,8 @@ TEST(RecordIndex, NextAfterTheHighestIsTheTerminator) {
 
 TEST(RecordIndex, UndoLeavesTheIndexAsItWas) {
   for (bool withDeleted : {true, false}) {
-    RecordIndex index = Loaded(withDeleted ? std::vector<std::int64_t>{4, -1, 2}
-                                           : std::vector<std::int64_t>{4, 2});
+    RecordIndex index =
+        Loaded(withDeleted ? std::vector<std::int64_t>{4, -1, 2} : std::vector<std::int64_t>{4, 2});
     Model model;
     model.Load(withDeleted ? std::vector<std::int64_t>{4, -1, 2} : std::vector<std::int64_t>{4, 2});
     const Prefix before = index.PrefixOf(1);
@@ -177,9 +177,9 @@ TEST(RecordIndex, RandomOperationsMatchTheLinearModel) {
   std::vector<std::int64_t> numbers;
   for (int i = 0; i < 60; ++i) numbers.push_back(next(5) == 0 ? -1 : 1 + next(200));
   std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end(),
-                            [](auto a, auto b) { return a == b && a > 0; }),
-                numbers.end());
+  numbers.erase(
+      std::unique(numbers.begin(), numbers.end(), [](auto a, auto b) { return a == b && a > 0; }),
+      numbers.end());
   std::reverse(numbers.begin(), numbers.end());
   RecordIndex index = Loaded(numbers);
   Model model;

@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
       force = true;
     } else if (command == "large" && i + 1 < argc &&
                (arg == "--films" || arg == "--members" || arg == "--stock")) {
-      std::int64_t& target =
-          arg == "--films" ? size.films : arg == "--members" ? size.members : size.stock;
+      std::int64_t& target = arg == "--films"     ? size.films
+                             : arg == "--members" ? size.members
+                                                  : size.stock;
       if (!ReadCount(argv[++i], target)) return Usage();
       haveFilms |= arg == "--films";
       haveMembers |= arg == "--members";

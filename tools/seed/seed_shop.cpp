@@ -34,7 +34,9 @@ class Random {
     return z ^ (z >> 31);
   }
   // A number from lo to hi inclusive.
-  int Between(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+  int Between(int lo, int hi) {
+    return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
+  }
   bool Chance(int percent) { return Between(1, 100) <= percent; }
   template <typename T, std::size_t N>
   const T& Pick(const std::array<T, N>& items) {
@@ -46,30 +48,30 @@ class Random {
 };
 
 constexpr std::array<std::string_view, 24> kAdjectives = {
-    "SILENT", "LAST",     "HIDDEN", "BROKEN",  "ENDLESS", "DARK",   "GOLDEN",  "FROZEN",
-    "SECRET", "WILD",     "LONG",   "BURNING", "CRIMSON", "DISTANT", "IRON",   "MIDNIGHT",
-    "LOST",   "PERFECT",  "SUMMER", "WINTER",  "HOLLOW",  "SILVER", "QUIET",   "RESTLESS"};
+    "SILENT", "LAST",    "HIDDEN", "BROKEN",  "ENDLESS", "DARK",    "GOLDEN", "FROZEN",
+    "SECRET", "WILD",    "LONG",   "BURNING", "CRIMSON", "DISTANT", "IRON",   "MIDNIGHT",
+    "LOST",   "PERFECT", "SUMMER", "WINTER",  "HOLLOW",  "SILVER",  "QUIET",  "RESTLESS"};
 constexpr std::array<std::string_view, 24> kNouns = {
-    "HARBOUR", "RIVER",    "FRONTIER", "PROMISE", "EMPIRE", "GARDEN",  "SIGNAL", "HORIZON",
-    "KINGDOM", "STRANGER", "TIDE",     "CITY",    "NIGHT",  "STORM",   "MIRROR", "JOURNEY",
+    "HARBOUR", "RIVER",    "FRONTIER", "PROMISE", "EMPIRE",  "GARDEN",  "SIGNAL", "HORIZON",
+    "KINGDOM", "STRANGER", "TIDE",     "CITY",    "NIGHT",   "STORM",   "MIRROR", "JOURNEY",
     "LEGACY",  "ROAD",     "ECHO",     "VALLEY",  "WITNESS", "COUNTRY", "ISLAND", "ORCHARD"};
-constexpr std::array<std::string_view, 12> kGameWords = {
-    "RALLY",  "QUEST",  "LEGENDS", "STRIKER", "GALAXY", "DUNGEON",
-    "RACERS", "TACTICS", "ARENA",  "SKATE",   "FORTRESS", "PILOT"};
+constexpr std::array<std::string_view, 12> kGameWords = {"RALLY",  "QUEST",   "LEGENDS",  "STRIKER",
+                                                         "GALAXY", "DUNGEON", "RACERS",   "TACTICS",
+                                                         "ARENA",  "SKATE",   "FORTRESS", "PILOT"};
 constexpr std::array<std::string_view, 24> kFirstNames = {
-    "JOHN",  "MARY",  "DAVID", "SARAH", "JAMES", "EMMA",  "PETER", "ANNE",
-    "MARK",  "LUCY",  "PAUL",  "KAREN", "SIMON", "HELEN", "JANE",  "ROBERT",
-    "CLAIRE", "STEVEN", "LINDA", "GARY", "SUSAN", "TOM",  "RACHEL", "ALAN"};
+    "JOHN",   "MARY",   "DAVID", "SARAH", "JAMES", "EMMA",  "PETER",  "ANNE",
+    "MARK",   "LUCY",   "PAUL",  "KAREN", "SIMON", "HELEN", "JANE",   "ROBERT",
+    "CLAIRE", "STEVEN", "LINDA", "GARY",  "SUSAN", "TOM",   "RACHEL", "ALAN"};
 constexpr std::array<std::string_view, 30> kLastNames = {
-    "SMITH",   "JONES",  "TAYLOR", "BROWN",  "WILLIAMS", "WILSON",  "JOHNSON", "DAVIES",
-    "ROBINSON", "WRIGHT", "THOMPSON", "EVANS", "WALKER",  "WHITE",   "ROBERTS", "GREEN",
-    "HALL",    "WOOD",   "JACKSON", "CLARKE", "HUGHES",  "EDWARDS", "HARRIS",  "MARTIN",
-    "COOPER",  "KING",   "LEE",    "BAKER",  "MORRIS",   "WARD"};
+    "SMITH",    "JONES",  "TAYLOR",   "BROWN",  "WILLIAMS", "WILSON",  "JOHNSON", "DAVIES",
+    "ROBINSON", "WRIGHT", "THOMPSON", "EVANS",  "WALKER",   "WHITE",   "ROBERTS", "GREEN",
+    "HALL",     "WOOD",   "JACKSON",  "CLARKE", "HUGHES",   "EDWARDS", "HARRIS",  "MARTIN",
+    "COOPER",   "KING",   "LEE",      "BAKER",  "MORRIS",   "WARD"};
 constexpr std::array<std::string_view, 10> kStreets = {
-    "HIGH STREET", "STATION ROAD", "CHURCH LANE", "MILL ROAD",   "PARK AVENUE",
-    "VICTORIA ROAD", "KINGS ROAD", "ELM GROVE",   "MARKET PLACE", "QUEENS DRIVE"};
-constexpr std::array<std::string_view, 5> kTowns = {"NORTHGATE", "EASTFIELD", "MILLBROOK",
-                                                    "WESTON", "ASHBY"};
+    "HIGH STREET",   "STATION ROAD", "CHURCH LANE", "MILL ROAD",    "PARK AVENUE",
+    "VICTORIA ROAD", "KINGS ROAD",   "ELM GROVE",   "MARKET PLACE", "QUEENS DRIVE"};
+constexpr std::array<std::string_view, 5> kTowns = {"NORTHGATE", "EASTFIELD", "MILLBROOK", "WESTON",
+                                                    "ASHBY"};
 constexpr std::array<std::string_view, 5> kTitles = {"MR", "MRS", "MS", "MISS", "DR"};
 constexpr std::array<std::string_view, 5> kRatings = {"U", "PG", "12", "15", "18"};
 constexpr std::array<std::string_view, 5> kSuppliers = {"ENT", "WBV", "FOX", "UNI", "PAR"};
@@ -89,10 +91,15 @@ std::string PersonName(Random& random) {
 
 std::string FilmTitle(Random& random) {
   switch (random.Between(0, 3)) {
-    case 0: return "THE " + std::string(random.Pick(kAdjectives)) + " " + std::string(random.Pick(kNouns));
-    case 1: return std::string(random.Pick(kNouns)) + " OF THE " + std::string(random.Pick(kNouns)) + "S";
-    case 2: return std::string(random.Pick(kAdjectives)) + " " + std::string(random.Pick(kNouns));
-    default: return "A " + std::string(random.Pick(kNouns)) + " IN " + std::string(random.Pick(kTowns));
+    case 0:
+      return "THE " + std::string(random.Pick(kAdjectives)) + " " +
+             std::string(random.Pick(kNouns));
+    case 1:
+      return std::string(random.Pick(kNouns)) + " OF THE " + std::string(random.Pick(kNouns)) + "S";
+    case 2:
+      return std::string(random.Pick(kAdjectives)) + " " + std::string(random.Pick(kNouns));
+    default:
+      return "A " + std::string(random.Pick(kNouns)) + " IN " + std::string(random.Pick(kTowns));
   }
 }
 
@@ -106,8 +113,8 @@ ui::LocalTime At(ui::LocalTime day, int hour, int minute) {
 StoreHeading Heading(std::string_view siteName) {
   StoreHeading h;
   std::memset(&h, 0, sizeof h);
-  const std::string_view lines[] = {siteName,  "12 MARKET STREET", "NORTHGATE",
-                                    "WESTSHIRE", "WS1 4QT",        "01632 960123", siteName};
+  const std::string_view lines[] = {siteName,  "12 MARKET STREET", "NORTHGATE", "WESTSHIRE",
+                                    "WS1 4QT", "01632 960123",     siteName};
   for (int i = 0; i < 7; ++i) h.lines[i] = lines[i];
   return h;
 }
@@ -138,26 +145,6 @@ std::string PrepareDirectory(const std::filesystem::path& dir) {
   return {};
 }
 
-FilmRecord DeletedFilmSlot() {
-  FilmRecord f = NewFilmRecord();
-  f.number = -1;
-  return f;
-}
-
-MemberRecord DeletedMemberSlot() {
-  MemberRecord m = NewMemberRecord();
-  m.number = -1;
-  m.lastName.Clear();
-  return m;
-}
-
-StockRecord DeletedStockSlot() {
-  StockRecord s;
-  std::memset(&s, 0, sizeof s);
-  s.number = -1;
-  return s;
-}
-
 // The rental maps of an item rented on the day of `lastRental` and on a few earlier days.
 void MarkRentalDays(FilmRecord& film, Random& random) {
   std::uint32_t map30 = 1;
@@ -171,20 +158,10 @@ void MarkRentalDays(FilmRecord& film, Random& random) {
   film.rentalDays7 = map7;
 }
 
-void SetLastShutdown(ConfigRecord& c, const ui::LocalTime& t) {
-  c.counters[counter::kShutdownMinute] = t.minute;
-  c.counters[counter::kShutdownMinute + 1] = t.hour;
-  c.counters[counter::kShutdownMinute + 2] = t.day;
-  c.counters[counter::kShutdownMinute + 3] = t.month;
-  c.counters[counter::kShutdownMinute + 4] = t.year;
-}
-
-void SetBackupTime(ConfigRecord& c, const ui::LocalTime& t) {
-  c.counters[counter::kBackupMinute] = t.minute;
-  c.counters[counter::kBackupMinute + 1] = t.hour;
-  c.counters[counter::kBackupMinute + 2] = t.day;
-  c.counters[counter::kBackupMinute + 3] = t.month;
-  c.counters[counter::kBackupMinute + 4] = t.year;
+// Minute, hour, day, month and year in five counters from `first` (shutdown, backup).
+void SetTimeCounters(ConfigRecord& c, int first, const ui::LocalTime& t) {
+  const int values[] = {t.minute, t.hour, t.day, t.month, t.year};
+  for (int i = 0; i < 5; ++i) c.counters[first + i] = values[i];
 }
 
 }  // namespace
@@ -213,7 +190,9 @@ ui::LocalTime AddDays(const ui::LocalTime& today, int days) {
   return t;
 }
 
-ui::LocalTime DayBefore(const ui::LocalTime& today) { return AddDays(today, -1); }
+ui::LocalTime DayBefore(const ui::LocalTime& today) {
+  return AddDays(today, -1);
+}
 
 ConfigRecord InstallationConfig() {
   ConfigRecord c;
@@ -260,10 +239,11 @@ ConfigRecord InstallationConfig() {
 std::string MakeNewShop(const std::filesystem::path& dir) {
   if (auto e = PrepareDirectory(dir); !e.empty()) return e;
   // An empty file is refused at start, so each record file holds one deleted slot.
-  if (auto e = WriteRecords(dir, kFilmFile, std::vector{DeletedFilmSlot()}); !e.empty()) return e;
-  if (auto e = WriteRecords(dir, kMemberFile, std::vector{DeletedMemberSlot()}); !e.empty())
+  if (auto e = WriteRecords(dir, kFilmFile, std::vector{DeletedFilmRecord()}); !e.empty()) return e;
+  if (auto e = WriteRecords(dir, kMemberFile, std::vector{DeletedMemberRecord()}); !e.empty())
     return e;
-  if (auto e = WriteRecords(dir, kStockFile, std::vector{DeletedStockSlot()}); !e.empty()) return e;
+  if (auto e = WriteRecords(dir, kStockFile, std::vector{DeletedStockRecord()}); !e.empty())
+    return e;
   ConfigRecord c = InstallationConfig();
   if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
   StoreHeading h = Heading("KAVENDO VIDEO");
@@ -308,11 +288,12 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     if (rentals > 0) {
       const ui::LocalTime last = AddDays(today, -random.Between(1, 45));
       f.lastRental = MakeTimeStamp(At(last, random.Between(10, 19), random.Between(0, 59)));
-      f.dueBack = MakeTimeStamp(At(AddDays(last, 1 + static_cast<int>(c.BandDays(f.chargeBand))),
-                                   20, 0));
+      f.dueBack =
+          MakeTimeStamp(At(AddDays(last, 1 + static_cast<int>(c.BandDays(f.chargeBand))), 20, 0));
       MarkRentalDays(f, random);
       for (int k = 0; k < 3 && k < rentals; ++k)
-        f.lastRenters[2 - k] = DemoFigures::kFirstMember + random.Between(0, DemoFigures::kMembers - 1);
+        f.lastRenters[2 - k] =
+            DemoFigures::kFirstMember + random.Between(0, DemoFigures::kMembers - 1);
     }
     films.push_back(f);
   };
@@ -381,13 +362,15 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     for (int k = 0; k < items; ++k) {
       FilmRecord* f = nullptr;
       for (int tries = 0; tries < 20 && !f; ++tries) {
-        FilmRecord& candidate = films[static_cast<std::size_t>(random.Between(0, static_cast<int>(films.size()) - 1))];
+        FilmRecord& candidate =
+            films[static_cast<std::size_t>(random.Between(0, static_cast<int>(films.size()) - 1))];
         if (candidate.number > 0 && candidate.onLoanTo == 0) f = &candidate;
       }
       if (!f) break;
       const ui::LocalTime rented = AddDays(today, -random.Between(1, 9));
       const int days = 1 + static_cast<int>(c.BandDays(f->chargeBand));
-      const std::string rentedStamp = MakeTimeStamp(At(rented, random.Between(10, 19), random.Between(0, 59)));
+      const std::string rentedStamp =
+          MakeTimeStamp(At(rented, random.Between(10, 19), random.Between(0, 59)));
       const std::string dueStamp = MakeTimeStamp(At(AddDays(rented, days), 20, 0));
       f->onLoanTo = m.number.Get();
       f->lastRental = rentedStamp;
@@ -417,18 +400,13 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     const char* description;
     int quantity, reorder, cost, sale;
   };
-  const Line lines[] = {{"POPCORN SWEET 100G", 40, 10, 40, 100},
-                        {"POPCORN SALTED 100G", 35, 10, 40, 100},
-                        {"COLA 330ML CAN", 48, 24, 25, 80},
-                        {"LEMONADE 330ML CAN", 30, 24, 22, 75},
-                        {"MILK CHOCOLATE BAR", 60, 20, 30, 70},
-                        {"FRUIT GUMS", 25, 10, 35, 85},
-                        {"CRISPS READY SALTED", 50, 20, 20, 60},
-                        {"ICE CREAM TUB 500ML", 12, 6, 120, 299},
-                        {"BLANK DVD-R 5 PACK", 8, 4, 200, 499},
-                        {"DISC CLEANING KIT", 5, 2, 250, 699},
-                        {"BATTERIES AA 4 PACK", 20, 10, 150, 350},
-                        {"GIFT VOUCHER 10.00", 100, 20, 1000, 1000}};
+  const Line lines[] = {
+      {"POPCORN SWEET 100G", 40, 10, 40, 100},   {"POPCORN SALTED 100G", 35, 10, 40, 100},
+      {"COLA 330ML CAN", 48, 24, 25, 80},        {"LEMONADE 330ML CAN", 30, 24, 22, 75},
+      {"MILK CHOCOLATE BAR", 60, 20, 30, 70},    {"FRUIT GUMS", 25, 10, 35, 85},
+      {"CRISPS READY SALTED", 50, 20, 20, 60},   {"ICE CREAM TUB 500ML", 12, 6, 120, 299},
+      {"BLANK DVD-R 5 PACK", 8, 4, 200, 499},    {"DISC CLEANING KIT", 5, 2, 250, 699},
+      {"BATTERIES AA 4 PACK", 20, 10, 150, 350}, {"GIFT VOUCHER 10.00", 100, 20, 1000, 1000}};
   std::vector<StockRecord> stock;
   for (int i = 0; i < DemoFigures::kStockLines; ++i) {
     StockRecord s;
@@ -446,8 +424,10 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
   std::vector<ReservationBook> diary = EmptyDiary();
   for (int r = 0; r < 14; ++r) {
     ReservationBook& book = diary[static_cast<std::size_t>(r % 3 == 0 ? 1 : random.Between(0, 12))];
-    const MemberRecord& m = members[static_cast<std::size_t>(random.Between(0, DemoFigures::kMembers - 1))];
-    const FilmRecord& f = films[static_cast<std::size_t>(random.Between(0, DemoFigures::kFilms - 1))];
+    const MemberRecord& m =
+        members[static_cast<std::size_t>(random.Between(0, DemoFigures::kMembers - 1))];
+    const FilmRecord& f =
+        films[static_cast<std::size_t>(random.Between(0, DemoFigures::kFilms - 1))];
     if (m.number < 0 || f.number < 0) continue;
     const int place = book.count;
     book.placeUsed[place] = 2;
@@ -459,15 +439,16 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
 
   // --- the figures of the last day of use and a year of takings ------------------------------
   c.lastUseDay = yesterday.day;
-  SetLastShutdown(c, At(yesterday, 20, 30));
-  SetBackupTime(c, At(yesterday, 9, 5));
+  SetTimeCounters(c, counter::kShutdownMinute, At(yesterday, 20, 30));
+  SetTimeCounters(c, counter::kBackupMinute, At(yesterday, 9, 5));
   c.currentOperator = 1;
   c.transactionNumber = 4127;
   for (int i = 1; i <= 365; ++i) {
     const ui::LocalTime day = AddDays(yesterday, -i);
     const bool weekend = day.weekday == 0 || day.weekday == 5 || day.weekday == 6;
-    c.TakingsHistory(i) = static_cast<float>(random.Between(weekend ? 15000 : 6000,
-                                                            weekend ? 42000 : 22000)) / 100.0f;
+    c.TakingsHistory(i) =
+        static_cast<float>(random.Between(weekend ? 15000 : 6000, weekend ? 42000 : 22000)) /
+        100.0f;
   }
   c.takingsToday = 268.40f;
   c.takingsLastDay = c.TakingsHistory(1).Get();
@@ -540,32 +521,34 @@ std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize&
   const FilmRecord blankFilm = NewFilmRecord();
   const MemberRecord blankMember = NewMemberRecord();
   // About one slot in a hundred was freed by a deletion, so the index has work to sort.
-  auto e = WriteLargeFile<FilmRecord>(dir, kFilmFile, size.films, [&](std::int64_t i, FilmRecord& f) {
-    f = blankFilm;
-    if (i % 97 == 50) {
-      f.number = -1;
-      return;
-    }
-    f.number = i + 1;
-    f.title = std::string(kAdjectives[static_cast<std::size_t>(i % 24)]) + " " +
-              std::string(kNouns[static_cast<std::size_t>(i / 24 % 24)]);
-    f.category = kCategoryCodes[static_cast<std::size_t>(i % 15)];
-    f.format = "DVD";
-    f.chargeBand = static_cast<std::int32_t>(1 + i % 8);
-  });
+  auto e =
+      WriteLargeFile<FilmRecord>(dir, kFilmFile, size.films, [&](std::int64_t i, FilmRecord& f) {
+        f = blankFilm;
+        if (i % 97 == 50) {
+          f.number = -1;
+          return;
+        }
+        f.number = i + 1;
+        f.title = std::string(kAdjectives[static_cast<std::size_t>(i % 24)]) + " " +
+                  std::string(kNouns[static_cast<std::size_t>(i / 24 % 24)]);
+        f.category = kCategoryCodes[static_cast<std::size_t>(i % 15)];
+        f.format = "DVD";
+        f.chargeBand = static_cast<std::int32_t>(1 + i % 8);
+      });
   if (!e.empty()) return e;
-  e = WriteLargeFile<MemberRecord>(dir, kMemberFile, size.members, [&](std::int64_t i, MemberRecord& m) {
-    m = blankMember;
-    if (i % 101 == 60) {
-      m.number = -1;
-      m.lastName.Clear();
-      return;
-    }
-    m.number = DemoFigures::kFirstMember + i;
-    m.lastName = kLastNames[static_cast<std::size_t>(i % 30)];
-    m.firstName = kFirstNames[static_cast<std::size_t>(i / 30 % 24)];
-    m.joinDate = "01/01/2020";
-  });
+  e = WriteLargeFile<MemberRecord>(
+      dir, kMemberFile, size.members, [&](std::int64_t i, MemberRecord& m) {
+        m = blankMember;
+        if (i % 101 == 60) {
+          m.number = -1;
+          m.lastName.Clear();
+          return;
+        }
+        m.number = DemoFigures::kFirstMember + i;
+        m.lastName = kLastNames[static_cast<std::size_t>(i % 30)];
+        m.firstName = kFirstNames[static_cast<std::size_t>(i / 30 % 24)];
+        m.joinDate = "01/01/2020";
+      });
   if (!e.empty()) return e;
   e = WriteLargeFile<StockRecord>(dir, kStockFile, size.stock, [&](std::int64_t i, StockRecord& s) {
     std::memset(&s, 0, sizeof s);
@@ -577,7 +560,7 @@ std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize&
   if (!e.empty()) return e;
   ConfigRecord c = InstallationConfig();
   c.lastUseDay = today.day;
-  SetLastShutdown(c, At(today, 8, 0));
+  SetTimeCounters(c, counter::kShutdownMinute, At(today, 8, 0));
   if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
   StoreHeading h = Heading("KAVENDO LARGE SHOP");
   if (!WriteWholeFile(dir, kHeadingFile, &h, sizeof h)) return "cannot write ADDRESS.VT";
