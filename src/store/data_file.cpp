@@ -16,16 +16,32 @@ std::string PathOf(const std::filesystem::path& dir, std::string_view name) {
   return (dir / std::string(name)).string();
 }
 
+// ".name.tmp": the hidden temporary a whole-file write goes through.
+std::string TempNameOf(std::string_view name) {
+  std::string temp(".");
+  temp.append(name);
+  temp.append(".tmp");
+  return temp;
+}
+
 }  // namespace
 
 std::optional<DataFile> DataFile::Open(const std::filesystem::path& dir, std::string_view name,
                                        Mode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT; break;
-    case Mode::Truncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::Read:
+      flags |= O_RDONLY;
+      break;
+    case Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::Create:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case Mode::Truncate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   int fd = ::open(PathOf(dir, name).c_str(), flags, 0644);
   if (fd < 0) return std::nullopt;
@@ -95,12 +111,19 @@ bool DataFile::Append(const void* data, std::size_t size) {
   return end >= 0 && WriteAt(end, data, size);
 }
 
-bool DataFile::Sync() { return ::fsync(fd_) == 0; }
+bool DataFile::Sync() {
+  return ::fsync(fd_) == 0;
+}
+
+bool DataFile::TruncateTo(std::int64_t size) {
+  std::int64_t now = Size();
+  return now >= 0 && (now <= size || ::ftruncate(fd_, size) == 0);
+}
 
 bool WriteWholeFile(const std::filesystem::path& dir, std::string_view name, const void* data,
                     std::size_t size) {
   std::string finalName(name);
-  std::string tempName = "." + finalName + ".tmp";
+  std::string tempName = TempNameOf(finalName);
   {
     auto file = DataFile::Open(dir, tempName, DataFile::Mode::Truncate);
     if (!file) return false;
@@ -143,7 +166,7 @@ bool CopyFileInto(const std::filesystem::path& fromDir, std::string_view name,
                   const std::filesystem::path& toDir) {
   auto source = DataFile::Open(fromDir, name, DataFile::Mode::Read);
   if (!source) return false;
-  std::string tempName = "." + std::string(name) + ".tmp";
+  std::string tempName = TempNameOf(name);
   bool ok = true;
   {
     auto target = DataFile::Open(toDir, tempName, DataFile::Mode::Truncate);

@@ -36,6 +36,8 @@ class DataFile {
   bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
   bool Append(const void* data, std::size_t size);
   bool Sync();
+  // Cuts the file back to `size` bytes when it is longer.
+  bool TruncateTo(std::int64_t size);
 
   // One record of `size` bytes at slot x size.
   bool ReadSlot(std::int64_t slot, void* record, std::size_t size) const {

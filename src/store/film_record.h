@@ -72,5 +72,7 @@ static_assert(offsetof(FilmRecord, lastRenters) == 236);
 
 // A new, empty item record: zeros, with the blank at the first date character of `dueBack`.
 FilmRecord NewFilmRecord();
+// A deleted slot: number -1, no title.
+FilmRecord DeletedFilmRecord();
 
 }  // namespace kv::store

@@ -95,6 +95,8 @@ inline constexpr std::size_t kClientMemberBytes = 1451;
 
 // A new member: zeros, `lastUsed` "NEW", category 1.
 MemberRecord NewMemberRecord();
+// A deleted slot: number -1, no last name.
+MemberRecord DeletedMemberRecord();
 
 // Moves a returned item into the twenty-entry return history.
 void PushReturnHistory(MemberRecord& member, ItemNumber item, std::string_view rented,

@@ -121,7 +121,7 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   c.dailySpare = 0;
   for (int i = 403; i <= 480; ++i) c.DayFigure(i) = 0.0f;
 
-  const int lastDay = c.lastUseDay;
+  const std::int64_t lastDay = c.lastUseDay;
   if (!(lastDay + 1 == today.day || (lastDay == previousLength && today.day == 1))) {
     lock.Release();
     auto todayText = ReadableDmy(today.day, month, year);
@@ -129,22 +129,23 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
         todayText ? "If system date " + *todayText + " is correct select OK"
                   : "If system date " + DateDmy(today.day, month, year) + " is correct select OK";
     auto gapText = ReadableDmy(c.ShutdownDay(), c.ShutdownMonth(), c.ShutdownYear());
-    std::string text =
-        gapText ? "Warning: Usage gap from " + *gapText
-                : "Warning: Usage gap from " +
-                      DateDmy(c.ShutdownDay(), c.ShutdownMonth(), c.ShutdownYear());
+    std::string text = gapText ? "Warning: Usage gap from " + *gapText
+                               : "Warning: Usage gap from " +
+                                     DateDmy(c.ShutdownDay(), c.ShutdownMonth(), c.ShutdownYear());
     if (shop.ui.Ask(text, caption, ui::Buttons::OkCancel) != ui::Answer::Ok) return false;
     lock.Retake();
   }
 
   // Days passed, counting through the end of the previous month.
+  // 64 bits: a damaged lastUseDay near the int limit must not overflow on the way round.
   int n = 0;
-  int day = lastDay;
+  std::int64_t day = lastDay;
+  // Past 31 days the count changes nothing more, so a damaged (negative) lastUseDay stops there.
   do {
     ++n;
     ++day;
     if (day > previousLength && day > today.day) day = 1;
-  } while (day != today.day);
+  } while (day != today.day && n < 1000);
   c.lastUseDay = today.day;
 
   c.takingsLastDay = n == 1 ? c.takingsToday.Get() : 0.0f;
@@ -174,23 +175,35 @@ bool Opendata(Shop& shop) {
 
   switch (LoadIndex(shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
                     shop.films)) {
-    case LoadResult::Missing: return fail("Unable to open film.dat in Opendata", kFatal);
-    case LoadResult::Empty: return fail("Film.dat has no data in Opendata.", kFatal);
-    case LoadResult::Corrupt: return fail("Data file film.dat corrupt in Opendata.", kFatal);
-    case LoadResult::Ok: break;
+    case LoadResult::Missing:
+      return fail("Unable to open film.dat in Opendata", kFatal);
+    case LoadResult::Empty:
+      return fail("Film.dat has no data in Opendata.", kFatal);
+    case LoadResult::Corrupt:
+      return fail("Data file film.dat corrupt in Opendata.", kFatal);
+    case LoadResult::Ok:
+      break;
   }
-  switch (LoadIndex(shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
-                    true, shop.members)) {
-    case LoadResult::Missing: return fail("Data file member.dat not present in Opendata.", kFatal);
-    case LoadResult::Empty: return fail("Data file member.dat no data in Opendata.", kFatal);
-    case LoadResult::Corrupt: return fail("Data file member.dat corrupt in Opendata.", kFatal);
-    case LoadResult::Ok: break;
+  switch (LoadIndex(shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName), true,
+                    shop.members)) {
+    case LoadResult::Missing:
+      return fail("Data file member.dat not present in Opendata.", kFatal);
+    case LoadResult::Empty:
+      return fail("Data file member.dat no data in Opendata.", kFatal);
+    case LoadResult::Corrupt:
+      return fail("Data file member.dat corrupt in Opendata.", kFatal);
+    case LoadResult::Ok:
+      break;
   }
   switch (LoadIndex(shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock)) {
-    case LoadResult::Missing: return fail("Data file mans.dat not present in Opendata.", kFatal);
-    case LoadResult::Empty: return fail("Data file mans.dat no data in Opendata.", kFatal);
-    case LoadResult::Corrupt: return fail("Data file mans.dat corrupt in Opendata.", kFatal);
-    case LoadResult::Ok: break;
+    case LoadResult::Missing:
+      return fail("Data file mans.dat not present in Opendata.", kFatal);
+    case LoadResult::Empty:
+      return fail("Data file mans.dat no data in Opendata.", kFatal);
+    case LoadResult::Corrupt:
+      return fail("Data file mans.dat corrupt in Opendata.", kFatal);
+    case LoadResult::Ok:
+      break;
   }
   if (!LoadConfig(lock, shop)) return fail("Data file kv.cfg not present in Opendata.", kFatal);
   ApplyStartDefaults(shop.config);

@@ -26,6 +26,11 @@ std::optional<std::int64_t> AddRecord(RecordIndex& index, const Shop& shop, std:
   PendingInsert ins = index.Insert(record.number, name);
   if (!WriteSlot(shop, file, ins.slot, record)) {
     index.UndoInsert(ins);
+    // A partly appended record would leave a file whose size is no longer whole slots.
+    if (!ins.reusedSlot) {
+      if (auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite))
+        f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record)));
+    }
     return std::nullopt;
   }
   index.CommitInsert(ins);

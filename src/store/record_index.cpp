@@ -8,8 +8,12 @@ namespace kv::store {
 
 namespace {
 
-bool NumberLess(const IndexEntry& e, std::int64_t n) { return e.number < n; }
-bool NumberGreater(std::int64_t n, const IndexEntry& e) { return n < e.number; }
+bool NumberLess(const IndexEntry& e, std::int64_t n) {
+  return e.number < n;
+}
+bool NumberGreater(std::int64_t n, const IndexEntry& e) {
+  return n < e.number;
+}
 
 }  // namespace
 
@@ -31,13 +35,14 @@ void RecordIndex::ReserveFor(std::size_t entries) {
 void RecordIndex::BeginLoad(std::int64_t slots) {
   entries_.clear();
   prefixes_.clear();
+  loadedDeleted_.clear();
   entries_.reserve(static_cast<std::size_t>(slots) + 100);
   if (withPrefix_) prefixes_.reserve(static_cast<std::size_t>(slots) + 100);
   slotCount = deletedCount = liveCount = 0;
 }
 
 void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
-  entries_.push_back(IndexEntry{number, slotCount});
+  (number == -1 ? loadedDeleted_ : entries_).push_back(IndexEntry{number, slotCount});
   if (withPrefix_) prefixes_.push_back(Prefix{name[0], name[0] ? name[1] : '\0'});
   ++slotCount;
   if (number < 0)
@@ -47,10 +52,18 @@ void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
 }
 
 void RecordIndex::EndLoad() {
+  // The same order as a stable sort of every slot: the -1 entries were set apart in slot order
+  // and go back in where -1 sorts. Files are mostly in number order, so the rest is often
+  // sorted already.
   auto less = [](const IndexEntry& a, const IndexEntry& b) { return a.number < b.number; };
-  // Files are mostly written in number order, so the sort is often already done.
   if (!std::is_sorted(entries_.begin(), entries_.end(), less))
     std::stable_sort(entries_.begin(), entries_.end(), less);
+  if (!loadedDeleted_.empty()) {
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), -1, NumberLess);
+    entries_.insert(at, loadedDeleted_.begin(), loadedDeleted_.end());
+  }
+  loadedDeleted_.clear();
+  loadedDeleted_.shrink_to_fit();
 }
 
 std::size_t RecordIndex::FindPosition(std::int64_t number) const {
@@ -66,15 +79,13 @@ std::optional<std::int64_t> RecordIndex::FindSlot(std::int64_t number) const {
 
 std::size_t RecordIndex::NextAfter(std::int64_t number) const {
   return static_cast<std::size_t>(
-      std::upper_bound(entries_.begin(), entries_.end(), number, NumberGreater) -
-      entries_.begin());
+      std::upper_bound(entries_.begin(), entries_.end(), number, NumberGreater) - entries_.begin());
 }
 
 std::size_t RecordIndex::FirstLive() const {
-  return static_cast<std::size_t>(
-      std::find_if(entries_.begin(), entries_.end(),
-                   [](const IndexEntry& e) { return e.number >= 0; }) -
-      entries_.begin());
+  return static_cast<std::size_t>(std::find_if(entries_.begin(), entries_.end(),
+                                               [](const IndexEntry& e) { return e.number >= 0; }) -
+                                  entries_.begin());
 }
 
 PendingInsert RecordIndex::Insert(std::int64_t number, std::string_view name) {
@@ -124,8 +135,9 @@ void RecordIndex::UndoInsert(const PendingInsert& ins) {
 bool RecordIndex::Remove(std::int64_t number) {
   std::size_t p = FindPosition(number);
   if (p >= entries_.size() || entries_[p].number != number) return false;
-  std::int64_t slot = entries_[p].slot;
   std::size_t d = FirstLive();
+  if (p < d) return false;  // a deleted entry is not a live number
+  std::int64_t slot = entries_[p].slot;
   // Entries d..p-1 move up by one; the removed item's slot joins the end of the deleted group.
   std::memmove(&entries_[d + 1], &entries_[d], (p - d) * sizeof(IndexEntry));
   entries_[d] = IndexEntry{-1, slot};

@@ -91,6 +91,8 @@ class RecordIndex {
 
   bool withPrefix_;
   std::vector<IndexEntry> entries_;
+  // While loading: the slots numbered -1, kept apart so a file in number order needs no sort.
+  std::vector<IndexEntry> loadedDeleted_;
   std::vector<Prefix> prefixes_;
 };
 

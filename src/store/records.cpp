@@ -4,6 +4,7 @@
 #include "store/film_record.h"
 #include "store/member_record.h"
 #include "store/reservation_book.h"
+#include "store/stock_record.h"
 #include "store/time_stamp.h"
 
 namespace kv::store {
@@ -61,6 +62,26 @@ void PushReturnHistory(MemberRecord& m, ItemNumber item, std::string_view rented
   m.lastItems[9] = item;
   m.lastItemsRented[9] = rented;
   m.lastItemsReturned[9] = returned;
+}
+
+FilmRecord DeletedFilmRecord() {
+  FilmRecord f = NewFilmRecord();
+  f.number = -1;
+  return f;
+}
+
+MemberRecord DeletedMemberRecord() {
+  MemberRecord m = NewMemberRecord();
+  m.number = -1;
+  m.lastName.Clear();
+  return m;
+}
+
+StockRecord DeletedStockRecord() {
+  StockRecord s;
+  std::memset(&s, 0, sizeof s);
+  s.number = -1;
+  return s;
 }
 
 ReservationBook EmptyReservationBook(int dayIndex) {

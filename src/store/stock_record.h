@@ -27,4 +27,7 @@ static_assert(offsetof(StockRecord, reorderQuantity) == 54);
 static_assert(offsetof(StockRecord, costPrice) == 58);
 static_assert(offsetof(StockRecord, salePrice) == 62);
 
+// A deleted line: number -1, the rest zero.
+StockRecord DeletedStockRecord();
+
 }  // namespace kv::store

@@ -110,6 +110,8 @@ std::optional<E> ScriptedUi::Next(Kind kind, std::string_view text, std::string_
   std::string seen = std::string(KindName(kind)) + " \"" + std::string(text) + "\"";
   if (!caption.empty()) seen += " [" + std::string(caption) + "]";
   transcript_.push_back(seen);
+  if (dataMutex && dataMutex->HeldByThisThread())
+    ADD_FAILURE() << seen << " shown while the DataMutex is held\n" << Transcript();
   if (expected_.empty()) {
     ADD_FAILURE() << "unexpected " << seen << "\n" << Transcript();
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/data_mutex.h"
 #include "ui/form.h"
 #include "ui/ui.h"
 
@@ -59,6 +60,8 @@ class ScriptedUi : public ui::Ui {
   int beeps = 0;
   // The lines of the last "Please select" list shown.
   std::vector<std::string> selectLines;
+  // When set, any question asked while this thread holds the lock fails the test.
+  const store::DataMutex* dataMutex = nullptr;
 
   // ui::Ui
   void Message(std::string_view text, std::string_view caption) override;

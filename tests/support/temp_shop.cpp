@@ -47,23 +47,9 @@ StockRecord Stock(std::int64_t number, std::string_view description, float price
   return s;
 }
 
-FilmRecord DeletedFilm() {
-  FilmRecord f = NewFilmRecord();
-  f.number = -1;
-  return f;
-}
-MemberRecord DeletedMember() {
-  MemberRecord m = NewMemberRecord();
-  m.number = -1;
-  m.lastName.Clear();
-  return m;
-}
-StockRecord DeletedStock() {
-  StockRecord s;
-  std::memset(&s, 0, sizeof s);
-  s.number = -1;
-  return s;
-}
+FilmRecord DeletedFilm() { return DeletedFilmRecord(); }
+MemberRecord DeletedMember() { return DeletedMemberRecord(); }
+StockRecord DeletedStock() { return DeletedStockRecord(); }
 
 TempShop::TempShop() {
   std::random_device rd;
@@ -80,6 +66,7 @@ TempShop::TempShop() {
 }
 
 TempShop::~TempShop() {
+  ui.dataMutex = nullptr;
   shop_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
@@ -123,7 +110,9 @@ bool TempShop::Open() {
 }
 
 bool TempShop::OpenAsIs() {
+  ui.dataMutex = nullptr;
   shop_ = std::make_unique<Shop>(dir_, ui, clock, printing);
+  ui.dataMutex = &shop_->dataMutex;
   return Opendata(*shop_);
 }
 

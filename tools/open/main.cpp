@@ -77,5 +77,8 @@ int main(int argc, char** argv) {
   std::printf("Rentals today: %lld  Returns today: %lld\n",
               static_cast<long long>(c.rentalsLog[0].Get()),
               static_cast<long long>(c.returnsLog[0].Get()));
+  std::printf("Yesterday: rentals %lld  returns %lld\n",
+              static_cast<long long>(c.Setting(kv::store::setting::kRentalsLastDay)),
+              static_cast<long long>(c.Setting(kv::store::setting::kReturnsLastDay)));
   return 0;
 }

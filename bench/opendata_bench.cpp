@@ -1,0 +1,240 @@
+// Opening a large shop: Opendata beside a plain sequential read of the same files, the memory of
+// the loaded indexes, and look-up by number at several index sizes.
+//
+// The shop (1,000,000 films, 200,000 members, 10,000 stock lines) is made once in a temporary
+// directory, or taken from KV_BENCH_SHOP when that names a directory holding one.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "seed_shop.h"
+#include "store/config_record.h"
+#include "store/data_file.h"
+#include "store/opendata.h"
+#include "store/record_files.h"
+#include "store/shop.h"
+
+namespace {
+
+using namespace kv;
+
+class QuietUi : public ui::Ui {
+ public:
+  void Message(std::string_view text, std::string_view caption) override {
+    std::cerr << caption << ": " << text << "\n";
+  }
+  ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
+    return ui::Answer::Ok;
+  }
+  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
+    return std::nullopt;
+  }
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
+    return std::nullopt;
+  }
+  std::string Run(ui::Form&) override { return {}; }
+  void Beep() override {}
+  void Panel(std::string_view) override {}
+  void Busy(bool) override {}
+};
+
+class NoPrinting : public ui::Printing {
+ public:
+  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
+  std::vector<std::string> Printers() override { return {}; }
+  std::string DefaultPrinter() override { return {}; }
+  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
+                                          bool) override {
+    return nullptr;
+  }
+};
+
+// The shop's own last day of use, so opening it never rolls the day over.
+class ShopDayClock : public ui::Clock {
+ public:
+  explicit ShopDayClock(ui::LocalTime t) : t_(t) {}
+  ui::LocalTime Now() const override { return t_; }
+
+ private:
+  ui::LocalTime t_;
+};
+
+std::filesystem::path g_shop;
+bool g_temporary = false;
+ui::LocalTime g_day;
+
+ui::LocalTime ShopDay(const std::filesystem::path& dir) {
+  store::ConfigRecord c{};
+  auto bytes = store::ReadWholeFile(dir, store::kConfigFile);
+  if (bytes) std::memcpy(&c, bytes->data(), std::min(bytes->size(), sizeof c));
+  ui::LocalTime t = ui::SystemClock().Now();
+  if (c.counters[4] > 0 && c.counters[3] > 0 && c.counters[2] > 0) {
+    t.year = c.counters[4];
+    t.month = c.counters[3];
+    t.day = c.counters[2];
+  }
+  if (c.lastUseDay > 0) t.day = c.lastUseDay;
+  return t;
+}
+
+struct Opened {
+  QuietUi ui;
+  ShopDayClock clock{g_day};
+  NoPrinting printing;
+  store::Shop shop{g_shop, ui, clock, printing};
+};
+
+bool OpenShop(Opened& o) {
+  return store::Opendata(o.shop);
+}
+
+// Reads the files Opendata reads, start to end, in the same block size.
+std::int64_t ReadSequentially() {
+  std::vector<char> buffer(1 << 20);
+  std::int64_t total = 0;
+  for (std::string_view name : {store::kFilmFile, store::kMemberFile, store::kStockFile,
+                                store::kConfigFile, store::kHeadingFile}) {
+    auto f = store::DataFile::Open(g_shop, name, store::DataFile::Mode::Read);
+    if (!f) continue;
+    for (std::int64_t offset = 0;;) {
+      std::int64_t n = f->ReadSome(offset, buffer.data(), buffer.size());
+      if (n <= 0) break;
+      total += n + buffer[0];
+      offset += n;
+    }
+  }
+  return total;
+}
+
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Wall and processor time of one run, in milliseconds. On a shared machine the processor time
+// is the steadier figure.
+struct Took {
+  double wall = 1e300, cpu = 1e300;
+  void Keep(const Took& t) {
+    wall = std::min(wall, t.wall);
+    cpu = std::min(cpu, t.cpu);
+  }
+};
+
+template <typename F>
+Took Time(F f) {
+  const double cpuStart = CpuMilliseconds();
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+  return Took{wall.count(), CpuMilliseconds() - cpuStart};
+}
+
+void Report() {
+  ReadSequentially();  // both are measured from the page cache
+  Took open, read;
+  std::size_t memory = 0;
+  std::int64_t films = 0, members = 0, stock = 0;
+  for (int round = 0; round < 7; ++round) {  // interleaved, best of seven
+    open.Keep(Time([&] {
+      Opened o;
+      if (!OpenShop(o)) std::exit(1);
+      memory =
+          o.shop.films.MemoryBytes() + o.shop.members.MemoryBytes() + o.shop.stock.MemoryBytes();
+      films = o.shop.films.slotCount;
+      members = o.shop.members.slotCount;
+      stock = o.shop.stock.slotCount;
+    }));
+    read.Keep(Time([] { benchmark::DoNotOptimize(ReadSequentially()); }));
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("Shop: %s (%lld films, %lld members, %lld stock lines)\n", g_shop.string().c_str(),
+              static_cast<long long>(films), static_cast<long long>(members),
+              static_cast<long long>(stock));
+  std::printf("                     wall ms    cpu ms\n");
+  std::printf("Opendata:          %8.1f  %8.1f\n", open.wall, open.cpu);
+  std::printf("Sequential read:   %8.1f  %8.1f\n", read.wall, read.cpu);
+  std::printf("Ratio:             %8.2f  %8.2f   (target at most 2)\n", open.wall / read.wall,
+              open.cpu / read.cpu);
+  std::printf("Index memory:      %8.1f MiB (target under 64)\n",
+              static_cast<double>(memory) / (1024.0 * 1024.0));
+  std::printf("Process peak RSS:  %8.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::fflush(stdout);
+}
+
+void BM_Opendata(benchmark::State& state) {
+  for (auto _ : state) {
+    Opened o;
+    benchmark::DoNotOptimize(OpenShop(o));
+  }
+}
+BENCHMARK(BM_Opendata)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SequentialRead(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ReadSequentially());
+}
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Look-up by number in an index of state.range(0) items: the time grows with log n.
+void BM_FindSlot(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  store::FilmIndex index;
+  index.BeginLoad(n);
+  for (std::int64_t i = 0; i < n; ++i) index.AddLoaded(i % 97 == 50 ? -1 : 2 * i + 1, "AB");
+  index.EndLoad();
+  std::uint64_t x = 88172645463325252ULL;
+  for (auto _ : state) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    benchmark::DoNotOptimize(
+        index.FindSlot(static_cast<std::int64_t>(x % static_cast<std::uint64_t>(2 * n))));
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_FindSlot)->RangeMultiplier(16)->Range(1 << 10, 1 << 22)->Complexity(benchmark::oLogN);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* given = std::getenv("KV_BENCH_SHOP");
+  if (given && *given && std::filesystem::exists(std::filesystem::path(given) / "film.dat")) {
+    g_shop = given;
+  } else {
+    g_shop =
+        std::filesystem::temp_directory_path() / ("kv-bench-shop-" + std::to_string(::getpid()));
+    g_temporary = true;
+    std::printf("Making the benchmark shop in %s ...\n", g_shop.string().c_str());
+    std::fflush(stdout);
+    const std::string error =
+        seed::MakeLargeShop(g_shop, seed::LargeShopSize{}, ui::SystemClock().Now());
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  g_day = ShopDay(g_shop);
+  Report();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_temporary) {
+    std::error_code ec;
+    std::filesystem::remove_all(g_shop, ec);
+  }
+  return 0;
+}
