@@ -66,6 +66,8 @@ struct Form {
   std::vector<Field> fields;
   std::vector<Button> buttons;
   std::string focus;  // id of the field that takes the input focus
+  // The window has no close button and Escape does nothing: only a button closes it.
+  bool noClose = false;
 
   // Called after the clerk changes a field.
   std::function<void(Form&, Field&)> onEdit;
