@@ -107,6 +107,7 @@ void SetRequired(QWidget* w, bool required) {
 
 FormDialog::FormDialog(ui::Form& form, QWidget* parent) : QDialog(parent), form_(form) {
   setObjectName(ToQt(form.id));
+  if (form_.noClose) setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   outer_ = new QVBoxLayout(this);
   Build();
   if (ViewOf(form_.focus) && ViewOf(form_.focus)->editor) ViewOf(form_.focus)->editor->setFocus();
@@ -553,6 +554,7 @@ void FormDialog::Press(const std::string& id) {
 }
 
 void FormDialog::reject() {
+  if (form_.noClose) return;  // only its own buttons close it
   for (const auto& b : form_.buttons)
     if ((b.id == "cancel" || b.text == "Cancel") && b.visible && b.enabled) return Press(b.id);
   pressed_.clear();

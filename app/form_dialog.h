@@ -34,7 +34,8 @@ class FormDialog : public QDialog {
   void Press(const std::string& id);
 
  protected:
-  // Escape and the close box: "Cancel" when the form has one, else a plain close.
+  // Escape and the close box: nothing for a form that only its buttons close; "Cancel" when the
+  // form has one; else a plain close.
   void reject() override;
 
  private:

@@ -120,16 +120,16 @@ std::optional<ui::PrintSetup> QtPrinting::PrintDialog() {
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  ui::PrintSetup setup;
-  setup.copies = std::max(1, printer.copyCount());
-  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-    pdfFile_ = FromQt(printer.outputFileName());
-    pdfDocuments_ = 0;
-    setup.printer = pdfFile_;
-  } else {
-    setup.printer = FromQt(printer.printerName());
-  }
-  return setup;
+  const int copies = std::max(1, printer.copyCount());
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    return PdfSetup(FromQt(printer.outputFileName()), copies);
+  return ui::PrintSetup{FromQt(printer.printerName()), copies};
+}
+
+ui::PrintSetup QtPrinting::PdfSetup(const std::string& file, int copies) {
+  pdfFile_ = file;
+  pdfDocuments_ = 0;
+  return ui::PrintSetup{file, copies};
 }
 
 std::vector<std::string> QtPrinting::Printers() {

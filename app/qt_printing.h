@@ -22,6 +22,9 @@ class QtPrinting final : public ui::Printing {
   std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup& setup, const std::string& title,
                                           bool cancelWindow = false) override;
 
+  // The setup that prints to a PDF file, as the dialog's PDF destination gives it.
+  ui::PrintSetup PdfSetup(const std::string& file, int copies = 1);
+
  private:
   QPointer<QWidget> window_;
   // The file chosen as the dialog's PDF destination; a setup naming it prints to that file.
