@@ -27,4 +27,14 @@ void DrawAnalogueClock(ui::Canvas& canvas, ui::Size panel, int hour, int minute,
 // Whether the panel shows the clock (`clockDisplay` 0).
 bool ClockShown(const store::ConfigRecord& config);
 
+// The hands last drawn (-1 before the first drawing).
+struct ClockHands {
+  int hour = -1;
+  int minute = -1;
+};
+// The once-a-minute check: when the hour or minute changed, draws the old hands over in white
+// and the new ones in black. Nothing with "No clock". True when it drew.
+bool ClockTick(ClockHands& hands, ui::Canvas& canvas, ui::Size panel, const ui::LocalTime& now,
+               const store::ConfigRecord& config);
+
 }  // namespace kv::shell

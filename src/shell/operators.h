@@ -1,6 +1,7 @@
 // Operators, logon and the access settings.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,18 @@ ui::Form LogonForm(const store::ConfigRecord& config, int first = 1);
 int OperatorFromLine(std::string_view line);
 // Whether the number and password let an operator on. Says nothing about which part failed.
 bool LogonAccepted(const store::ConfigRecord& config, int op, std::string_view password);
-// Shows the logon dialog once; true when an operator logged on (operator, access level,
-// logon time and the "User %I64d logged on." entry are then set).
+// Shows the logon dialog once. LoggedOn sets the operator, the logon time and the
+// "User %I64d logged on." entry; Refused says nothing about which part was wrong; Closed means
+// the dialog was taken down without "OK" (only the system does that, when the program ends).
+enum class LogonResult { LoggedOn, Refused, Closed };
+LogonResult TryLogon(store::Shop& shop);
+// True when an operator logged on.
 bool Logon(store::Shop& shop);
 
 // "&Operator setup": number, name and password of one operator.
 void OperatorSetup(store::Shop& shop);
-// "P&assword control": which commands restricted operators may use.
-void PasswordControl(store::Shop& shop);
+// "P&assword control": which commands restricted operators may use. "Help" opens the help
+// page through `openHelp` when given.
+void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp = {});
 
 }  // namespace kv::shell

@@ -13,7 +13,7 @@ void RegisterShellCommands(CommandTable& table) {
   table.Register(cmd::kTillConfiguration, TillConfiguration);
   table.Register(cmd::kOpenTill, OpenTillDrawer);
   table.Register(cmd::kOperatorSetup, OperatorSetup);
-  table.Register(cmd::kPasswordControl, PasswordControl);
+  table.Register(cmd::kPasswordControl, [](store::Shop& shop) { PasswordControl(shop); });
   table.Register(cmd::kTipOfTheDay, TipOfTheDay);
   table.Register(cmd::kClockDisplay, ClockDisplay);
   table.Register(cmd::kCalendar, Calendar);

@@ -47,6 +47,8 @@ struct Field {
   bool readOnly = false;
   bool required = false;   // shown yellow
   bool upperCase = false;  // letters turned to capitals as they are typed
+  bool masked = false;     // typed characters are hidden (passwords)
+  bool digitsOnly = false;  // keys other than digits are refused as they are typed
   bool enabled = true;
   bool visible = true;
   std::string group;  // group box caption the field sits in
