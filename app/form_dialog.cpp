@@ -149,8 +149,10 @@ QWidget* FormDialog::MakeEditor(View& view, const ui::Field& f, QWidget* parent)
     case FieldKind::Number: {
       auto* e = new QLineEdit(parent);
       if (f.limit > 0) e->setMaxLength(f.limit);
-      if (f.kind == FieldKind::Number) e->setValidator(NumberValidator(e));
+      if (f.digitsOnly) e->setValidator(new DigitsValidator(e));
+      else if (f.kind == FieldKind::Number) e->setValidator(NumberValidator(e));
       else if (f.upperCase) e->setValidator(new UpperCaseValidator(e));
+      if (f.masked) e->setEchoMode(QLineEdit::Password);
       return e;
     }
     case FieldKind::MultiLine: {

@@ -45,6 +45,9 @@ ui::Form EveryKind() {
   title.limit = 8;
   title.required = true;
   form.Add(F("copies", "Copies", FieldKind::Number, "Film")).text = "1";
+  auto& pin = form.Add(F("pin", "PIN", FieldKind::Text, "Film"));
+  pin.masked = true;
+  pin.digitsOnly = true;
   form.Add(F("hires", "Hi res picture", FieldKind::Check)).checked = true;
   auto& format = form.Add(F("format", "Format", FieldKind::Radio));
   format.choices = {"VHS", "DVD", "Game"};
@@ -147,6 +150,9 @@ TEST(FormDialog, ClerkChangesReachTheFields) {
   EXPECT_EQ(form["title"].text, "ALIEN RE");  // capitals as typed, 8 at most
   QTest::keyClicks(Editor<QLineEdit>(d, "copies"), "x2");
   EXPECT_EQ(form["copies"].text, "12");  // a number entry refuses letters
+  EXPECT_EQ(Editor<QLineEdit>(d, "pin")->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(Editor<QLineEdit>(d, "pin"), "4a-2");
+  EXPECT_EQ(form["pin"].text, "42");
   Editor<QCheckBox>(d, "hires")->click();
   EXPECT_FALSE(form["hires"].checked);
   d.fieldWidget("format")->findChildren<QRadioButton*>()[2]->click();
