@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -378,6 +379,21 @@ void FormDialog::Build() {
   if (column) column->addStretch(1);
   for (auto& v : views_) Connect(v);
 
+  // Digit keys (with "C" and "CE") form a keypad beside the fields; the others a row below.
+  static const std::map<std::string, std::pair<int, int>> keypad = {
+      {"7", {0, 0}}, {"8", {0, 1}}, {"9", {0, 2}}, {"4", {1, 0}}, {"5", {1, 1}},
+      {"6", {1, 2}}, {"1", {2, 0}}, {"2", {2, 1}}, {"3", {2, 2}}, {"C", {3, 0}},
+      {"0", {3, 1}}, {"CE", {3, 2}}};
+  int keys = 0;
+  for (const auto& b : form_.buttons) keys += keypad.count(b.text) ? 1 : 0;
+  QGridLayout* pad = nullptr;
+  if (keys >= 10) {
+    pad = new QGridLayout;
+    auto* padColumn = new QVBoxLayout;
+    padColumn->addLayout(pad);
+    padColumn->addStretch(1);
+    columns->addLayout(padColumn);
+  }
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch(1);
   for (const auto& b : form_.buttons) {
@@ -386,7 +402,12 @@ void FormDialog::Build() {
     pb->setAutoDefault(false);
     const std::string id = b.id;
     connect(pb, &QPushButton::clicked, this, [this, id] { Press(id); });
-    buttonRow->addWidget(pb);
+    if (auto key = keypad.find(b.text); pad && key != keypad.end()) {
+      pb->setFixedSize(44, 36);
+      pad->addWidget(pb, key->second.first, key->second.second);
+    } else {
+      buttonRow->addWidget(pb);
+    }
     buttons_.emplace_back(b.id, pb);
     shapeButtons_.push_back(b.id);
   }
