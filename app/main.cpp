@@ -1,6 +1,7 @@
 // kavendo [--data DIR]: the counter program on a data directory (the current one by default).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
 #include <filesystem>
 
 #include "front_end.h"
@@ -20,5 +21,9 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = parser.isSet(data) ? kv::app::FromQt(parser.value(data)) : ".";
   std::error_code ec;
   dir = std::filesystem::absolute(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "kavendo: %s is not a directory\n", dir.string().c_str());
+    return 1;
+  }
   return kv::app::RunKavendo(dir);
 }

@@ -124,6 +124,8 @@ MainWindow::MainWindow(store::Shop& shop, shell::MessagePanel& panel, QWidget* p
   counter_->setFocus();
 }
 
+QAbstractButton* MainWindow::bigButton(int k) const { return big_[k]; }
+
 void MainWindow::BuildMenus() {
   menuBar()->setObjectName("KAVENDO");
   for (const shell::Menu& m : shell::MenuBar()) {

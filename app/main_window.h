@@ -10,6 +10,7 @@
 #include "shell/message_panel.h"
 #include "store/shop.h"
 
+class QAbstractButton;
 class QKeyEvent;
 class QMenu;
 class QToolBar;
@@ -37,7 +38,7 @@ class MainWindow : public QMainWindow {
   void RefreshMenus();
   QAction* ActionFor(int command) const;
   PanelWidget* panel() const { return panel_; }
-  BigButtonWidget* bigButton(int k) const { return big_[k]; }
+  QAbstractButton* bigButton(int k) const;
   QWidget* counterArea() const { return counter_; }
 
   // Handles a key of the main window; false when it is not one of the window's keys.
