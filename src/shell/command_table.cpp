@@ -36,26 +36,43 @@ const std::vector<FlagLabel>& AccessFlags() {
 
 AccessFlag FlagOf(int command) {
   switch (command) {
-    case cmd::kConfiguration: return AccessFlag::Configuration;
-    case cmd::kDeleteFilm: return AccessFlag::DeleteFilm;
-    case cmd::kDeleteMember: return AccessFlag::DeleteMember;
-    case cmd::kPruneMembership: return AccessFlag::PruneMembership;
-    case cmd::kAmendStockLine: return AccessFlag::SundriesAmend;
-    case cmd::kDailyOverview: return AccessFlag::StatusDisplay;
-    case cmd::kTakings: return AccessFlag::Takings;
-    case cmd::kPrintTakings: return AccessFlag::PrintTakings;
-    case cmd::kPurgeTakings: return AccessFlag::PurgeTakings;
-    case cmd::kPurgeLogFiles: return AccessFlag::PurgeLogFiles;
-    case cmd::kTakingsAmendment: return AccessFlag::TakingsAmendment;
-    case cmd::kFileReset: return AccessFlag::FileReset;
+    case cmd::kConfiguration:
+      return AccessFlag::Configuration;
+    case cmd::kDeleteFilm:
+      return AccessFlag::DeleteFilm;
+    case cmd::kDeleteMember:
+      return AccessFlag::DeleteMember;
+    case cmd::kPruneMembership:
+      return AccessFlag::PruneMembership;
+    case cmd::kAmendStockLine:
+      return AccessFlag::SundriesAmend;
+    case cmd::kDailyOverview:
+      return AccessFlag::StatusDisplay;
+    case cmd::kTakings:
+      return AccessFlag::Takings;
+    case cmd::kPrintTakings:
+      return AccessFlag::PrintTakings;
+    case cmd::kPurgeTakings:
+      return AccessFlag::PurgeTakings;
+    case cmd::kPurgeLogFiles:
+      return AccessFlag::PurgeLogFiles;
+    case cmd::kTakingsAmendment:
+      return AccessFlag::TakingsAmendment;
+    case cmd::kFileReset:
+      return AccessFlag::FileReset;
     case cmd::kSpecialOffers:
     case cmd::kAllFilmsOnePrice:
     case cmd::kAnyTwoFilmsOnePrice:
-    case cmd::kAnyThreeFilmsOnePrice: return AccessFlag::SpecialOffers;
-    case cmd::kAmendCredit: return AccessFlag::AmendCredit;
-    case cmd::kSellFilm: return AccessFlag::SellFilm;
-    case cmd::kDeleteStockLine: return AccessFlag::SundriesDelete;
-    default: return AccessFlag::None;
+    case cmd::kAnyThreeFilmsOnePrice:
+      return AccessFlag::SpecialOffers;
+    case cmd::kAmendCredit:
+      return AccessFlag::AmendCredit;
+    case cmd::kSellFilm:
+      return AccessFlag::SellFilm;
+    case cmd::kDeleteStockLine:
+      return AccessFlag::SundriesDelete;
+    default:
+      return AccessFlag::None;
   }
 }
 
@@ -69,23 +86,40 @@ struct FlagPlace {
 
 FlagPlace PlaceOf(AccessFlag flag) {
   switch (flag) {
-    case AccessFlag::Configuration: return {false, setting::kAllowConfiguration};
-    case AccessFlag::DeleteFilm: return {false, setting::kAllowDeleteFilm};
-    case AccessFlag::DeleteMember: return {false, setting::kAllowDeleteMember};
-    case AccessFlag::PruneMembership: return {false, setting::kAllowPruneMembership};
-    case AccessFlag::SundriesAmend: return {false, setting::kAllowSundriesAmend};
-    case AccessFlag::StatusDisplay: return {false, setting::kAllowStatusDisplay};
-    case AccessFlag::Takings: return {false, setting::kAllowTakings};
-    case AccessFlag::PrintTakings: return {false, setting::kAllowPrintTakings};
-    case AccessFlag::PurgeTakings: return {false, setting::kAllowPurgeTakings};
-    case AccessFlag::PurgeLogFiles: return {false, setting::kAllowPurgeLogFiles};
-    case AccessFlag::TakingsAmendment: return {false, setting::kAllowTakingsAmendment};
-    case AccessFlag::FileReset: return {false, setting::kAllowFileReset};
-    case AccessFlag::SpecialOffers: return {true, kAllowSpecialOffers};
-    case AccessFlag::AmendCredit: return {true, kAllowAmendCredit};
-    case AccessFlag::SellFilm: return {true, kAllowSellFilm};
-    case AccessFlag::SundriesDelete: return {true, kAllowSundriesDelete};
-    case AccessFlag::None: break;
+    case AccessFlag::Configuration:
+      return {false, setting::kAllowConfiguration};
+    case AccessFlag::DeleteFilm:
+      return {false, setting::kAllowDeleteFilm};
+    case AccessFlag::DeleteMember:
+      return {false, setting::kAllowDeleteMember};
+    case AccessFlag::PruneMembership:
+      return {false, setting::kAllowPruneMembership};
+    case AccessFlag::SundriesAmend:
+      return {false, setting::kAllowSundriesAmend};
+    case AccessFlag::StatusDisplay:
+      return {false, setting::kAllowStatusDisplay};
+    case AccessFlag::Takings:
+      return {false, setting::kAllowTakings};
+    case AccessFlag::PrintTakings:
+      return {false, setting::kAllowPrintTakings};
+    case AccessFlag::PurgeTakings:
+      return {false, setting::kAllowPurgeTakings};
+    case AccessFlag::PurgeLogFiles:
+      return {false, setting::kAllowPurgeLogFiles};
+    case AccessFlag::TakingsAmendment:
+      return {false, setting::kAllowTakingsAmendment};
+    case AccessFlag::FileReset:
+      return {false, setting::kAllowFileReset};
+    case AccessFlag::SpecialOffers:
+      return {true, kAllowSpecialOffers};
+    case AccessFlag::AmendCredit:
+      return {true, kAllowAmendCredit};
+    case AccessFlag::SellFilm:
+      return {true, kAllowSellFilm};
+    case AccessFlag::SundriesDelete:
+      return {true, kAllowSundriesDelete};
+    case AccessFlag::None:
+      break;
   }
   return {false, -1};
 }
@@ -119,8 +153,7 @@ bool MayUse(const store::Shop& shop, int command) {
 
 bool MenuEnabled(const store::Shop& shop, int command) {
   if (!IsRestricted(shop)) return true;
-  if (command == cmd::kImport || command == cmd::kOperatorSetup ||
-      command == cmd::kPasswordControl)
+  if (command == cmd::kImport || command == cmd::kOperatorSetup || command == cmd::kPasswordControl)
     return false;
   return MayUse(shop, command);
 }
@@ -129,9 +162,13 @@ void CommandTable::Register(int command, Operation operation) {
   operations_[command] = std::move(operation);
 }
 
-void CommandTable::List(int command) { operations_.try_emplace(command); }
+void CommandTable::List(int command) {
+  operations_.try_emplace(command);
+}
 
-bool CommandTable::Knows(int command) const { return operations_.count(command) != 0; }
+bool CommandTable::Knows(int command) const {
+  return operations_.count(command) != 0;
+}
 
 bool CommandTable::HasOperation(int command) const {
   auto it = operations_.find(command);
@@ -167,6 +204,8 @@ void RegisterCommand(int command, Operation operation) {
   Commands().Register(command, std::move(operation));
 }
 
-bool RunCommand(store::Shop& shop, int command) { return Commands().Run(shop, command); }
+bool RunCommand(store::Shop& shop, int command) {
+  return Commands().Run(shop, command);
+}
 
 }  // namespace kv::shell

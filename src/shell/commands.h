@@ -181,9 +181,9 @@ inline constexpr int kPrintOverdueItems = 1077;
 
 // Keys of the main window that start something no menu entry names. Numbered outside the
 // menus' ranges so they travel through the same table.
-inline constexpr int kShowCurrentFilm = 4005;     // key 5
-inline constexpr int kShowCurrentMember = 4006;   // key 6
-inline constexpr int kOfferRental1 = 4007;        // keys 7, 8, 9, 0: offers 1-4
+inline constexpr int kShowCurrentFilm = 4005;    // key 5
+inline constexpr int kShowCurrentMember = 4006;  // key 6
+inline constexpr int kOfferRental1 = 4007;       // keys 7, 8, 9, 0: offers 1-4
 inline constexpr int kOfferRental2 = 4008;
 inline constexpr int kOfferRental3 = 4009;
 inline constexpr int kOfferRental4 = 4010;

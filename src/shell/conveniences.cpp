@@ -42,8 +42,12 @@ struct Point {
 // the origin at 7/8 of the width and 1/6 of the height.
 struct ClockSpace {
   ui::Size panel;
-  int X(double x) const { return static_cast<int>(std::lround(panel.width * 7.0 / 8.0 + x * panel.width / 10000.0)); }
-  int Y(double y) const { return static_cast<int>(std::lround(panel.height / 6.0 - y * panel.height / 10000.0)); }
+  int X(double x) const {
+    return static_cast<int>(std::lround(panel.width * 7.0 / 8.0 + x * panel.width / 10000.0));
+  }
+  int Y(double y) const {
+    return static_cast<int>(std::lround(panel.height / 6.0 - y * panel.height / 10000.0));
+  }
 };
 
 Point Turn(Point p, double degrees) {
@@ -177,8 +181,8 @@ bool ClockShown(const store::ConfigRecord& config) {
   return config.Option(store::option::kClockDisplay) == 0;
 }
 
-void DrawAnalogueClock(ui::Canvas& canvas, ui::Size panel, int hour, int minute,
-                       ui::Colour colour, bool handsOnly) {
+void DrawAnalogueClock(ui::Canvas& canvas, ui::Size panel, int hour, int minute, ui::Colour colour,
+                       bool handsOnly) {
   const ClockSpace space{panel};
   if (!handsOnly) {
     // Twelve dots of 100 units across on a circle of radius 900; a wide pen fills each.

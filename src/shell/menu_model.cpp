@@ -20,8 +20,8 @@ MenuEntry E(int command, std::string_view text, Tick tick = {}) {
   if (split != std::string_view::npos) e.key = std::string(text.substr(split + 1));
   e.ticked = std::move(tick);
   e.flag = FlagOf(command);
-  e.unrestrictedOnly = command == cmd::kImport || command == cmd::kOperatorSetup ||
-                       command == cmd::kPasswordControl;
+  e.unrestrictedOnly =
+      command == cmd::kImport || command == cmd::kOperatorSetup || command == cmd::kPasswordControl;
   return e;
 }
 
@@ -48,8 +48,7 @@ std::vector<Menu> BuildMenus() {
                   [](const ConfigRecord& c) { return c.Setting(setting::kListIndent) != 0; }),
                 E(kNewSearches, "New searches", SettingIs(setting::kNewSearches, 1)),
                 E(kEmailSetup, "Email setup"), E(kEmailReport, "Email report"), Separator(),
-                E(kExitPrintStatus, "Exit - print status"),
-                E(kExitPrintLog, "Exit - print log"),
+                E(kExitPrintStatus, "Exit - print status"), E(kExitPrintLog, "Exit - print log"),
                 E(kExitPrintStatusAndLog, "Exit - print status + log"), Separator(),
                 E(kExit, "E&xit                      Alt+X")}});
   m.push_back({"F&ilms",
@@ -79,21 +78,16 @@ std::vector<Menu> BuildMenus() {
                 E(kJustReturned, "Just returned\bF6"),
                 E(kFilmListRentedToday, "&Rented today"),
                 E(kFilmListRentedOnDay, "Re&nted on a &set day")}});
-  m.push_back({"Pri&nt",
-               {E(kPrintFilmsFrom, "&From number .."),
-                E(kPrintFilmsAlphabetically, "&Alphabetically"),
-                Separator(),
-                E(kPrintFilmsActive, "Ac&tive"),
-                E(kPrintFilmsCategory, "&Category"),
-                E(kPrintFilmsChargeBand, "Charge band"),
-                E(kPrintFilmsNotRentedSince, "Not &rented since .."),
-                Separator(),
-                E(kPrintFilmsDueOnDay, "Due on a set day"),
-                E(kPrintFilmsJustReturned, "Just returned"),
-                E(kPrintFilmsOverdue, "&Overdue\b^J"),
-                E(kPrintFilmsOverdueByDays, "Overdue by days"),
-                E(kPrintFilmsRentedToday, "R&ented today"),
-                E(kPrintFilmsRentedOnDay, "Rented on a &set day")}});
+  m.push_back(
+      {"Pri&nt",
+       {E(kPrintFilmsFrom, "&From number .."), E(kPrintFilmsAlphabetically, "&Alphabetically"),
+        Separator(), E(kPrintFilmsActive, "Ac&tive"), E(kPrintFilmsCategory, "&Category"),
+        E(kPrintFilmsChargeBand, "Charge band"),
+        E(kPrintFilmsNotRentedSince, "Not &rented since .."), Separator(),
+        E(kPrintFilmsDueOnDay, "Due on a set day"), E(kPrintFilmsJustReturned, "Just returned"),
+        E(kPrintFilmsOverdue, "&Overdue\b^J"), E(kPrintFilmsOverdueByDays, "Overdue by days"),
+        E(kPrintFilmsRentedToday, "R&ented today"),
+        E(kPrintFilmsRentedOnDay, "Rented on a &set day")}});
   m.push_back({"&Members",
                {E(kAddMember, "Add"),
                 E(kAmendMember, "Amend"),
@@ -116,99 +110,84 @@ std::vector<Menu> BuildMenus() {
                 E(kTransactionData, "Transaction data"),
                 E(kInvestigate, "Investigate"),
                 E(kAddOrUpdatePhoto, "Add or update photo")}});
-  m.push_back({"&Print",
-               {E(kPrintMembersFrom, "F&rom number .."),
-                E(kPrintMembersAlphabetically, "&Alphabetically"),
-                Separator(),
-                E(kPrintMembersActive, "A&ctive"),
-                E(kPrintMembersOweMoney, "&Owe money"),
-                E(kPrintMembersNotCategory1, "&Not category 1"),
-                E(kPrintMembersNotRentedSince, "No&t rented since .."),
-                Separator(),
-                E(kPhotoIdCardConfiguration, "PhotoID card configuration"),
-                E(kPhotoIdCard, "Photo ID card\b^D"),
-                E(kCreditCardExpired, "Credit card expired"),
-                E(kMemberDetails, "Member details"),
-                E(kRentedBySpecificMember, "Rented by specific member")}});
+  m.push_back(
+      {"&Print",
+       {E(kPrintMembersFrom, "F&rom number .."), E(kPrintMembersAlphabetically, "&Alphabetically"),
+        Separator(), E(kPrintMembersActive, "A&ctive"), E(kPrintMembersOweMoney, "&Owe money"),
+        E(kPrintMembersNotCategory1, "&Not category 1"),
+        E(kPrintMembersNotRentedSince, "No&t rented since .."), Separator(),
+        E(kPhotoIdCardConfiguration, "PhotoID card configuration"),
+        E(kPhotoIdCard, "Photo ID card\b^D"), E(kCreditCardExpired, "Credit card expired"),
+        E(kMemberDetails, "Member details"),
+        E(kRentedBySpecificMember, "Rented by specific member")}});
   m.push_back({"R&eservations",
                {E(kAddReservation, "Add"), E(kAddReservationToday, "Add today\b^R"),
                 E(kListReservations, "&List"), E(kPrintReservations, "&Print\b^T"),
                 E(kAmendReservation, "A&mend"), E(kDeleteReservation, "&Delete"),
                 E(kNotifyOnReturn, "&Notify on return", SettingIs(setting::kNotifyOnReturn, 2))}});
-  m.push_back({"Retail",
-               {E(kStockSale, "Sale\b^S"), E(kNewStockLine, "&New line"),
-                E(kAmendStockLine, "&Amend"), E(kDeleteStockLine, "&Delete"),
-                E(kListStock, "&List"), E(kPrintStock, "&Print")}});
-  m.push_back({"&Reports",
-               {E(kDailyOverview, "&Daily overview\bF12"),
-                E(kRentalsByCategory, "&Rentals by category"),
-                E(kRentalsByChargeBand, "Rentals by charge &band"),
-                E(kTakings, "&Takings\bF11"),
-                E(kDisplayAverages, "Display averages"),
-                E(kHighestHistoric, "&Highest historic"),
-                E(kMulticopyAnalysis, "Multicopy analysis"),
-                Separator(),
-                E(kDisplayLog, "Display log"),
-                E(kPrintLogForToday, "&Print log for today"),
-                E(kPrintLogFromDay, "Pr&int log from a specific day"),
-                E(kPrintLogFile, "Pri&nt the log file"),
-                E(kPrintOldLogFile, "Print o&ld log file"),
-                E(kPrintTakings, "Print takings"),
-                E(kPurgeTakings, "Purge takings"),
-                E(kPurgeLogFiles, "P&urge log files")}});
-  m.push_back({"Op&tions",
-               {E(kBackup, "&Backup"),
-                E(kHiResPicture, "Hi res picture", SettingIs(setting::kHiResPicture, 2)),
-                Separator(),
-                E(kLogFileCapacity, "Log file capacity"),
-                E(kPinRental, "PIN rental", OptionIs(option::kPinRental, 2)),
-                E(kDefaultDebtIsPaid, "Default debt is paid",
-                  SettingIs(setting::kDefaultDebtAllocation, 0)),
-                E(kDefaultOverdueIsPaid, "Default overdue is paid",
-                  SettingIs(setting::kDefaultOverdueAllocation, 0)),
-                Separator(),
-                E(kPurgeCreditCardExpiry, "Purge credit card expiry"),
-                E(kMailmerge, "Mailmerge"),
-                E(kCustomReceipt, "Custom receipt"),
-                E(kMembershipForm, "Membership form"),
-                Separator(),
-                E(kOverdueLetter1, "&Overdue letter 1\b^L"),
-                E(kOverdueLetter2, "O&verdue letter 2"),
-                E(kSpecialOffers, "Special offers"),
-                E(kAllFilmsOnePrice, "All films one &price"),
-                E(kAnyTwoFilmsOnePrice, "A&ny two films one price"),
-                E(kAnyThreeFilmsOnePrice, "Any three films one price")}});
-  m.push_back({"&Utilities",
-               {E(kConfiguration, "&Configuration\b^C"),
-                E(kServerService, "Server service", OptionIs(option::kServerOff, 0)),
-                E(kReconnectClients, "Reconnect clients"),
-                E(kFileReset, "&File reset"),
-                Separator(),
-                E(kTakingsAmendment, "&Takings amendment"),
-                E(kClosedDay, "Closed day"),
-                E(kChargeBandDays, "Charge band days"),
-                E(kTaxConfiguration, "Tax configuration"),
-                E(kStorePrintHeading, "Store print heading"),
-                E(kPrintBarcodes, "Print Barcodes"),
-                Separator(),
-                E(kFilmStart, "Film start"),
-                E(kGameStart, "Game start"),
-                E(kMemberStart, "Member start"),
-                E(kInhibitFilmStart, "Inhibit film start", SettingIs(setting::kInhibitFilmStart, 1)),
-                E(kInhibitMemberStart, "Inhibit member start",
-                  SettingIs(setting::kInhibitMemberStart, 1)),
-                Separator(),
-                E(kExport, "&Export"),
-                E(kImport, "&Import"),
-                E(kClockDisplay, "Clock display"),
-                Separator(),
-                E(kOperatorSetup, "&Operator setup"),
-                E(kPasswordControl, "P&assword control\b^P"),
-                E(kLogOff, "Log off\bF11")}});
-  m.push_back({"&Help",
-               {E(kHelpContents, "&Contents"), E(kUsingHelp, "&Using help"), Separator(),
-                E(kTipOfTheDay, "&Tip of the day ..."), E(kCalendar, "Calendar"),
-                E(kAbout, "A&bout")}});
+  m.push_back(
+      {"Retail",
+       {E(kStockSale, "Sale\b^S"), E(kNewStockLine, "&New line"), E(kAmendStockLine, "&Amend"),
+        E(kDeleteStockLine, "&Delete"), E(kListStock, "&List"), E(kPrintStock, "&Print")}});
+  m.push_back(
+      {"&Reports",
+       {E(kDailyOverview, "&Daily overview\bF12"), E(kRentalsByCategory, "&Rentals by category"),
+        E(kRentalsByChargeBand, "Rentals by charge &band"), E(kTakings, "&Takings\bF11"),
+        E(kDisplayAverages, "Display averages"), E(kHighestHistoric, "&Highest historic"),
+        E(kMulticopyAnalysis, "Multicopy analysis"), Separator(), E(kDisplayLog, "Display log"),
+        E(kPrintLogForToday, "&Print log for today"),
+        E(kPrintLogFromDay, "Pr&int log from a specific day"),
+        E(kPrintLogFile, "Pri&nt the log file"), E(kPrintOldLogFile, "Print o&ld log file"),
+        E(kPrintTakings, "Print takings"), E(kPurgeTakings, "Purge takings"),
+        E(kPurgeLogFiles, "P&urge log files")}});
+  m.push_back(
+      {"Op&tions",
+       {E(kBackup, "&Backup"),
+        E(kHiResPicture, "Hi res picture", SettingIs(setting::kHiResPicture, 2)), Separator(),
+        E(kLogFileCapacity, "Log file capacity"),
+        E(kPinRental, "PIN rental", OptionIs(option::kPinRental, 2)),
+        E(kDefaultDebtIsPaid, "Default debt is paid",
+          SettingIs(setting::kDefaultDebtAllocation, 0)),
+        E(kDefaultOverdueIsPaid, "Default overdue is paid",
+          SettingIs(setting::kDefaultOverdueAllocation, 0)),
+        Separator(), E(kPurgeCreditCardExpiry, "Purge credit card expiry"),
+        E(kMailmerge, "Mailmerge"), E(kCustomReceipt, "Custom receipt"),
+        E(kMembershipForm, "Membership form"), Separator(),
+        E(kOverdueLetter1, "&Overdue letter 1\b^L"), E(kOverdueLetter2, "O&verdue letter 2"),
+        E(kSpecialOffers, "Special offers"), E(kAllFilmsOnePrice, "All films one &price"),
+        E(kAnyTwoFilmsOnePrice, "A&ny two films one price"),
+        E(kAnyThreeFilmsOnePrice, "Any three films one price")}});
+  m.push_back(
+      {"&Utilities",
+       {E(kConfiguration, "&Configuration\b^C"),
+        E(kServerService, "Server service", OptionIs(option::kServerOff, 0)),
+        E(kReconnectClients, "Reconnect clients"),
+        E(kFileReset, "&File reset"),
+        Separator(),
+        E(kTakingsAmendment, "&Takings amendment"),
+        E(kClosedDay, "Closed day"),
+        E(kChargeBandDays, "Charge band days"),
+        E(kTaxConfiguration, "Tax configuration"),
+        E(kStorePrintHeading, "Store print heading"),
+        E(kPrintBarcodes, "Print Barcodes"),
+        Separator(),
+        E(kFilmStart, "Film start"),
+        E(kGameStart, "Game start"),
+        E(kMemberStart, "Member start"),
+        E(kInhibitFilmStart, "Inhibit film start", SettingIs(setting::kInhibitFilmStart, 1)),
+        E(kInhibitMemberStart, "Inhibit member start", SettingIs(setting::kInhibitMemberStart, 1)),
+        Separator(),
+        E(kExport, "&Export"),
+        E(kImport, "&Import"),
+        E(kClockDisplay, "Clock display"),
+        Separator(),
+        E(kOperatorSetup, "&Operator setup"),
+        E(kPasswordControl, "P&assword control\b^P"),
+        E(kLogOff, "Log off\bF11")}});
+  m.push_back(
+      {"&Help",
+       {E(kHelpContents, "&Contents"), E(kUsingHelp, "&Using help"), Separator(),
+        E(kTipOfTheDay, "&Tip of the day ..."), E(kCalendar, "Calendar"), E(kAbout, "A&bout")}});
   return m;
 }
 
@@ -274,16 +253,21 @@ const std::array<BigButton, 4>& BigButtons() {
 int MoveFocus(int focus, FocusKey key) {
   focus = ((focus % 4) + 4) % 4;
   switch (key) {
-    case FocusKey::Tab: return (focus + 1) % 4;
+    case FocusKey::Tab:
+      return (focus + 1) % 4;
     case FocusKey::Left:
-    case FocusKey::Right: return focus ^ 1;  // the other button of the row
+    case FocusKey::Right:
+      return focus ^ 1;  // the other button of the row
     case FocusKey::Up:
-    case FocusKey::Down: return focus ^ 2;  // the other button of the column
+    case FocusKey::Down:
+      return focus ^ 2;  // the other button of the column
   }
   return focus;
 }
 
-int FocusCommand(int focus) { return BigButtons()[((focus % 4) + 4) % 4].command; }
+int FocusCommand(int focus) {
+  return BigButtons()[((focus % 4) + 4) % 4].command;
+}
 
 const std::vector<KeyBinding>& KeyTable() {
   using namespace cmd;

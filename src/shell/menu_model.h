@@ -13,9 +13,9 @@
 namespace kv::shell {
 
 struct MenuEntry {
-  int command = 0;          // 0 for a separator
-  std::string text;         // with its & mnemonic, without the key name
-  std::string key;          // key name shown right-aligned ("F5", "^A"); empty for none
+  int command = 0;   // 0 for a separator
+  std::string text;  // with its & mnemonic, without the key name
+  std::string key;   // key name shown right-aligned ("F5", "^A"); empty for none
   bool separator = false;
   // The tick, read from the settings; empty for entries without one.
   std::function<bool(const store::ConfigRecord&)> ticked;

@@ -83,6 +83,8 @@ void MessagePanel::SetOnChange(std::function<void()> onChange) {
   onChange_ = std::move(onChange);
 }
 
-void PanelAddLine(store::Shop& shop, std::string_view text) { shop.ui.Panel(text); }
+void PanelAddLine(store::Shop& shop, std::string_view text) {
+  shop.ui.Panel(text);
+}
 
 }  // namespace kv::shell

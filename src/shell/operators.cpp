@@ -110,7 +110,9 @@ bool LogonAccepted(const store::ConfigRecord& config, int op, std::string_view p
   return password == config.OperatorPassword(op);
 }
 
-bool Logon(store::Shop& shop) { return TryLogon(shop) == LogonResult::LoggedOn; }
+bool Logon(store::Shop& shop) {
+  return TryLogon(shop) == LogonResult::LoggedOn;
+}
 
 LogonResult TryLogon(store::Shop& shop) {
   ui::Form form = LogonForm(shop.config, 1);
@@ -159,8 +161,8 @@ void OperatorSetup(store::Shop& shop) {
     store::DataLock lock(shop.dataMutex);
     shop.config.SetOperatorName(k, *name);
   }
-  auto first = shop.ui.Prompt("Password (Digits only, to 8 characters):", "",
-                              ui::PromptKind::Password);
+  auto first =
+      shop.ui.Prompt("Password (Digits only, to 8 characters):", "", ui::PromptKind::Password);
   if (!first) return;
   if (first->size() >= 9 || !AllDigits(*first)) {
     shop.ui.Message("Outside range", kProblem);

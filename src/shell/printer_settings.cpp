@@ -150,8 +150,8 @@ void TillConfiguration(store::Shop& shop) {
                 "receipt printer: \"Printer off\" is sent before the drawer code to pass the port "
                 "to the drawer, \"Printer on\" after it. Codes are decimal numbers separated by "
                 "commas."));
-  form.Add(Note("noteExample1",
-                "Example, ESC/POS printer: Printer off 27,112,0,25 Printer on 27,64"));
+  form.Add(
+      Note("noteExample1", "Example, ESC/POS printer: Printer off 27,112,0,25 Printer on 27,64"));
   form.Add(Note("noteExample2", "Example, serial slip printer: Printer off 27,7 Printer on 27,8"));
   OkCancel(form);
 

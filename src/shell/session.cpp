@@ -1,13 +1,13 @@
 #include "shell/session.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "shell/command_table.h"
 #include "shell/commands.h"
@@ -69,8 +69,8 @@ std::string PanelDate(const ui::LocalTime& t) {
   static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   const std::string month(store::MonthName(t.month).substr(0, 3));
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(),
-                t.day, t.year);
+  std::snprintf(buf, sizeof buf, "%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(), t.day,
+                t.year);
   return buf;
 }
 
@@ -94,45 +94,42 @@ bool IsLate(std::string_view dueBack, const ui::LocalTime& now, std::string_view
   return now.hour * 60 + now.minute >= minutes;
 }
 
+// Calls `visit` for every record of a record file, read in large blocks; false when the file
+// cannot be opened.
+template <typename Record, typename Visit>
+bool ForEachRecord(const store::DataLock&, const store::Shop& shop, std::string_view name,
+                   Visit visit) {
+  auto file = store::DataFile::Open(shop.dataDir, name, store::DataFile::Mode::Read);
+  if (!file) return false;
+  std::vector<Record> block(std::max<std::size_t>(1, (1u << 20) / sizeof(Record)));
+  for (std::int64_t offset = 0;;) {
+    const auto n = file->ReadSome(offset, block.data(), block.size() * sizeof(Record));
+    const auto count = n > 0 ? static_cast<std::size_t>(n) / sizeof(Record) : 0;
+    if (count == 0) return true;
+    for (std::size_t i = 0; i < count; ++i) visit(block[i]);
+    offset += static_cast<std::int64_t>(count * sizeof(Record));
+  }
+}
+
 // Active films, overdue films and active members by a scan of film.dat and member.dat.
 std::optional<PanelStatus> ScanStatus(store::Shop& shop) {
   PanelStatus s;
   const ui::LocalTime now = shop.clock.Now();
   store::DataLock lock(shop.dataMutex);
   const std::string deadline = shop.config.returnDeadline.Str();
-  {
-    auto file = store::DataFile::Open(shop.dataDir, store::kFilmFile, store::DataFile::Mode::Read);
-    if (!file) return std::nullopt;
-    std::vector<store::FilmRecord> block(4096);
-    for (std::int64_t offset = 0;;) {
-      const auto n = file->ReadSome(offset, block.data(), block.size() * sizeof block[0]);
-      if (n <= 0) break;
-      const auto count = static_cast<std::size_t>(n) / sizeof block[0];
-      if (count == 0) break;
-      for (std::size_t i = 0; i < count; ++i) {
-        const store::FilmRecord& f = block[i];
-        if (f.number <= 0 || f.onLoanTo == 0) continue;
-        ++s.activeFilms;
-        if (IsLate(f.dueBack.View(), now, deadline)) ++s.overdue;
-      }
-      offset += static_cast<std::int64_t>(count * sizeof block[0]);
-    }
-  }
-  {
-    auto file =
-        store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::Read);
-    if (!file) return std::nullopt;
-    std::vector<store::MemberRecord> block(1024);
-    for (std::int64_t offset = 0;;) {
-      const auto n = file->ReadSome(offset, block.data(), block.size() * sizeof block[0]);
-      if (n <= 0) break;
-      const auto count = static_cast<std::size_t>(n) / sizeof block[0];
-      if (count == 0) break;
-      for (std::size_t i = 0; i < count; ++i)
-        if (block[i].number > 0 && block[i].transactionOpen != 0) ++s.activeMembers;
-      offset += static_cast<std::int64_t>(count * sizeof block[0]);
-    }
-  }
+  const bool films = ForEachRecord<store::FilmRecord>(lock, shop, store::kFilmFile,
+                                                      [&](const store::FilmRecord& f) {
+                                                        if (f.number <= 0 || f.onLoanTo == 0)
+                                                          return;
+                                                        ++s.activeFilms;
+                                                        if (IsLate(f.dueBack.View(), now, deadline))
+                                                          ++s.overdue;
+                                                      });
+  const bool members = ForEachRecord<store::MemberRecord>(
+      lock, shop, store::kMemberFile, [&](const store::MemberRecord& m) {
+        if (m.number > 0 && m.transactionOpen != 0) ++s.activeMembers;
+      });
+  if (!films || !members) return std::nullopt;
   return s;
 }
 
@@ -151,7 +148,9 @@ std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path&
   return DirectoryLock(fd);
 }
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
 
 DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   std::swap(fd_, other.fd_);
@@ -192,8 +191,8 @@ bool OfferNewShop(store::Shop& shop) {
   const std::string_view names[] = {kFilmFile, kMemberFile, kStockFile, kConfigFile};
   for (auto name : names)
     if (FileExists(shop.dataDir, name)) return true;
-  const std::string text = "There is no shop in " + shop.dataDir.string() +
-                           ". Create a new shop in this directory?";
+  const std::string text =
+      "There is no shop in " + shop.dataDir.string() + ". Create a new shop in this directory?";
   if (shop.ui.Ask(text, "New shop", ui::Buttons::YesNo) != ui::Answer::Yes) return false;
   if (!CreateNewShop(shop.dataDir)) {
     shop.ui.Message("Unable to create the files of a new shop in " + shop.dataDir.string(),
@@ -331,7 +330,8 @@ void Session::LogonLoop() {
         SetTitle(WindowTitle(shop_));
         if (hooks_.refreshMenus) hooks_.refreshMenus();
         return;
-      case LogonResult::Refused: continue;
+      case LogonResult::Refused:
+        continue;
       case LogonResult::Closed:
         // Only the system closes the dialog (the program is ending): leave without an operator.
         exitRequested_ = true;
@@ -363,7 +363,9 @@ void Session::Run(int command) {
       exitRequested_ = true;
       if (hooks_.requestExit) hooks_.requestExit();
       return;
-    case cmd::kLogOff: LogOff(); return;
+    case cmd::kLogOff:
+      LogOff();
+      return;
     case cmd::kHelpContents:
     case cmd::kUsingHelp:
       if (hooks_.openHelp) hooks_.openHelp();
@@ -376,7 +378,9 @@ void Session::Run(int command) {
       ClockDisplay(shop_);
       if (hooks_.repaintPanel) hooks_.repaintPanel();
       return;
-    default: RunCommand(shop_, command); return;
+    default:
+      RunCommand(shop_, command);
+      return;
   }
 }
 

@@ -52,8 +52,8 @@ WindowPlace MainWindowPosition(int desktopWidth, int desktopHeight);
 
 // What the front end knows about the display and the system.
 struct DisplayInfo {
-  int bitsPerPixel = 24;        // planes x bits per plane
-  std::string currencySymbol;   // the system's; empty: taken from the C locale
+  int bitsPerPixel = 24;       // planes x bits per plane
+  std::string currencySymbol;  // the system's; empty: taken from the C locale
 };
 
 // Hour and minute the program started, and today's date (the day of the run).
@@ -126,7 +126,9 @@ class Session {
   void AfterSplash();
   // The client-terminal service unless "Server service" is off. False: end at once.
   bool StartClientService();
-  // Runs a command of a menu, key or button. The exits ask the loop to end.
+  // Runs a command of a menu, key or button: the front end sends every command here. The exits
+  // (printing first where they print), log off and help are handled here, the rest go to the
+  // command table with its access check. The exits ask the loop to end.
   void Run(int command);
   // The exit command chosen (0 when the window was closed or "E&xit").
   int exitCommand() const { return exitCommand_; }

@@ -1,13 +1,13 @@
 #include "shell/till.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 
 namespace kv::shell {
 
@@ -68,8 +68,8 @@ std::vector<std::uint8_t> ParseByteList(std::string_view text) {
 }
 
 void OpenTillDrawer(store::Shop& shop) {
-  if (!shop.till) return;
-  ui::TillPort& port = *shop.till;
+  PosixTillPort systemPort;  // when the front end supplied none
+  ui::TillPort& port = shop.till ? *shop.till : systemPort;
   const store::ConfigRecord& c = shop.config;
   const std::string name = TillPortName(c.Setting(store::setting::kTillPort));
   const auto off = ParseByteList(c.tillPrinterOff.View());
@@ -122,7 +122,9 @@ PosixTillPort::PosixTillPort() {
 PosixTillPort::PosixTillPort(std::map<std::string, std::string> portMap)
     : map_(std::move(portMap)) {}
 
-PosixTillPort::~PosixTillPort() { Close(); }
+PosixTillPort::~PosixTillPort() {
+  Close();
+}
 
 std::string PosixTillPort::DevicePath(std::string_view name) const {
   std::string key(name);

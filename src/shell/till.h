@@ -18,7 +18,8 @@ std::string TillPortName(std::int64_t tillPort);
 // number between commas a 0 byte, at most the first 32 characters read.
 std::vector<std::uint8_t> ParseByteList(std::string_view text);
 // Sends "Printer off", the drawer code (repeat x open character, then 0) and "Printer on" to
-// the port named by `tillPort`, with the messages of a port that fails. Uses shop.till.
+// the port named by `tillPort`, with the messages of a port that fails. Uses shop.till, or
+// the system's ports when the shop has none.
 void OpenTillDrawer(store::Shop& shop);
 
 // Serial and parallel ports on this system: COM1-COM8 are /dev/ttyS0-7 and LPT1-LPT2

@@ -1,10 +1,11 @@
+#include "shell/operators.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/command_table.h"
-#include "store/config.h"
 #include "shell/menu_model.h"
-#include "shell/operators.h"
 #include "shell_fixture.h"
+#include "store/config.h"
 
 namespace kv::test {
 namespace {
@@ -20,8 +21,8 @@ TEST(Logon, Rules) {
     std::string password;
     bool accepted;
   } cases[] = {
-      {1, "", true},      {2, "", true},       {3, "1234", true}, {3, "", false},
-      {3, "12345", false}, {3, "123", false},  {0, "", false},    {31, "", false},
+      {1, "", true},       {2, "", true},     {3, "1234", true}, {3, "", false},
+      {3, "12345", false}, {3, "123", false}, {0, "", false},    {31, "", false},
       {3, "12a34", false}, {-1, "", false},
   };
   for (const auto& k : cases)
@@ -144,7 +145,8 @@ TEST(OperatorSetup, NamesAndPasswords) {
   shell::OperatorSetup(shop);
 
   ui.ExpectPrompt("Please enter the clerk number (1-30):").Reply("12");
-  ui.ExpectPrompt("Clerks name (to 19 characters):").WithProposed("Associate 12")
+  ui.ExpectPrompt("Clerks name (to 19 characters):")
+      .WithProposed("Associate 12")
       .Reply("ABCDEFGHIJKLMNOPQRST");  // 20 characters
   ui.ExpectMessage("Outside range", "Problem");
   shell::OperatorSetup(shop);

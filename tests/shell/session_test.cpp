@@ -1,8 +1,9 @@
+#include "shell/session.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/command_table.h"
 #include "shell/conveniences.h"
-#include "shell/session.h"
 #include "shell_fixture.h"
 #include "store/record_files.h"
 
@@ -46,12 +47,25 @@ TEST(Startup, OpeningWritesConfigLogAndPanelLines) {
   EXPECT_NE(s.files.ReadFile("bun4.dat").find("\r\n10:30 15/12/2026  Switched on.\r\n"),
             std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(s.files.dir() / "resn.dat"));
-  const std::vector<std::string> expected = {
-      "Session start:",        "10:30 Tue Dec 15 2026", "  ",
-      "Display mode: True color", "  ",
-      "Film records: 3 (1 deleted)", "  ", "Member records: 1", "  ", "Stock records: 1 (1 deleted)",
-      "  ", "Return deadline: 20:00", "  ", "Active members: 1", "  ", "Active films: 1", "  ",
-      "Overdue: 1", "  "};
+  const std::vector<std::string> expected = {"Session start:",
+                                             "10:30 Tue Dec 15 2026",
+                                             "  ",
+                                             "Display mode: True color",
+                                             "  ",
+                                             "Film records: 3 (1 deleted)",
+                                             "  ",
+                                             "Member records: 1",
+                                             "  ",
+                                             "Stock records: 1 (1 deleted)",
+                                             "  ",
+                                             "Return deadline: 20:00",
+                                             "  ",
+                                             "Active members: 1",
+                                             "  ",
+                                             "Active films: 1",
+                                             "  ",
+                                             "Overdue: 1",
+                                             "  "};
   EXPECT_EQ(s.files.ui.PanelLines(), expected);
 }
 
@@ -61,9 +75,10 @@ TEST(Startup, NewShopOfferedInAnEmptyDirectory) {
     for (const char* f : {"film.dat", "member.dat", "mans.dat", "kv.cfg", "resn.dat"})
       std::filesystem::remove(s.files.dir() / f);
     s.Make();
-    s.files.ui.ExpectAsk("There is no shop in " + s.files.dir().string() +
-                             ". Create a new shop in this directory?",
-                         "New shop")
+    s.files.ui
+        .ExpectAsk("There is no shop in " + s.files.dir().string() +
+                       ". Create a new shop in this directory?",
+                   "New shop")
         .Reply(ui::Answer::Yes);
     ASSERT_TRUE(s.session->OpenMainWindow({}));
     EXPECT_EQ(s.shop->films.slotCount, 1);
@@ -77,8 +92,9 @@ TEST(Startup, NewShopOfferedInAnEmptyDirectory) {
     for (const char* f : {"film.dat", "member.dat", "mans.dat", "kv.cfg"})
       std::filesystem::remove(s.files.dir() / f);
     s.Make();
-    s.files.ui.ExpectAsk("There is no shop in " + s.files.dir().string() +
-                             ". Create a new shop in this directory?")
+    s.files.ui
+        .ExpectAsk("There is no shop in " + s.files.dir().string() +
+                   ". Create a new shop in this directory?")
         .Reply(ui::Answer::No);
     s.files.ui.ExpectMessage("Unable to open film.dat in Opendata", "Fatal error");
     EXPECT_FALSE(s.session->OpenMainWindow({}));
@@ -105,9 +121,8 @@ TEST(Shutdown, ExitPrintsLogThenWritesConfigHeadingAndSwitchedOff) {
 
   std::string logWhenPrinted;
   int statusPrints = 0;
-  shell::RegisterCommand(shell::cmd::kPrintLogForToday, [&](store::Shop&) {
-    logWhenPrinted = s.files.ReadFile("bun4.dat");
-  });
+  shell::RegisterCommand(shell::cmd::kPrintLogForToday,
+                         [&](store::Shop&) { logWhenPrinted = s.files.ReadFile("bun4.dat"); });
   shell::RegisterCommand(shell::cmd::kPrintStatusReport, [&](store::Shop&) { ++statusPrints; });
   s.files.clock.Set(2026, 12, 15, 18, 45);
   s.session->Run(shell::cmd::kExitPrintStatusAndLog);
