@@ -126,6 +126,21 @@ TEST(QtUi, PanelLinesFromOtherThreadsArriveOnTheInterfaceThreadInOrder) {
   for (bool b : onMain) EXPECT_TRUE(b);
 }
 
+#ifndef NDEBUG
+TEST(QtUiDeathTest, AsksNothingWhileTheDataMutexIsHeld) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        QtUi ui;
+        store::DataMutex mutex;
+        ui.SetDataMutex(&mutex);
+        store::DataLock lock(mutex);
+        ui.Prompt("Film number:", "", ui::PromptKind::Text);
+      },
+      "HeldByThisThread");
+}
+#endif
+
 TEST(QtCanvas, DrawsTextRectanglesAndPictures) {
   QImage image(200, 100, QImage::Format_RGB32);
   image.fill(Qt::white);
