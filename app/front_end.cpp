@@ -1,0 +1,131 @@
+#include "front_end.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <optional>
+
+#include "main_window.h"
+#include "panel_widget.h"
+#include "pictures.h"
+#include "qt_printing.h"
+#include "qt_text.h"
+#include "qt_ui.h"
+#include "shell/command_table.h"
+#include "shell/message_panel.h"
+#include "shell/session.h"
+#include "shell/till.h"
+#include "ui/clock.h"
+
+namespace kv::app {
+
+namespace {
+
+constexpr int kSplashMilliseconds = 2000;
+
+QLabel* MakeSplash() {
+  auto* splash = new QLabel(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool);
+  splash->setObjectName("Splash");
+  splash->setWindowTitle("Kavendo SC");
+  splash->setPixmap(SplashPicture());
+  splash->setFixedSize(116, 180);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desk = screen->geometry();
+    splash->move(desk.x() + (desk.width() - 116) / 2, desk.y() + (desk.height() - 180) / 2);
+  }
+  return splash;
+}
+
+}  // namespace
+
+std::filesystem::path InstalledHelpPage() {
+  const std::filesystem::path dir = FromQt(QCoreApplication::applicationDirPath());
+  for (const auto& candidate : {dir / "help" / "index.html",
+                                dir / ".." / "share" / "kavendo" / "help" / "index.html"}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+  }
+  return {};
+}
+
+int RunKavendo(const std::filesystem::path& dataDir) {
+  // A second copy on the same data directory does nothing and shows nothing.
+  std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir);
+  if (!lock) return 0;
+
+  QtUi ui;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+  if (!shell::CheckDesktopWidth(ui, desktop.width())) return 0;
+
+  ui::SystemClock clock;
+  QtPrinting printing;
+  shell::PosixTillPort till;
+  store::Shop shop(dataDir, ui, clock, printing, &till);
+  ui.SetDataMutex(&shop.dataMutex);
+
+  shell::MessagePanel panel;
+  ui.SetPanelSink([&panel](const std::string& line) { panel.Add(line); });
+  MainWindow window(shop, panel);
+  ui.SetWindow(&window);
+  printing.SetWindow(&window);
+
+  bool ended = false;
+  shell::FrontEndHooks hooks;
+  hooks.setTitle = [&window](const std::string& title) { window.setWindowTitle(ToQt(title)); };
+  hooks.refreshMenus = [&window] { window.RefreshMenus(); };
+  hooks.requestExit = [&ended] {
+    ended = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  };
+  hooks.openHelp = [] {
+    const std::filesystem::path page = InstalledHelpPage();
+    if (!page.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(page.string())));
+  };
+  hooks.repaintPanel = [&window] { window.panel()->update(); };
+  shell::Session session(shop, hooks);
+  window.SetRun([&session](int command) { session.Run(command); });
+  window.SetFocusCell(&session.bigButtonFocus);
+
+  shell::DisplayInfo display;
+  display.bitsPerPixel = screen ? screen->depth() : 24;
+  display.currencySymbol = FromQt(QLocale::system().currencySymbol());
+  // A start that failed here ends at once, without saving: no splash, no logon on no data.
+  if (!session.OpenMainWindow(display)) return 0;
+
+  bool skipShutdown = false;
+  QLabel* splash = MakeSplash();
+  splash->show();
+  QTimer::singleShot(kSplashMilliseconds, splash, [&] {
+    splash->close();
+    splash->deleteLater();
+    const shell::WindowPlace place = shell::MainWindowPosition(desktop.width(), desktop.height());
+    window.resize(place.width, place.height);
+    window.move(desktop.x() + place.x, desktop.y() + place.y);
+    window.show();
+    window.activateWindow();
+    window.counterArea()->setFocus();
+    session.AfterSplash();
+    if (ended || session.exitRequested()) return;
+    if (!session.StartClientService()) {
+      skipShutdown = true;  // the service said why; the program ends at once
+      hooks.requestExit();
+    }
+  });
+  // Closing the main window exits like "E&xit".
+  QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QObject::connect(&window, &QObject::destroyed, qApp, &QCoreApplication::quit);
+  window.setAttribute(Qt::WA_QuitOnClose, true);
+  QApplication::exec();
+
+  window.hide();
+  if (!skipShutdown) session.Shutdown();
+  return 0;
+}
+
+}  // namespace kv::app

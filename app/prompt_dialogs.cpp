@@ -1,0 +1,114 @@
+#include "prompt_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "qt_text.h"
+
+namespace kv::app {
+
+QValidator::State UpperCaseValidator::validate(QString& input, int&) const {
+  input = input.toUpper();
+  return Acceptable;
+}
+
+QValidator::State DigitsValidator::validate(QString& input, int&) const {
+  for (QChar c : input)
+    if (!c.isDigit() || c.unicode() > 127) return Invalid;
+  return Acceptable;
+}
+
+QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
+  auto* box = new QDialogButtonBox(dialog);
+  QPushButton* ok = box->addButton("OK", QDialogButtonBox::AcceptRole);
+  box->addButton("Cancel", QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return box;
+}
+
+namespace {
+
+QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& caption, int limit,
+                        QObject* validatorParent) {
+  auto* group = new QGroupBox(caption, dialog);
+  auto* inner = new QVBoxLayout(group);
+  auto* entry = new QLineEdit(group);
+  entry->setMaxLength(limit);
+  entry->setAccessibleName(caption.trimmed());
+  entry->setValidator(new UpperCaseValidator(validatorParent));
+  inner->addWidget(entry);
+  layout->addWidget(group);
+  return entry;
+}
+
+}  // namespace
+
+PromptDialog::PromptDialog(const QString& question, const QString& proposed,
+                           ui::PromptKind kind, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("Prompt");
+  setWindowTitle(question);
+  auto* layout = new QVBoxLayout(this);
+  entry_ = GroupedEntry(this, layout, question, static_cast<int>(ui::kPromptLimit), this);
+  if (kind == ui::PromptKind::Password) {
+    entry_->setEchoMode(QLineEdit::Password);
+    entry_->setValidator(new DigitsValidator(this));
+  }
+  entry_->setText(proposed.left(static_cast<int>(ui::kPromptLimit)));
+  entry_->selectAll();
+  layout->addWidget(OkCancelButtons(this));
+  setMinimumWidth(320);
+}
+
+std::string PromptDialog::Value() const {
+  return FromQt(entry_->text().left(static_cast<int>(ui::kPromptLimit)));
+}
+
+NamePromptDialog::NamePromptDialog(const QString& caption, const QString& groupLabel,
+                                   QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("NamePrompt");
+  setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(this);
+  main_ = GroupedEntry(this, layout, groupLabel, static_cast<int>(ui::kNameMainLimit), this);
+  first_ = GroupedEntry(this, layout, "First name (not required)",
+                        static_cast<int>(ui::kNameFirstLimit), this);
+  layout->addWidget(OkCancelButtons(this));
+  setMinimumWidth(320);
+}
+
+ui::NameAnswer NamePromptDialog::Value() const {
+  return {FromQt(main_->text().left(static_cast<int>(ui::kNameMainLimit))),
+          FromQt(first_->text().left(static_cast<int>(ui::kNameFirstLimit)))};
+}
+
+SelectDialog::SelectDialog(const QString& caption, const std::vector<std::string>& lines,
+                           int selected, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("Select");
+  setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel("Please select:", this);
+  list_ = new QListWidget(this);
+  label->setBuddy(list_);
+  list_->setAccessibleName("Please select:");
+  for (const auto& line : lines) list_->addItem(ToQt(line));
+  if (selected >= 0 && selected < list_->count()) list_->setCurrentRow(selected);
+  else if (list_->count() > 0) list_->setCurrentRow(0);
+  connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  layout->addWidget(label);
+  layout->addWidget(list_);
+  layout->addWidget(OkCancelButtons(this));
+  setMinimumSize(360, 300);
+}
+
+int SelectDialog::Value() const { return list_->currentRow(); }
+
+}  // namespace kv::app

@@ -1,0 +1,57 @@
+// The Ui port on Qt Widgets: message boxes, prompts, lists, forms, the panel and the wait box.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "store/data_mutex.h"
+#include "ui/ui.h"
+
+namespace kv::app {
+
+class QtUi final : public ui::Ui {
+ public:
+  QtUi();
+  ~QtUi() override;
+
+  // Dialogs are centred on this window.
+  void SetWindow(QWidget* window) { window_ = window; }
+  // Debug builds check that no question is asked while this thread holds the shop's lock.
+  void SetDataMutex(const store::DataMutex* mutex) { mutex_ = mutex; }
+  // Where panel lines go (on the interface thread). Lines that come earlier wait for it.
+  void SetPanelSink(std::function<void(const std::string&)> sink);
+
+  void Message(std::string_view text, std::string_view caption) override;
+  ui::Answer Ask(std::string_view text, std::string_view caption, ui::Buttons buttons) override;
+  std::optional<std::string> Prompt(std::string_view question, std::string_view proposed,
+                                    ui::PromptKind kind) override;
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view caption,
+                                           std::string_view groupLabel) override;
+  std::optional<int> Select(std::string_view caption, const std::vector<std::string>& lines,
+                            int selected) override;
+  std::string Run(ui::Form& form) override;
+  void Beep() override;
+  void Panel(std::string_view line) override;
+  void Busy(bool on) override;
+
+ private:
+  void CheckNotLocked() const;
+  QWidget* Parent() const;
+  void Deliver(const std::string& line);
+
+  QPointer<QWidget> window_;
+  const store::DataMutex* mutex_ = nullptr;
+  // Lives on the interface thread; panel lines from other threads are queued to it.
+  QObject receiver_;
+  std::function<void(const std::string&)> sink_;
+  std::vector<std::string> pending_;
+  int busy_ = 0;
+  QWidget* busyBox_ = nullptr;
+};
+
+}  // namespace kv::app

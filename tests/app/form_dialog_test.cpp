@@ -1,0 +1,270 @@
+#include "form_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "qt_ui.h"
+#include "ui/canvas.h"
+
+namespace kv::app {
+namespace {
+
+using ui::FieldKind;
+
+ui::Field F(std::string id, std::string label, FieldKind kind, std::string group = "") {
+  ui::Field f;
+  f.id = std::move(id);
+  f.label = std::move(label);
+  f.kind = kind;
+  f.group = std::move(group);
+  return f;
+}
+
+// A form with one field of every kind.
+ui::Form EveryKind() {
+  ui::Form form;
+  form.id = "EVERY";
+  form.caption = "Every field";
+  auto& title = form.Add(F("title", "Title", FieldKind::Text, "Film"));
+  title.upperCase = true;
+  title.limit = 8;
+  title.required = true;
+  form.Add(F("copies", "Copies", FieldKind::Number, "Film")).text = "1";
+  auto& pin = form.Add(F("pin", "PIN", FieldKind::Text, "Film"));
+  pin.masked = true;
+  pin.digitsOnly = true;
+  form.Add(F("hires", "Hi res picture", FieldKind::Check)).checked = true;
+  auto& format = form.Add(F("format", "Format", FieldKind::Radio));
+  format.choices = {"VHS", "DVD", "Game"};
+  format.choice = 1;
+  auto& band = form.Add(F("band", "Charge band", FieldKind::DropDown));
+  band.choices = {"Band 1", "Band 2"};
+  band.choice = 0;
+  auto& list = form.Add(F("list", "Printers", FieldKind::ListBox));
+  list.choices = {"Default", "Laser"};
+  list.choice = 1;
+  form.Add(F("notes", "Notes", FieldKind::MultiLine)).text = "one\ntwo";
+  form.Add(F("day", "Day", FieldKind::Day, "Date")).choice = 15;
+  form.Add(F("month", "Month", FieldKind::Month, "Date")).choice = 3;
+  auto& year = form.Add(F("year", "Year", FieldKind::Year, "Date"));
+  year.choices = {"2024", "2025", "2026"};
+  year.choice = 2;
+  auto& slider = form.Add(F("size", "Font size", FieldKind::Slider));
+  slider.minimum = 10;
+  slider.maximum = 200;
+  slider.choice = 50;
+  form.Add(F("photo", "Photo", FieldKind::Picture)).text = "/nonexistent/m1.bmp";
+  form.Add(F("when", "Date", FieldKind::Calendar)).text = "24/12/2026";
+  auto& grid = form.Add(F("grid", "List", FieldKind::ListGrid));
+  grid.grid = {{"12", "ALIEN", "DVD", "On loan"}, {"13", "BRAZIL", "VHS", ""}};
+  form.Add(F("graph", "Takings", FieldKind::Drawing)).paint = [](ui::Canvas& c) {
+    c.FillRect({0, 0, 10, 10}, {255, 0, 0});
+  };
+  form.Add(F("note", "", FieldKind::Label)).text = "The selected items are not available.";
+  form.AddButton("ok", "OK", true);
+  form.AddButton("cancel", "Cancel");
+  return form;
+}
+
+template <typename W>
+W* Editor(FormDialog& d, std::string_view id) {
+  auto* w = qobject_cast<W*>(d.fieldWidget(id));
+  EXPECT_NE(w, nullptr) << std::string(id);
+  return w;
+}
+
+TEST(FormDialog, RendersEveryKindWithItsLabelGroupAndValue) {
+  ui::Form form = EveryKind();
+  FormDialog d(form);
+  d.show();
+  EXPECT_EQ(d.windowTitle(), "Every field");
+
+  auto* title = Editor<QLineEdit>(d, "title");
+  EXPECT_EQ(title->accessibleName(), "Title");
+  EXPECT_EQ(title->maxLength(), 8);
+  EXPECT_EQ(title->palette().color(QPalette::Base), QColor(255, 255, 128));  // required: yellow
+  auto* group = qobject_cast<QGroupBox*>(title->parentWidget());
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->title(), "Film");
+  // The label is the field's buddy, as screen readers find it.
+  bool buddied = false;
+  for (auto* label : d.findChildren<QLabel*>()) buddied |= label->buddy() == title && label->text() == "Title";
+  EXPECT_TRUE(buddied);
+
+  EXPECT_EQ(Editor<QLineEdit>(d, "copies")->text(), "1");
+  EXPECT_TRUE(Editor<QCheckBox>(d, "hires")->isChecked());
+  EXPECT_EQ(Editor<QCheckBox>(d, "hires")->text(), "Hi res picture");
+  auto radios = d.fieldWidget("format")->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 3);
+  EXPECT_TRUE(radios[1]->isChecked());
+  EXPECT_EQ(radios[1]->text(), "DVD");
+  EXPECT_EQ(Editor<QComboBox>(d, "band")->currentText(), "Band 1");
+  EXPECT_EQ(Editor<QListWidget>(d, "list")->currentItem()->text(), "Laser");
+  EXPECT_EQ(Editor<QPlainTextEdit>(d, "notes")->toPlainText(), "one\ntwo");
+  EXPECT_EQ(Editor<QComboBox>(d, "day")->currentText(), "15");
+  EXPECT_EQ(Editor<QComboBox>(d, "month")->currentText(), "3");
+  EXPECT_EQ(Editor<QComboBox>(d, "year")->currentText(), "2026");
+  EXPECT_EQ(Editor<QSlider>(d, "size")->value(), 50);
+  EXPECT_EQ(Editor<QSlider>(d, "size")->minimum(), 10);
+  EXPECT_TRUE(Editor<QLabel>(d, "photo")->pixmap().isNull());  // a missing picture stays blank
+  EXPECT_EQ(Editor<QCalendarWidget>(d, "when")->selectedDate(), QDate(2026, 12, 24));
+  auto* grid = Editor<QTableWidget>(d, "grid");
+  EXPECT_EQ(grid->rowCount(), 13);
+  EXPECT_EQ(grid->columnCount(), 4);
+  EXPECT_EQ(grid->item(0, 1)->text(), "ALIEN");
+  EXPECT_EQ(grid->accessibleName(), "List");
+  EXPECT_EQ(Editor<QLabel>(d, "note")->text(), "The selected items are not available.");
+
+  // The drawing area is painted through the field's Canvas callback.
+  QImage shot = d.fieldWidget("graph")->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(5, 5), QColor(255, 0, 0));
+
+  ASSERT_NE(d.button("ok"), nullptr);
+  EXPECT_TRUE(d.button("ok")->isDefault());
+  EXPECT_FALSE(d.button("cancel")->isDefault());
+}
+
+TEST(FormDialog, ClerkChangesReachTheFields) {
+  ui::Form form = EveryKind();
+  std::vector<std::string> edited;
+  form.onEdit = [&](ui::Form&, ui::Field& f) { edited.push_back(f.id); };
+  FormDialog d(form);
+  d.show();
+
+  QTest::keyClicks(Editor<QLineEdit>(d, "title"), "alien resurrection");
+  EXPECT_EQ(form["title"].text, "ALIEN RE");  // capitals as typed, 8 at most
+  QTest::keyClicks(Editor<QLineEdit>(d, "copies"), "x2");
+  EXPECT_EQ(form["copies"].text, "12");  // a number entry refuses letters
+  EXPECT_EQ(Editor<QLineEdit>(d, "pin")->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(Editor<QLineEdit>(d, "pin"), "4a-2");
+  EXPECT_EQ(form["pin"].text, "42");
+  Editor<QCheckBox>(d, "hires")->click();
+  EXPECT_FALSE(form["hires"].checked);
+  d.fieldWidget("format")->findChildren<QRadioButton*>()[2]->click();
+  EXPECT_EQ(form["format"].choice, 2);
+  Editor<QComboBox>(d, "band")->setCurrentIndex(1);
+  EXPECT_EQ(form["band"].choice, 1);
+  Editor<QListWidget>(d, "list")->setCurrentRow(0);
+  EXPECT_EQ(form["list"].choice, 0);
+  Editor<QComboBox>(d, "day")->setCurrentIndex(0);
+  EXPECT_EQ(form["day"].choice, 1);  // the day itself, not its position
+  Editor<QComboBox>(d, "month")->setCurrentIndex(11);
+  EXPECT_EQ(form["month"].choice, 12);
+  Editor<QSlider>(d, "size")->setValue(120);
+  EXPECT_EQ(form["size"].choice, 120);
+  Editor<QCalendarWidget>(d, "when")->setSelectedDate(QDate(2027, 1, 2));
+  EXPECT_EQ(form["when"].text, "02/01/2027");
+  Editor<QTableWidget>(d, "grid")->setCurrentCell(1, 0);
+  EXPECT_EQ(form["grid"].choice, 1);
+  auto* notes = Editor<QPlainTextEdit>(d, "notes");
+  form["notes"].upperCase = true;
+  notes->moveCursor(QTextCursor::End);
+  QTest::keyClicks(notes, "x");
+  EXPECT_EQ(form["notes"].text, "ONE\nTWOX");
+
+  for (const char* id : {"title", "copies", "hires", "format", "band", "list", "day", "month",
+                         "size", "when", "grid", "notes"})
+    EXPECT_NE(std::find(edited.begin(), edited.end(), id), edited.end()) << id;
+}
+
+TEST(FormDialog, HandlersChangeTheFormAndDecideWhetherItCloses) {
+  ui::Form form;
+  form.caption = "Keypad";
+  form.Add(F("pw", "Password", FieldKind::Text));
+  auto& total = form.Add(F("total", "Total", FieldKind::Text));
+  total.readOnly = true;
+  form.Add(F("extra", "Extra", FieldKind::Text)).visible = false;
+  form.AddButton("7", "7");
+  form.AddButton("ok", "OK", true);
+  // Typing fills the total; "7" appends a digit and keeps the dialog; "OK" closes it.
+  form.onEdit = [](ui::Form& f, ui::Field& field) {
+    if (field.id == "pw") f["total"].text = std::to_string(field.text.size());
+  };
+  form.onButton = [](ui::Form& f, const ui::Button& b) {
+    if (b.id == "ok") return true;
+    f["pw"].text += b.id;
+    f["extra"].visible = true;
+    f.FindButton("ok")->text = "Done";
+    return false;
+  };
+  FormDialog d(form);
+  d.show();
+  EXPECT_TRUE(Editor<QLineEdit>(d, "total")->isReadOnly());
+  EXPECT_FALSE(d.fieldWidget("extra")->isVisible());
+
+  QTest::keyClicks(Editor<QLineEdit>(d, "pw"), "12");
+  EXPECT_EQ(Editor<QLineEdit>(d, "total")->text(), "2");
+  d.button("7")->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(Editor<QLineEdit>(d, "pw")->text(), "127");
+  EXPECT_TRUE(d.fieldWidget("extra")->isVisible());
+  EXPECT_EQ(d.button("ok")->text(), "Done");
+  EXPECT_EQ(d.pressed(), "");
+
+  // Enter presses the default button.
+  QTest::keyClick(Editor<QLineEdit>(d, "pw"), Qt::Key_Return);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.pressed(), "ok");
+  EXPECT_EQ(form["pw"].text, "127");
+}
+
+TEST(FormDialog, EscapeClosesOnlyFormsThatAllowIt) {
+  struct Case {
+    bool noClose;
+    bool withCancel;
+    bool closes;
+    std::string pressed;
+  };
+  for (const Case& c : {Case{true, false, false, ""}, Case{false, true, true, "cancel"},
+                        Case{false, false, true, ""}}) {
+    ui::Form form;
+    form.noClose = c.noClose;
+    form.Add(F("a", "A", FieldKind::Text));
+    form.AddButton("ok", "OK", true);
+    if (c.withCancel) form.AddButton("cancel", "Cancel");
+    FormDialog d(form);
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_EQ(!d.isVisible(), c.closes) << c.noClose << c.withCancel;
+    EXPECT_EQ(d.pressed(), c.pressed);
+    if (c.noClose) {
+      EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    }
+  }
+}
+
+TEST(FormDialog, UiRunReturnsThePressedButtonAndTheFields) {
+  QtUi ui;
+  ui::Form form;
+  form.id = "ASK";
+  form.caption = "Film";
+  form.Add(F("title", "Title", FieldKind::Text)).upperCase = true;
+  form.AddButton("ok", "OK", true);
+  form.AddButton("cancel", "Cancel");
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    QTest::keyClicks(d->fieldWidget("title"), "brazil");
+    d->button("ok")->click();
+  });
+  EXPECT_EQ(ui.Run(form), "ok");
+  EXPECT_EQ(form["title"].text, "BRAZIL");
+}
+
+}  // namespace
+}  // namespace kv::app
