@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "store/settings_commands.h"
+
 namespace kv::shell {
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 namespace setting = store::setting;
 namespace option = store::option;
 using store::ConfigRecord;
+using store::MenuToggle;
 using Tick = std::function<bool(const ConfigRecord&)>;
 
 // An entry from its text as the menus hold it: the key name follows a '\b'.
@@ -31,11 +34,9 @@ MenuEntry Separator() {
   return e;
 }
 
-Tick SettingIs(int index, std::int64_t value) {
-  return [index, value](const ConfigRecord& c) { return c.Setting(index) == value; };
-}
-Tick OptionIs(int index, std::int32_t value) {
-  return [index, value](const ConfigRecord& c) { return c.Option(index) == value; };
+// The tick entries share the settings commands' own reading of each toggle.
+Tick Toggled(MenuToggle toggle) {
+  return [toggle](const ConfigRecord& c) { return store::IsTicked(c, toggle); };
 }
 
 std::vector<Menu> BuildMenus() {
@@ -46,7 +47,7 @@ std::vector<Menu> BuildMenus() {
                 E(kListFontSize, "List font size"),
                 E(kIndentListings, "Indent listings",
                   [](const ConfigRecord& c) { return c.Setting(setting::kListIndent) != 0; }),
-                E(kNewSearches, "New searches", SettingIs(setting::kNewSearches, 1)),
+                E(kNewSearches, "New searches", Toggled(MenuToggle::NewSearches)),
                 E(kEmailSetup, "Email setup"), E(kEmailReport, "Email report"), Separator(),
                 E(kExitPrintStatus, "Exit - print status"), E(kExitPrintLog, "Exit - print log"),
                 E(kExitPrintStatusAndLog, "Exit - print status + log"), Separator(),
@@ -124,7 +125,7 @@ std::vector<Menu> BuildMenus() {
                {E(kAddReservation, "Add"), E(kAddReservationToday, "Add today\b^R"),
                 E(kListReservations, "&List"), E(kPrintReservations, "&Print\b^T"),
                 E(kAmendReservation, "A&mend"), E(kDeleteReservation, "&Delete"),
-                E(kNotifyOnReturn, "&Notify on return", SettingIs(setting::kNotifyOnReturn, 2))}});
+                E(kNotifyOnReturn, "&Notify on return", Toggled(MenuToggle::NotifyOnReturn))}});
   m.push_back(
       {"Retail",
        {E(kStockSale, "Sale\b^S"), E(kNewStockLine, "&New line"), E(kAmendStockLine, "&Amend"),
@@ -143,13 +144,13 @@ std::vector<Menu> BuildMenus() {
   m.push_back(
       {"Op&tions",
        {E(kBackup, "&Backup"),
-        E(kHiResPicture, "Hi res picture", SettingIs(setting::kHiResPicture, 2)), Separator(),
+        E(kHiResPicture, "Hi res picture", Toggled(MenuToggle::HiResPicture)), Separator(),
         E(kLogFileCapacity, "Log file capacity"),
-        E(kPinRental, "PIN rental", OptionIs(option::kPinRental, 2)),
+        E(kPinRental, "PIN rental", Toggled(MenuToggle::PinRental)),
         E(kDefaultDebtIsPaid, "Default debt is paid",
-          SettingIs(setting::kDefaultDebtAllocation, 0)),
+          Toggled(MenuToggle::DefaultDebtIsPaid)),
         E(kDefaultOverdueIsPaid, "Default overdue is paid",
-          SettingIs(setting::kDefaultOverdueAllocation, 0)),
+          Toggled(MenuToggle::DefaultOverdueIsPaid)),
         Separator(), E(kPurgeCreditCardExpiry, "Purge credit card expiry"),
         E(kMailmerge, "Mailmerge"), E(kCustomReceipt, "Custom receipt"),
         E(kMembershipForm, "Membership form"), Separator(),
@@ -160,7 +161,7 @@ std::vector<Menu> BuildMenus() {
   m.push_back(
       {"&Utilities",
        {E(kConfiguration, "&Configuration\b^C"),
-        E(kServerService, "Server service", OptionIs(option::kServerOff, 0)),
+        E(kServerService, "Server service", Toggled(MenuToggle::ServerService)),
         E(kReconnectClients, "Reconnect clients"),
         E(kFileReset, "&File reset"),
         Separator(),
@@ -174,8 +175,8 @@ std::vector<Menu> BuildMenus() {
         E(kFilmStart, "Film start"),
         E(kGameStart, "Game start"),
         E(kMemberStart, "Member start"),
-        E(kInhibitFilmStart, "Inhibit film start", SettingIs(setting::kInhibitFilmStart, 1)),
-        E(kInhibitMemberStart, "Inhibit member start", SettingIs(setting::kInhibitMemberStart, 1)),
+        E(kInhibitFilmStart, "Inhibit film start", Toggled(MenuToggle::InhibitFilmStart)),
+        E(kInhibitMemberStart, "Inhibit member start", Toggled(MenuToggle::InhibitMemberStart)),
         Separator(),
         E(kExport, "&Export"),
         E(kImport, "&Import"),

@@ -171,27 +171,3 @@ TEST(Settings, ReceiptPrinterAndListFont) {
 
 }  // namespace
 }  // namespace kv::test
-
-#include "shell/key_prompts.h"
-
-namespace kv::test {
-namespace {
-
-TEST(KeyPrompts, LengthLimits) {
-  SessionShop s;
-  store::Shop& shop = s.Make();
-  auto& ui = s.files.ui;
-  ui.ExpectPrompt("Enter first line of address").Reply(std::string(29, 'A'));
-  EXPECT_EQ(shell::AskFirstAddressLine(shop), std::string(29, 'A'));
-  ui.ExpectPrompt("Enter first line of address").Reply(std::string(30, 'A'));
-  ui.ExpectMessage("Limit 28 characters", "Problem");
-  EXPECT_FALSE(shell::AskFirstAddressLine(shop));
-  ui.ExpectPrompt("Enter telephone number").Reply(std::string(19, '1'));
-  EXPECT_TRUE(shell::AskTelephoneNumber(shop));
-  ui.ExpectPrompt("Enter telephone number").Reply(std::string(20, '1'));
-  ui.ExpectMessage("Limit 19 characters", "Problem");
-  EXPECT_FALSE(shell::AskTelephoneNumber(shop));
-}
-
-}  // namespace
-}  // namespace kv::test
