@@ -32,6 +32,13 @@ class StockIndex : public RecordIndex {
   StockIndex() : RecordIndex(false) {}
 };
 
+// The three blanket prices in pence, 0 = off. Held in memory only, so they are 0 at every start.
+struct BlanketPrices {
+  std::int32_t allFilms = 0;  // "All films one price"
+  std::int32_t anyTwo = 0;    // "Any two films for a set price"
+  std::int32_t anyThree = 0;  // "Any three films for a set price"
+};
+
 struct Shop {
   Shop(std::filesystem::path dir, ui::Ui& ui, ui::Clock& clock, ui::Printing& printing,
        ui::TillPort* till = nullptr)
@@ -53,6 +60,7 @@ struct Shop {
   MemberRecord currentMember{};
   StockRecord currentStock{};
   ReservationBook reservations{};  // the book held in memory
+  BlanketPrices blanketPrices{};
 
   // The operator logged on (1..30; 0 before the first logon).
   std::int64_t operatorNumber = 0;

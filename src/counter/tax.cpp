@@ -1,0 +1,50 @@
+#include "counter/tax.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kv::counter {
+
+namespace {
+
+// A money text as the C library reads it: a leading number, 0 when there is none.
+double ReadAmount(const std::string& text) {
+  return std::strtod(text.c_str(), nullptr);
+}
+
+}  // namespace
+
+bool TaxesSet(const store::ConfigRecord& config) {
+  return config.Setting(store::setting::kTax1Active) != 0 ||
+         config.Setting(store::setting::kTax2Active) != 0;
+}
+
+std::string MoneyText(double amount) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", amount);
+  return buf;
+}
+
+void ApplyTax(const store::ConfigRecord& config, TaxTexts& texts, TaxForm form) {
+  using namespace store::setting;
+  if (!TaxesSet(config)) {
+    texts.total = texts.subTotal;
+    return;
+  }
+  const double s = ReadAmount(texts.subTotal);
+  if (s <= 0) {
+    texts.total = texts.subTotal;
+    if (form == TaxForm::Rental) texts.tax1 = texts.tax2 = "0";
+    return;
+  }
+  const std::int64_t rate1 = config.Setting(kTax1Rate), rate2 = config.Setting(kTax2Rate);
+  if (config.Setting(kTax1Active) != 0 && rate1 > 0)
+    texts.tax1 = MoneyText(s * static_cast<double>(rate1) / 10000);
+  if (config.Setting(kTax2Active) != 0 && rate2 > 0) {
+    const double base = config.Setting(kTax2OnTax1) != 0 ? s + ReadAmount(texts.tax1) : s;
+    texts.tax2 = MoneyText(base * static_cast<double>(rate2) / 10000);
+  }
+  texts.total = MoneyText(s + ReadAmount(texts.tax1) + ReadAmount(texts.tax2));
+}
+
+}  // namespace kv::counter
