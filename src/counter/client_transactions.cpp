@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "counter/pricing.h"
 #include "store/data_file.h"
 #include "store/dates.h"
 #include "store/operations_log.h"
@@ -19,30 +20,6 @@ using store::FilmRecord;
 using store::MemberRecord;
 
 namespace {
-
-// PRIVATE STAND-IN for the pricing rule `DueStampAfter` (today plus n days at the current time
-// of day, in the shop's calendar); to be replaced by the shared pricing function. Whole
-// four-year spans are taken at once (each holds exactly one 29 February in this calendar), so a
-// large count from a terminal costs no more than a few years of single days.
-std::string DueStampAfterDays(const ui::LocalTime& now, std::int64_t days) {
-  int day = now.day, month = now.month, year = now.year;
-  if (days > 0) {
-    year += static_cast<int>(4 * (days / 1461));
-    days %= 1461;
-  }
-  for (std::int64_t i = 0; i < days; ++i) {
-    if (++day > store::DaysInMonth(month, year)) {
-      day = 1;
-      if (++month > 12) {
-        month = 1;
-        ++year;
-      }
-    }
-  }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d:%02d%02d/%02d/%d", now.hour, now.minute, day, month, year);
-  return buf;
-}
 
 // Entries 2-19 of a recent-items log drop the oldest and take the item as the newest.
 void PushRecent(store::I64 (&log)[20], store::ItemNumber item) {
@@ -201,7 +178,7 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   for (HeldItem& h : items) {
     ItemRental rental;
     rental.rented = stamp;
-    rental.due = h.days == 0 ? stamp : DueStampAfterDays(now, h.days);
+    rental.due = h.days == 0 ? stamp : DueStampAfter(h.days, now);
     rental.revenue = static_cast<float>(config.BandPrice(h.after.chargeBand)) * 0.01f;
     rental.dayReturn = h.days == 0;
     rental.offer = request.offer;

@@ -31,7 +31,7 @@ std::optional<std::int32_t> Code(std::optional<std::vector<std::uint8_t>> stub) 
 
 void CopyText(char* to, std::size_t size, std::string_view text) {
   std::memset(to, 0, size);
-  std::memcpy(to, text.data(), std::min(text.size(), size));
+  if (!text.empty()) std::memcpy(to, text.data(), std::min(text.size(), size));
 }
 
 }  // namespace

@@ -217,35 +217,9 @@ std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request) 
 
 // --- dispatch ----------------------------------------------------------------------------------
 
-std::uint32_t ClientServiceHandler::CheckRequest(std::uint16_t opnum,
-                                                 std::span<const std::uint8_t> stub) {
-  if (opnum > kLastClientOp) return rpc::kFaultOpRange;
-  bool ok = true;
-  switch (static_cast<ClientOp>(opnum)) {
-    case ClientOp::FilmLookup: ok = FromWire<FilmKey>(kFilmKeyLayout, stub).has_value(); break;
-    case ClientOp::MemberLookup:
-      ok = FromWire<MemberKey>(kMemberKeyLayout, stub).has_value();
-      break;
-    case ClientOp::Settings:
-    case ClientOp::NextMemberNumber: break;
-    case ClientOp::FetchFile: ok = FromWire<FileChunk>(kFileChunkLayout, stub).has_value(); break;
-    case ClientOp::AddMember:
-    case ClientOp::AmendMember:
-      ok = FromWire<ClientMemberImage>(kMemberRecordLayout, stub).has_value();
-      break;
-    case ClientOp::ClientRental:
-      ok = FromWire<counter::ClientRentalRequest>(kClientRentalLayout, stub).has_value();
-      break;
-    case ClientOp::ClientReturn:
-      ok = FromWire<counter::ClientReturnRequest>(kClientReturnLayout, stub).has_value();
-      break;
-  }
-  return ok ? 0 : rpc::kFaultBadStubData;
-}
-
 std::uint32_t ClientServiceHandler::Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
                                          std::vector<std::uint8_t>& out) {
-  if (std::uint32_t status = CheckRequest(opnum, stub); status != 0) return status;
+  if (std::uint32_t status = CheckClientRequest(opnum, stub); status != 0) return status;
   store::Shop& shop = *shop_;
   rpc::NdrWriter writer(out);
   switch (static_cast<ClientOp>(opnum)) {

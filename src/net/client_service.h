@@ -13,20 +13,6 @@
 
 namespace kv::net {
 
-// Operation numbers.
-enum class ClientOp : std::uint16_t {
-  FilmLookup = 0,
-  MemberLookup = 1,
-  Settings = 2,
-  NextMemberNumber = 3,
-  FetchFile = 4,
-  AddMember = 5,
-  AmendMember = 6,
-  ClientRental = 7,
-  ClientReturn = 8,
-};
-inline constexpr std::uint16_t kLastClientOp = 8;
-
 // Codes of operations 5 and 6.
 namespace member_code {
 inline constexpr std::int32_t kDone = 0;
@@ -56,9 +42,6 @@ class ClientServiceHandler : public rpc::CallHandler {
   explicit ClientServiceHandler(store::Shop& shop) : shop_(&shop) {}
   std::uint32_t Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
                      std::vector<std::uint8_t>& out) override;
-
-  // Checks that a request stub can be read, without running anything (also used by the fuzzer).
-  static std::uint32_t CheckRequest(std::uint16_t opnum, std::span<const std::uint8_t> stub);
 
  private:
   store::Shop* shop_;

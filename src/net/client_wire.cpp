@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "net/rpc/pdu.h"
+
 namespace kv::net {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // Copies a text up to its terminating zero into a zero-filled area.
 void CopyText(char* to, std::size_t size, std::string_view text) {
   std::memset(to, 0, size);
-  std::memcpy(to, text.data(), std::min(text.size(), size));
+  if (!text.empty()) std::memcpy(to, text.data(), std::min(text.size(), size));
 }
 
 }  // namespace
@@ -78,6 +80,31 @@ ConfigSnapshot MakeConfigSnapshot(const store::StoreHeading& heading,
   std::memcpy(s.spare7, c.spare7, sizeof s.spare7);
   std::memcpy(s.spare8, c.spare8, sizeof s.spare8);
   return s;
+}
+
+std::uint32_t CheckClientRequest(std::uint16_t opnum, std::span<const std::uint8_t> stub) {
+  if (opnum > kLastClientOp) return rpc::kFaultOpRange;
+  bool ok = true;
+  switch (static_cast<ClientOp>(opnum)) {
+    case ClientOp::FilmLookup: ok = FromWire<FilmKey>(kFilmKeyLayout, stub).has_value(); break;
+    case ClientOp::MemberLookup:
+      ok = FromWire<MemberKey>(kMemberKeyLayout, stub).has_value();
+      break;
+    case ClientOp::Settings:
+    case ClientOp::NextMemberNumber: break;
+    case ClientOp::FetchFile: ok = FromWire<FileChunk>(kFileChunkLayout, stub).has_value(); break;
+    case ClientOp::AddMember:
+    case ClientOp::AmendMember:
+      ok = FromWire<ClientMemberImage>(kMemberRecordLayout, stub).has_value();
+      break;
+    case ClientOp::ClientRental:
+      ok = FromWire<counter::ClientRentalRequest>(kClientRentalLayout, stub).has_value();
+      break;
+    case ClientOp::ClientReturn:
+      ok = FromWire<counter::ClientReturnRequest>(kClientReturnLayout, stub).has_value();
+      break;
+  }
+  return ok ? 0 : rpc::kFaultBadStubData;
 }
 
 }  // namespace kv::net

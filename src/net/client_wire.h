@@ -104,6 +104,24 @@ static_assert(offsetof(ConfigSnapshot, spare6) == 6606);
 static_assert(offsetof(ConfigSnapshot, options) == 7406);
 static_assert(offsetof(ConfigSnapshot, spare8) == 9006);
 
+// Operation numbers.
+enum class ClientOp : std::uint16_t {
+  FilmLookup = 0,
+  MemberLookup = 1,
+  Settings = 2,
+  NextMemberNumber = 3,
+  FetchFile = 4,
+  AddMember = 5,
+  AmendMember = 6,
+  ClientRental = 7,
+  ClientReturn = 8,
+};
+inline constexpr std::uint16_t kLastClientOp = 8;
+
+// 0 when the request stub of an operation can be read; else the fault status to answer with
+// (operation range, or bad stub data). Nothing is run.
+std::uint32_t CheckClientRequest(std::uint16_t opnum, std::span<const std::uint8_t> stub);
+
 // --- member sequences ------------------------------------------------------------------------
 
 inline constexpr NdrMember kFilmKeyLayout[] = {{Ndr::Hyper}, {Ndr::Char, 30}};

@@ -62,6 +62,7 @@ class NdrWriter {
     while ((out_.size() - start_) % a != 0) out_.push_back(0);
   }
   void Bytes(const void* data, std::size_t size) {
+    if (size == 0) return;
     const auto* p = static_cast<const std::uint8_t*>(data);
     out_.insert(out_.end(), p, p + size);
   }
@@ -88,6 +89,7 @@ class NdrReader {
     return true;
   }
   bool Bytes(void* data, std::size_t size) {
+    if (size == 0) return !failed_;
     if (failed_ || size > stub_.size() - pos_) return Fail();
     std::memcpy(data, stub_.data() + pos_, size);
     pos_ += size;

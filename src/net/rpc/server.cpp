@@ -187,8 +187,8 @@ RpcServer::~RpcServer() { Stop(); }
 ServerError RpcServer::Start(std::string* detail) {
   Impl& s = *impl_;
   auto fail = [&](ServerError e, std::string why) {
+    // Whatever was opened is closed by Stop or the destructor.
     if (detail) *detail = std::move(why);
-    Stop();
     return e;
   };
   try {
@@ -231,10 +231,14 @@ ServerError RpcServer::Start(std::string* detail) {
       if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
           return fail(ServerError::Endpoint, path + " exists and is not a socket");
-        local::socket probe(*s.io);
-        asio::error_code ec;
-        probe.connect(local::endpoint(path), ec);
-        if (!ec) return fail(ServerError::Endpoint, path + " is in use by another server");
+        bool inUse = false;
+        {
+          local::socket probe(*s.io);
+          asio::error_code ec;
+          probe.connect(local::endpoint(path), ec);
+          inUse = !ec;
+        }
+        if (inUse) return fail(ServerError::Endpoint, path + " is in use by another server");
         ::unlink(path.c_str());  // left over from a server that ended without cleaning up
       }
       auto acceptor = std::make_unique<local::acceptor>(*s.io);
