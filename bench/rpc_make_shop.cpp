@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   const long films = std::atol(argv[2]), members = std::atol(argv[3]);
   if (films < 1 || members < 1) return 2;
   std::filesystem::create_directories(dir);
-  static const char* words[] = {"STAR", "ALIEN", "NIGHT", "RIVER", "GHOST", "CITY", "STORM", "DREAM"};
+  static const char* words[] = {"STAR",  "ALIEN", "NIGHT", "RIVER",
+                                "GHOST", "CITY",  "STORM", "DREAM"};
   {
     std::ofstream out(dir / "film.dat", std::ios::binary | std::ios::trunc);
     for (long n = 1; n <= films; ++n) {

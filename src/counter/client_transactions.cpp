@@ -29,8 +29,8 @@ void PushRecent(store::I64 (&log)[20], store::ItemNumber item) {
 
 std::string_view BoundedText(const char* text, std::size_t size) {
   const void* z = std::memchr(text, 0, size);
-  return std::string_view(text, z ? static_cast<std::size_t>(static_cast<const char*>(z) - text)
-                                  : size);
+  return std::string_view(text,
+                          z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
 }
 
 std::string Format(const char* format, auto... args) {
@@ -62,6 +62,49 @@ bool WriteItems(DataFile& films, const std::vector<HeldItem>& items) {
 
 void RestoreItems(DataFile& films, const std::vector<HeldItem>& items) {
   for (const HeldItem& h : items) films.WriteSlot(h.slot, &h.before, sizeof(FilmRecord));
+}
+
+// The member of a client commit, read under the lock; member.dat stays open for the write.
+struct CommitMember {
+  std::int64_t slot = 0;
+  std::optional<DataFile> file;
+  MemberRecord record;
+};
+
+// Finds and reads the member; on failure `code` says why (`missingFile` when member.dat
+// cannot be read).
+std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& shop,
+                                             store::MemberNumber number, std::int32_t missingFile,
+                                             std::int32_t& code) {
+  CommitMember m;
+  auto slot = store::FindMemberSlot(lock, shop, number);
+  if (!slot) {
+    code = client_code::kNotFound;
+    return std::nullopt;
+  }
+  m.slot = *slot;
+  m.file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
+  if (!m.file || !m.file->ReadSlot(m.slot, &m.record, sizeof m.record)) {
+    code = missingFile;
+    return std::nullopt;
+  }
+  return m;
+}
+
+// Writes the items and then the member; a failed write undoes the items already written.
+bool WriteCommit(DataFile& films, const std::vector<HeldItem>& items, CommitMember& member,
+                 const MemberRecord& updated) {
+  if (!WriteItems(films, items)) return false;
+  if (!member.file->WriteSlot(member.slot, &updated, sizeof updated)) {
+    RestoreItems(films, items);
+    return false;
+  }
+  return true;
+}
+
+// The "Client:" line of both log entries.
+std::string ClientLine(const char (&clientText)[512]) {
+  return "\r\nClient: " + std::string(BoundedText(clientText, 512)) + "\r\n";
 }
 
 bool Repeated(const store::I64 (&items)[10], int i) {
@@ -142,11 +185,10 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
 
   DataLock lock(shop.dataMutex);
-  auto memberSlot = store::FindMemberSlot(lock, shop, number);
-  if (!memberSlot) return kNotFound;
-  auto members = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
-  MemberRecord member;
-  if (!members || !members->ReadSlot(*memberSlot, &member, sizeof member)) return kOutOfRange;
+  std::int32_t code = kCommitted;
+  auto commit = ReadCommitMember(lock, shop, number, kOutOfRange, code);
+  if (!commit) return code;
+  const MemberRecord& member = commit->record;
 
   int held = 0, requested = 0;
   for (int i = 0; i < 10; ++i) {
@@ -192,11 +234,7 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   updated.transactionTotal = request.rentalValue + previous;
   updated.rentalCredits = request.rentalCredits.Get();
 
-  if (!WriteItems(*films, items)) return kFileError;
-  if (!members->WriteSlot(*memberSlot, &updated, sizeof updated)) {
-    RestoreItems(*films, items);
-    return kFileError;
-  }
+  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
   config.transactionNumber += 1;
   config.takingsToday += request.takings;
   shop.config = config;
@@ -204,7 +242,7 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   std::string entry =
       Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
              now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
-  entry += "\r\nClient: " + std::string(BoundedText(request.clientText, 512)) + "\r\n";
+  entry += ClientLine(request.clientText);
   entry += Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
                   updated.lastName.Str().c_str(), requested);
   entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
@@ -218,11 +256,10 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
 
   DataLock lock(shop.dataMutex);
-  auto memberSlot = store::FindMemberSlot(lock, shop, number);
-  if (!memberSlot) return kNotFound;
-  auto members = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
-  MemberRecord member;
-  if (!members || !members->ReadSlot(*memberSlot, &member, sizeof member)) return kFileError;
+  std::int32_t code = kCommitted;
+  auto commit = ReadCommitMember(lock, shop, number, kFileError, code);
+  if (!commit) return code;
+  const MemberRecord& member = commit->record;
   if (member.transactionOpen == 0) return kLimit;
 
   for (int i = 0; i < 10; ++i) {
@@ -275,19 +312,15 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   if (!anyHeld) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
 
-  if (!WriteItems(*films, items)) return kFileError;
-  if (!members->WriteSlot(*memberSlot, &updated, sizeof updated)) {
-    RestoreItems(*films, items);
-    return kFileError;
-  }
+  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
   config.takingsToday += request.takings;
   shop.config = config;
 
   std::string entry = Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
                              now.day, now.month, now.year);
-  entry += "\r\nClient: " + std::string(BoundedText(request.clientText, 512)) + "\r\n";
-  entry += Format("Member %lld %s\r\n", static_cast<long long>(number),
-                  updated.lastName.Str().c_str());
+  entry += ClientLine(request.clientText);
+  entry +=
+      Format("Member %lld %s\r\n", static_cast<long long>(number), updated.lastName.Str().c_str());
   entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
   store::AppendLog(lock, shop, entry);
   return kCommitted;

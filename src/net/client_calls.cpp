@@ -50,8 +50,7 @@ std::optional<ClientMemberImage> CallMemberLookup(rpc::RpcClient& c, const Membe
 }
 
 std::optional<ConfigSnapshot> CallSettings(rpc::RpcClient& c, CallOutcome* outcome) {
-  return Struct<ConfigSnapshot>(Invoke(c, ClientOp::Settings, {}, outcome),
-                                kConfigSnapshotLayout);
+  return Struct<ConfigSnapshot>(Invoke(c, ClientOp::Settings, {}, outcome), kConfigSnapshotLayout);
 }
 
 std::optional<std::string> CallNextMemberNumber(rpc::RpcClient& c, CallOutcome* outcome) {

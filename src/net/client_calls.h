@@ -21,8 +21,7 @@ std::optional<store::FilmRecord> CallFilmLookup(rpc::RpcClient& c, const FilmKey
 std::optional<ClientMemberImage> CallMemberLookup(rpc::RpcClient& c, const MemberKey& key,
                                                   CallOutcome* outcome = nullptr);
 std::optional<ConfigSnapshot> CallSettings(rpc::RpcClient& c, CallOutcome* outcome = nullptr);
-std::optional<std::string> CallNextMemberNumber(rpc::RpcClient& c,
-                                                CallOutcome* outcome = nullptr);
+std::optional<std::string> CallNextMemberNumber(rpc::RpcClient& c, CallOutcome* outcome = nullptr);
 std::optional<FileChunk> CallFetchFile(rpc::RpcClient& c, const FileChunk& chunk,
                                        CallOutcome* outcome = nullptr);
 std::optional<std::int32_t> CallAddMember(rpc::RpcClient& c, const ClientMemberImage& member,

@@ -19,8 +19,8 @@ namespace {
 
 std::string_view KeyText(const char* text, std::size_t size) {
   const void* z = std::memchr(text, 0, size);
-  return std::string_view(text, z ? static_cast<std::size_t>(static_cast<const char*>(z) - text)
-                                  : size);
+  return std::string_view(text,
+                          z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
 }
 
 // Where a title or name scan begins: after the slot of the first index entry whose number is
@@ -36,6 +36,36 @@ bool PlainFileName(std::string_view name) {
   for (char c : name)
     if (c == '/' || c == '\\' || c == ':') return false;
   return true;
+}
+
+// The fields a terminal may set in an added or amended member; loans, balance, histories and
+// the photo flag stay the shop's.
+void TakeTerminalFields(store::MemberRecord& m, const store::MemberRecord& request) {
+  m.category = request.category.Get();
+  m.totalRented = request.totalRented.Get();
+  m.rentalCredits = request.rentalCredits.Get();
+  m.discount = request.discount.Get();
+  m.title = request.title;
+  m.firstName = request.firstName;
+  m.lastName = request.lastName;
+  m.road = request.road;
+  m.town = request.town;
+  m.state = request.state;
+  m.postCode = request.postCode;
+  m.telephone1 = request.telephone1;
+  m.telephone2 = request.telephone2;
+  m.pin = request.pin;
+  m.comment = request.comment;
+  m.creditCard = request.creditCard;
+  m.family1 = request.family1;
+  m.family2 = request.family2;
+  m.drivingLicence = request.drivingLicence;
+  m.social = request.social;
+  m.comment2 = request.comment2;
+  m.ccExpiry = request.ccExpiry;
+  m.email = request.email;
+  m.dateOfBirth = request.dateOfBirth;
+  m.joinDate = request.joinDate;
 }
 
 }  // namespace
@@ -141,31 +171,7 @@ std::int32_t AddMember(store::Shop& shop, const store::MemberRecord& request) {
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
   store::MemberRecord m = store::NewMemberRecord();
   m.number = number;
-  m.category = request.category.Get();
-  m.totalRented = request.totalRented.Get();
-  m.rentalCredits = request.rentalCredits.Get();
-  m.discount = request.discount.Get();
-  m.title = request.title;
-  m.firstName = request.firstName;
-  m.lastName = request.lastName;
-  m.road = request.road;
-  m.town = request.town;
-  m.state = request.state;
-  m.postCode = request.postCode;
-  m.telephone1 = request.telephone1;
-  m.telephone2 = request.telephone2;
-  m.pin = request.pin;
-  m.comment = request.comment;
-  m.creditCard = request.creditCard;
-  m.family1 = request.family1;
-  m.family2 = request.family2;
-  m.drivingLicence = request.drivingLicence;
-  m.social = request.social;
-  m.comment2 = request.comment2;
-  m.ccExpiry = request.ccExpiry;
-  m.email = request.email;
-  m.dateOfBirth = request.dateOfBirth;
-  m.joinDate = request.joinDate;
+  TakeTerminalFields(m, request);
 
   DataLock lock(shop.dataMutex);
   if (store::FindMemberSlot(lock, shop, number)) return kInUseOrMissing;
@@ -185,31 +191,7 @@ std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request) 
   auto file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
   store::MemberRecord m;
   if (!file || !file->ReadSlot(*slot, &m, sizeof m)) return kFileError;
-  m.category = request.category.Get();
-  m.totalRented = request.totalRented.Get();
-  m.rentalCredits = request.rentalCredits.Get();
-  m.discount = request.discount.Get();
-  m.title = request.title;
-  m.firstName = request.firstName;
-  m.lastName = request.lastName;
-  m.road = request.road;
-  m.town = request.town;
-  m.state = request.state;
-  m.postCode = request.postCode;
-  m.telephone1 = request.telephone1;
-  m.telephone2 = request.telephone2;
-  m.pin = request.pin;
-  m.comment = request.comment;
-  m.creditCard = request.creditCard;
-  m.family1 = request.family1;
-  m.family2 = request.family2;
-  m.drivingLicence = request.drivingLicence;
-  m.social = request.social;
-  m.comment2 = request.comment2;
-  m.ccExpiry = request.ccExpiry;
-  m.email = request.email;
-  m.dateOfBirth = request.dateOfBirth;
-  m.joinDate = request.joinDate;
+  TakeTerminalFields(m, request);
   store::SetMemberPrefix(lock, shop, *slot, m.lastName.View());
   if (!file->WriteSlot(*slot, &m, sizeof m)) return kWriteFailed;
   return kDone;
@@ -233,7 +215,9 @@ std::uint32_t ClientServiceHandler::Call(std::uint16_t opnum, std::span<const st
       Marshal(kMemberRecordLayout, MemberLookup(shop, *key), out);
       break;
     }
-    case ClientOp::Settings: Marshal(kConfigSnapshotLayout, SettingsSnapshot(shop), out); break;
+    case ClientOp::Settings:
+      Marshal(kConfigSnapshotLayout, SettingsSnapshot(shop), out);
+      break;
     case ClientOp::NextMemberNumber: {
       auto text = NextMemberNumberText(shop);
       writer.Bytes(text.data(), text.size());
@@ -250,7 +234,7 @@ std::uint32_t ClientServiceHandler::Call(std::uint16_t opnum, std::span<const st
       auto image = FromWire<ClientMemberImage>(kMemberRecordLayout, stub);
       store::MemberRecord request = MemberFromClientImage(*image);
       writer.Long(static_cast<ClientOp>(opnum) == ClientOp::AddMember ? AddMember(shop, request)
-                                                                       : AmendMember(shop, request));
+                                                                      : AmendMember(shop, request));
       break;
     }
     case ClientOp::ClientRental: {

@@ -86,13 +86,18 @@ std::uint32_t CheckClientRequest(std::uint16_t opnum, std::span<const std::uint8
   if (opnum > kLastClientOp) return rpc::kFaultOpRange;
   bool ok = true;
   switch (static_cast<ClientOp>(opnum)) {
-    case ClientOp::FilmLookup: ok = FromWire<FilmKey>(kFilmKeyLayout, stub).has_value(); break;
+    case ClientOp::FilmLookup:
+      ok = FromWire<FilmKey>(kFilmKeyLayout, stub).has_value();
+      break;
     case ClientOp::MemberLookup:
       ok = FromWire<MemberKey>(kMemberKeyLayout, stub).has_value();
       break;
     case ClientOp::Settings:
-    case ClientOp::NextMemberNumber: break;
-    case ClientOp::FetchFile: ok = FromWire<FileChunk>(kFileChunkLayout, stub).has_value(); break;
+    case ClientOp::NextMemberNumber:
+      break;
+    case ClientOp::FetchFile:
+      ok = FromWire<FileChunk>(kFileChunkLayout, stub).has_value();
+      break;
     case ClientOp::AddMember:
     case ClientOp::AmendMember:
       ok = FromWire<ClientMemberImage>(kMemberRecordLayout, stub).has_value();

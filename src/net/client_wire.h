@@ -129,41 +129,44 @@ inline constexpr NdrMember kFilmKeyLayout[] = {{Ndr::Hyper}, {Ndr::Char, 30}};
 inline constexpr NdrMember kMemberKeyLayout[] = {{Ndr::Hyper}, {Ndr::Char, 30}, {Ndr::Char, 8}};
 
 inline constexpr NdrMember kFilmRecordLayout[] = {
-    {Ndr::Hyper},     {Ndr::Char, 40}, {Ndr::Char, 4},  {Ndr::Char, 3},  {Ndr::Char, 4},
-    {Ndr::Char, 20},  {Ndr::Char, 20}, {Ndr::Char, 20}, {Ndr::Char, 40}, {Ndr::Char, 10},
-    {Ndr::Long},      {Ndr::Char, 11}, {Ndr::Float},    {Ndr::Long},     {Ndr::Float},
-    {Ndr::Char, 16},  {Ndr::Hyper},    {Ndr::Char, 16}, {Ndr::Hyper, 3},
+    {Ndr::Hyper},    {Ndr::Char, 40}, {Ndr::Char, 4},  {Ndr::Char, 3},  {Ndr::Char, 4},
+    {Ndr::Char, 20}, {Ndr::Char, 20}, {Ndr::Char, 20}, {Ndr::Char, 40}, {Ndr::Char, 10},
+    {Ndr::Long},     {Ndr::Char, 11}, {Ndr::Float},    {Ndr::Long},     {Ndr::Float},
+    {Ndr::Char, 16}, {Ndr::Hyper},    {Ndr::Char, 16}, {Ndr::Hyper, 3},
 };
 
 inline constexpr NdrMember kMemberRecordLayout[] = {
-    {Ndr::Hyper},      {Ndr::Char, 6},    {Ndr::Char, 8},    {Ndr::Char, 30},  {Ndr::Char, 30},
-    {Ndr::Char, 30},   {Ndr::Char, 30},   {Ndr::Char, 10},   {Ndr::Char, 20},  {Ndr::Char, 20},
-    {Ndr::Long},       {Ndr::Char, 20},   {Ndr::Char, 30},   {Ndr::Char, 40},  {Ndr::Char, 30},
-    {Ndr::Char, 30},   {Ndr::Char, 30},   {Ndr::Char, 30},   {Ndr::Long, 2},   {Ndr::Char, 40},
-    {Ndr::Char, 40},   {Ndr::Float},      {Ndr::Char, 12},   {Ndr::Char, 12},  {Ndr::Char, 16},
-    {Ndr::Char, 16},   {Ndr::Hyper, 10},  {Ndr::Char, 160},  {Ndr::Char, 160}, {Ndr::Float, 2},
-    {Ndr::Hyper},      {Ndr::Hyper, 10},  {Ndr::Hyper, 10},  {Ndr::Char, 160}, {Ndr::Char, 160},
+    {Ndr::Hyper},    {Ndr::Char, 6},   {Ndr::Char, 8},   {Ndr::Char, 30},  {Ndr::Char, 30},
+    {Ndr::Char, 30}, {Ndr::Char, 30},  {Ndr::Char, 10},  {Ndr::Char, 20},  {Ndr::Char, 20},
+    {Ndr::Long},     {Ndr::Char, 20},  {Ndr::Char, 30},  {Ndr::Char, 40},  {Ndr::Char, 30},
+    {Ndr::Char, 30}, {Ndr::Char, 30},  {Ndr::Char, 30},  {Ndr::Long, 2},   {Ndr::Char, 40},
+    {Ndr::Char, 40}, {Ndr::Float},     {Ndr::Char, 12},  {Ndr::Char, 12},  {Ndr::Char, 16},
+    {Ndr::Char, 16}, {Ndr::Hyper, 10}, {Ndr::Char, 160}, {Ndr::Char, 160}, {Ndr::Float, 2},
+    {Ndr::Hyper},    {Ndr::Hyper, 10}, {Ndr::Hyper, 10}, {Ndr::Char, 160}, {Ndr::Char, 160},
     {Ndr::Small},
 };
 
 inline constexpr NdrMember kConfigSnapshotLayout[] = {
-    {Ndr::Char, 480},  {Ndr::Char, 6},     {Ndr::Char, 30},   {Ndr::Long, 10},   {Ndr::Long},
-    {Ndr::Float, 2},   {Ndr::Hyper, 20},   {Ndr::Hyper, 20},  {Ndr::Long, 100},  {Ndr::Hyper, 60},
-    {Ndr::Long, 2},    {Ndr::Char, 6},     {Ndr::Long, 2},    {Ndr::Char, 40},   {Ndr::Float, 480},
-    {Ndr::Char, 800},  {Ndr::Long, 20},    {Ndr::Char, 200},  {Ndr::Long, 60},   {Ndr::Char, 600},
-    {Ndr::Hyper},      {Ndr::Long, 10},    {Ndr::Char, 300},  {Ndr::Long, 10},   {Ndr::Float, 10},
-    {Ndr::Char, 508},  {Ndr::Long, 200},   {Ndr::Long, 200},  {Ndr::Float, 200}, {Ndr::Float, 200},
+    {Ndr::Char, 480}, {Ndr::Char, 6},   {Ndr::Char, 30},  {Ndr::Long, 10},   {Ndr::Long},
+    {Ndr::Float, 2},  {Ndr::Hyper, 20}, {Ndr::Hyper, 20}, {Ndr::Long, 100},  {Ndr::Hyper, 60},
+    {Ndr::Long, 2},   {Ndr::Char, 6},   {Ndr::Long, 2},   {Ndr::Char, 40},   {Ndr::Float, 480},
+    {Ndr::Char, 800}, {Ndr::Long, 20},  {Ndr::Char, 200}, {Ndr::Long, 60},   {Ndr::Char, 600},
+    {Ndr::Hyper},     {Ndr::Long, 10},  {Ndr::Char, 300}, {Ndr::Long, 10},   {Ndr::Float, 10},
+    {Ndr::Char, 508}, {Ndr::Long, 200}, {Ndr::Long, 200}, {Ndr::Float, 200}, {Ndr::Float, 200},
 };
 
 inline constexpr NdrMember kFileChunkLayout[] = {{Ndr::Char, 40}, {Ndr::Long}, {Ndr::Char, 2000}};
 
 inline constexpr NdrMember kClientRentalLayout[] = {
-    {Ndr::Char, 512}, {Ndr::Hyper}, {Ndr::Hyper, 10}, {Ndr::Long, 10}, {Ndr::Long},
-    {Ndr::Float, 4},  {Ndr::Long, 2},
+    {Ndr::Char, 512}, {Ndr::Hyper},    {Ndr::Hyper, 10}, {Ndr::Long, 10},
+    {Ndr::Long},      {Ndr::Float, 4}, {Ndr::Long, 2},
 };
 
 inline constexpr NdrMember kClientReturnLayout[] = {
-    {Ndr::Char, 512}, {Ndr::Hyper}, {Ndr::Hyper, 10}, {Ndr::Float, 3},
+    {Ndr::Char, 512},
+    {Ndr::Hyper},
+    {Ndr::Hyper, 10},
+    {Ndr::Float, 3},
 };
 
 static_assert(rpc::PackedSize(kFilmKeyLayout) == sizeof(FilmKey));

@@ -31,15 +31,19 @@ rpc::ServerOptions OptionsFor(const store::Shop& shop, const ServiceSettings& se
 ClientService::ClientService(store::Shop& shop, const ServiceSettings& settings)
     : impl_(std::make_unique<Impl>(shop, OptionsFor(shop, settings))) {}
 
-ClientService::~ClientService() { Stop(); }
+ClientService::~ClientService() {
+  Stop();
+}
 
-rpc::ServerError ClientService::Start(std::string* detail) { return impl_->server.Start(detail); }
+rpc::ServerError ClientService::Start(std::string* detail) {
+  return impl_->server.Start(detail);
+}
 
 bool ClientService::Publish() {
   std::string text;
   for (const std::string& b : StringBindings()) text += b + "\n";
-  impl_->published = store::WriteWholeFile(impl_->shop.dataDir, kBindingsFile, text.data(),
-                                           text.size());
+  impl_->published =
+      store::WriteWholeFile(impl_->shop.dataDir, kBindingsFile, text.data(), text.size());
   return impl_->published;
 }
 
@@ -55,7 +59,9 @@ void ClientService::Stop() {
 std::vector<std::string> ClientService::StringBindings() const {
   return impl_->server.StringBindings();
 }
-std::vector<std::uint16_t> ClientService::TcpPorts() const { return impl_->server.TcpPorts(); }
+std::vector<std::uint16_t> ClientService::TcpPorts() const {
+  return impl_->server.TcpPorts();
+}
 
 ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
                                    std::unique_ptr<ClientService>& service) {
@@ -72,9 +78,12 @@ ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& set
   service = std::make_unique<ClientService>(shop, settings);
   std::string detail;
   switch (service->Start(&detail)) {
-    case rpc::ServerError::None: break;
-    case rpc::ServerError::Endpoint: return fail("Invalid NP");
-    case rpc::ServerError::Registration: return fail("Registering server");
+    case rpc::ServerError::None:
+      break;
+    case rpc::ServerError::Endpoint:
+      return fail("Invalid NP");
+    case rpc::ServerError::Registration:
+      return fail("Registering server");
   }
   std::vector<std::string> bindings = service->StringBindings();
   if (bindings.empty()) return fail("Server bindings");

@@ -53,8 +53,12 @@ class ClientTransactions : public ServedShop {
     shop.config.gameFormat = "PLAY";
     Serve();
   }
-  std::int32_t Rental(const ClientRentalRequest& r) { return CallClientRental(*client, r).value_or(-1); }
-  std::int32_t Returned(const ClientReturnRequest& r) { return CallClientReturn(*client, r).value_or(-1); }
+  std::int32_t Rental(const ClientRentalRequest& r) {
+    return CallClientRental(*client, r).value_or(-1);
+  }
+  std::int32_t Returned(const ClientReturnRequest& r) {
+    return CallClientReturn(*client, r).value_or(-1);
+  }
   store::FilmRecord FilmOnDisk(int number) { return shop.ReadFilm(number - 1); }
 };
 
@@ -68,9 +72,9 @@ TEST_F(ClientTransactions, RentalChecksComeBeforeAnyWrite) {
       {Rent(0, {7}), 2},
       {Rent(20000000000001LL, {7}), 2},
       {Rent(555, {7}), 3},
-      {Rent(100, {7, 99}), 3},          // the second item is not in the index
-      {Rent(100, {7, 1}), 12},          // the second item is on loan: the first stays in stock
-      {Rent(100, {7, 0, 7}), 12},       // the same item twice
+      {Rent(100, {7, 99}), 3},            // the second item is not in the index
+      {Rent(100, {7, 1}), 12},            // the second item is on loan: the first stays in stock
+      {Rent(100, {7, 0, 7}), 12},         // the same item twice
       {Rent(101, {7, 8, 9, 10, 11}), 8},  // 6 held + 5 is more than 10
   };
   for (const Case& c : cases) EXPECT_EQ(Rental(c.request), c.code) << c.request.member.Get();
@@ -146,9 +150,10 @@ TEST_F(ClientTransactions, RentalFillsFreeSlotsMovesTheItemOnAndCounts) {
   EXPECT_FLOAT_EQ(c.DayFigure(403), 2.0f);  // format "VHS"
   EXPECT_FLOAT_EQ(c.DayFigure(408), 2.0f);  // offer 2
 
-  EXPECT_NE(shop.ReadFile("bun4.dat").find("\r\n10:30 15/12/2026 Client rental: 2"
-                                          "\r\nClient: TERMINAL 2\r\n"
-                                          "Member 101 JONES, 2 items\r\nTakings: 5.00\r\n"),
+  EXPECT_NE(shop.ReadFile("bun4.dat")
+                .find("\r\n10:30 15/12/2026 Client rental: 2"
+                      "\r\nClient: TERMINAL 2\r\n"
+                      "Member 101 JONES, 2 items\r\nTakings: 5.00\r\n"),
             std::string::npos);
 }
 
@@ -191,10 +196,10 @@ TEST_F(ClientTransactions, ReturnChecksComeBeforeAnyWrite) {
   } cases[] = {
       {Return(-1, {1}), 2},
       {Return(555, {1}), 3},
-      {Return(100, {1}), 8},     // nothing on loan
+      {Return(100, {1}), 8},      // nothing on loan
       {Return(101, {1, 7}), 12},  // film 7 is on loan to someone else
       {Return(101, {1, 1}), 12},
-      {Return(101, {1, 2}), 3},   // the second item is no longer in the index
+      {Return(101, {1, 2}), 3},  // the second item is no longer in the index
   };
   for (const Case& c : cases) EXPECT_EQ(Returned(c.request), c.code) << c.request.member.Get();
   EXPECT_EQ(shop.ReadFile("film.dat"), filmsBefore);
@@ -227,8 +232,9 @@ TEST_F(ClientTransactions, ReturnClearsLoansHistoryAndFigures) {
   EXPECT_EQ(c.returnsLog[0], 2);
   EXPECT_EQ(c.returnsLog[19], 1);
   EXPECT_FLOAT_EQ(c.takingsToday, 1.0f);
-  EXPECT_NE(shop.ReadFile("bun4.dat").find("\r\n10:30 15/12/2026 Client return\r\nClient: TERMINAL "
-                                          "3\r\nMember 101 JONES\r\nTakings: 1.00\r\n"),
+  EXPECT_NE(shop.ReadFile("bun4.dat")
+                .find("\r\n10:30 15/12/2026 Client return\r\nClient: TERMINAL "
+                      "3\r\nMember 101 JONES\r\nTakings: 1.00\r\n"),
             std::string::npos);
 
   // The last items back: nothing is open any more.

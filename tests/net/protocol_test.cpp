@@ -33,8 +33,8 @@ class EchoHandler : public CallHandler {
   std::atomic<int> calls{0};
 };
 
-std::vector<std::uint8_t> BindPdu(std::vector<ContextElement> contexts, PduType type = PduType::Bind,
-                                  std::uint32_t callId = 1) {
+std::vector<std::uint8_t> BindPdu(std::vector<ContextElement> contexts,
+                                  PduType type = PduType::Bind, std::uint32_t callId = 1) {
   BindBody body;
   body.maxXmitFrag = 4280;
   body.maxRecvFrag = 4280;
@@ -61,8 +61,9 @@ std::vector<Answer> Split(const std::vector<std::uint8_t>& out) {
     auto h = ParseHeader(std::span(out).subspan(pos));
     EXPECT_TRUE(h);
     if (!h) break;
-    list.push_back({*h, std::vector<std::uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(pos),
-                                                  out.begin() + static_cast<std::ptrdiff_t>(pos + h->fragLength))});
+    list.push_back({*h, std::vector<std::uint8_t>(
+                            out.begin() + static_cast<std::ptrdiff_t>(pos),
+                            out.begin() + static_cast<std::ptrdiff_t>(pos + h->fragLength))});
     pos += h->fragLength;
   }
   EXPECT_EQ(pos, out.size());
@@ -359,16 +360,21 @@ TEST(AllowList, NetworksAndAddresses) {
     const char* peer;
     bool allowed;
   } cases[] = {
-      {"127.0.0.0/8", "127.3.2.1", true},     {"127.0.0.1", "127.0.0.2", false},
-      {"10.1.2.0/24", "10.1.2.200", true},    {"10.1.2.0/24", "10.1.3.1", false},
-      {"10.1.2.0/23", "10.1.3.1", true},      {"0.0.0.0/0", "8.8.8.8", true},
-      {"::1", "::1", true},                   {"::1", "127.0.0.1", false},
+      {"127.0.0.0/8", "127.3.2.1", true},
+      {"127.0.0.1", "127.0.0.2", false},
+      {"10.1.2.0/24", "10.1.2.200", true},
+      {"10.1.2.0/24", "10.1.3.1", false},
+      {"10.1.2.0/23", "10.1.3.1", true},
+      {"0.0.0.0/0", "8.8.8.8", true},
+      {"::1", "::1", true},
+      {"::1", "127.0.0.1", false},
       {"192.168.1.7", "::ffff:192.168.1.7", true},
   };
   for (const Case& c : cases) {
     auto n = ParseNetwork(c.network);
     ASSERT_TRUE(n) << c.network;
-    EXPECT_EQ(Contains(*n, asio::ip::make_address(c.peer)), c.allowed) << c.network << " " << c.peer;
+    EXPECT_EQ(Contains(*n, asio::ip::make_address(c.peer)), c.allowed)
+        << c.network << " " << c.peer;
   }
   for (const char* bad : {"", "10.0.0.0/33", "host.example", "10.0.0.0/", "::1/129", "1.2.3.4/x"})
     EXPECT_FALSE(ParseNetwork(bad)) << bad;

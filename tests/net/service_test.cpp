@@ -18,8 +18,8 @@ class ClientOperations : public ServedShop {
   void SetUp() override {
     store::FilmRecord stale = DeletedFilm();
     stale.title = "STALE";  // a deleted slot that still carries a title
-    shop.films = {stale,          Film(10, "STAR WARS"), Film(11, "ALIEN"),
-                  Film(12, "STARGATE"), Film(13, "30000000000000 DAYS")};
+    shop.films = {stale, Film(10, "STAR WARS"), Film(11, "ALIEN"), Film(12, "STARGATE"),
+                  Film(13, "30000000000000 DAYS")};
     shop.members = {Member(100, "SMITH", "JOHN"), Member(101, "SMITH", "ANNE"),
                     Member(102, "JONES", "ALAN")};
     shop.config.MemberStart() = 99;
@@ -46,19 +46,16 @@ TEST_F(ClientOperations, FilmLookUpByNumberTextOrTitle) {
     const char* text;
     std::int64_t found;
   } cases[] = {
-      {0, "12", 12},
-      {0, "  +12 and more", 12},
-      {0, "99", 0},
-      {0, "-12", 0},                 // not a number text, and no title matches
-      {0, "ST", 10},                 // first title in file order, the deleted slot skipped
-      {10, "ST", 12},                // the next match after film 10
-      {12, "ST", 0},
-      {0, "S", 10},                  // one character is searched as "S?"
-      {0, "?LIEN", 11},
-      {0, "30000000000000", 13},     // above the client range: searched as a title
+      {0, "12", 12},    {0, "  +12 and more", 12},
+      {0, "99", 0},     {0, "-12", 0},  // not a number text, and no title matches
+      {0, "ST", 10},                    // first title in file order, the deleted slot skipped
+      {10, "ST", 12},                   // the next match after film 10
+      {12, "ST", 0},    {0, "S", 10},   // one character is searched as "S?"
+      {0, "?LIEN", 11}, {0, "30000000000000", 13},  // above the client range: searched as a title
       {0, "", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(FilmFound(c.after, c.text), c.found) << c.text << " after " << c.after;
+  for (const Case& c : cases)
+    EXPECT_EQ(FilmFound(c.after, c.text), c.found) << c.text << " after " << c.after;
 
   auto film = CallFilmLookup(*client, MakeFilmKey(0, "10"));
   ASSERT_TRUE(film);

@@ -46,15 +46,15 @@ TEST(WireForm, FilmRecordIs264BytesWithItsGaps) {
   auto wire = ToWire(kFilmRecordLayout, film);
   // Up to spareByte nothing moves; the long chargeBand at 169 goes to 172, and so on.
   ExpectWire(wire, reinterpret_cast<const std::uint8_t*>(&film), 264,
-             {{0, 0, 169},      // number .. spareByte
-              {169, 172, 4},    // chargeBand
-              {173, 176, 11},   // datePurchased
-              {184, 188, 4},    // cost
-              {188, 192, 4},    // rentalCount
-              {192, 196, 4},    // totalRevenue
-              {196, 200, 16},   // lastRental
-              {212, 216, 8},    // onLoanTo
-              {220, 224, 16},   // dueBack
+             {{0, 0, 169},       // number .. spareByte
+              {169, 172, 4},     // chargeBand
+              {173, 176, 11},    // datePurchased
+              {184, 188, 4},     // cost
+              {188, 192, 4},     // rentalCount
+              {192, 196, 4},     // totalRevenue
+              {196, 200, 16},    // lastRental
+              {212, 216, 8},     // onLoanTo
+              {220, 224, 16},    // dueBack
               {236, 240, 24}});  // lastRenters
   auto back = FromWire<store::FilmRecord>(kFilmRecordLayout, wire);
   ASSERT_TRUE(back);
@@ -65,13 +65,13 @@ TEST(WireForm, MemberRecordIs1457BytesEndingWithTheLowByteOfHasPhoto) {
   auto member = Patterned<ClientMemberImage>();
   auto wire = ToWire(kMemberRecordLayout, member);
   ExpectWire(wire, member.bytes, 1457,
-             {{0, 0, 406},       // number .. social
-              {406, 408, 148},   // totalRented .. lastReturned, two bytes on
-              {554, 560, 80},    // lastItems
-              {634, 640, 320},   // lastItemsRented, lastItemsReturned
-              {954, 960, 8},     // balance, transactionTotal
-              {962, 968, 8},     // transactionOpen
-              {970, 976, 160},   // onLoan, previousItems
+             {{0, 0, 406},        // number .. social
+              {406, 408, 148},    // totalRented .. lastReturned, two bytes on
+              {554, 560, 80},     // lastItems
+              {634, 640, 320},    // lastItemsRented, lastItemsReturned
+              {954, 960, 8},      // balance, transactionTotal
+              {962, 968, 8},      // transactionOpen
+              {970, 976, 160},    // onLoan, previousItems
               {1130, 1136, 320},  // onLoanRented, onLoanDue
               {1450, 1456, 1}});  // hasPhoto, low byte
   auto back = FromWire<ClientMemberImage>(kMemberRecordLayout, wire);
@@ -83,11 +83,11 @@ TEST(WireForm, ConfigSnapshotIs9808Bytes) {
   auto snapshot = Patterned<ConfigSnapshot>();
   auto wire = ToWire(kConfigSnapshotLayout, snapshot);
   ExpectWire(wire, reinterpret_cast<const std::uint8_t*>(&snapshot), 9808,
-             {{0, 0, 1782},       // heading .. currencySymbol
-              {1782, 1784, 8},    // dailySpare as two longs
-              {1790, 1792, 40},   // category codes 10-18 and the film format
-              {1830, 1832, 3840},  // dayFigures .. currentOperator's predecessors
-              {5670, 5672, 8},    // currentOperator
+             {{0, 0, 1782},          // heading .. currencySymbol
+              {1782, 1784, 8},       // dailySpare as two longs
+              {1790, 1792, 40},      // category codes 10-18 and the film format
+              {1830, 1832, 3840},    // dayFigures .. currentOperator's predecessors
+              {5670, 5672, 8},       // currentOperator
               {5678, 5680, 4128}});  // zero area .. spare8
   auto back = FromWire<ConfigSnapshot>(kConfigSnapshotLayout, wire);
   ASSERT_TRUE(back);
@@ -183,16 +183,16 @@ TEST(WireForm, SnapshotCopiesTextsUpToTheirZeroAndPlacesEveryArea) {
 TEST(WireForm, FaultAndResponseHeaders) {
   std::vector<std::uint8_t> fault;
   rpc::BuildFault(fault, 0x11223344, 1, rpc::kFaultBadStubData, true);
-  const std::vector<std::uint8_t> expectedFault = {
-      5, 0, 3, 0x23, 0x10, 0, 0, 0, 32, 0, 0, 0, 0x44, 0x33, 0x22, 0x11,
-      0, 0, 0, 0,    1,    0, 0, 0, 0xf7, 6, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> expectedFault = {5, 0,    3,    0x23, 0x10, 0, 0, 0, 32, 0, 0,
+                                                   0, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0,  1, 0,
+                                                   0, 0,    0xf7, 6,    0,    0, 0, 0, 0,  0};
   EXPECT_EQ(fault, expectedFault);
 
   std::vector<std::uint8_t> response;
   std::vector<std::uint8_t> stub = {1, 2, 3, 4};
   rpc::BuildResponse(response, 7, 0, stub, 5840);
-  const std::vector<std::uint8_t> expectedResponse = {
-      5, 0, 2, 3, 0x10, 0, 0, 0, 28, 0, 0, 0, 7, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4};
+  const std::vector<std::uint8_t> expectedResponse = {5, 0, 2, 3, 0x10, 0, 0, 0, 28, 0, 0, 0, 7, 0,
+                                                      0, 0, 4, 0, 0,    0, 0, 0, 0,  0, 1, 2, 3, 4};
   EXPECT_EQ(response, expectedResponse);
 
   // The interface and transfer syntax identifiers as they travel.

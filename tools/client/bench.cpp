@@ -98,8 +98,7 @@ class RawServer {
     response_.clear();
     net::rpc::BuildResponse(response_, 1, 0, stub, 65535);
     if (local) {
-      dir_ = std::filesystem::temp_directory_path() /
-             ("kv-raw-" + std::to_string(::getpid()));
+      dir_ = std::filesystem::temp_directory_path() / ("kv-raw-" + std::to_string(::getpid()));
       std::filesystem::create_directories(dir_);
       path_ = (dir_ / "raw").string();
       localAcceptor_ = std::make_unique<asio::local::stream_protocol::acceptor>(
@@ -133,38 +132,40 @@ class RawServer {
   template <typename Socket>
   void Serve(std::shared_ptr<Socket> s) {
     auto header = std::make_shared<std::vector<std::uint8_t>>(net::rpc::kHeaderSize);
-    asio::async_read(*s, asio::buffer(*header), [this, s, header](asio::error_code ec, std::size_t) {
-      if (ec) return;
-      std::size_t len = static_cast<std::size_t>(header->at(8) | header->at(9) << 8);
-      if (len < net::rpc::kHeaderSize) return;
-      header->resize(len);
-      asio::async_read(*s, asio::buffer(header->data() + net::rpc::kHeaderSize,
-                                        len - net::rpc::kHeaderSize),
-                       [this, s, header](asio::error_code ec2, std::size_t) {
-                         if (ec2) return;
-                         asio::async_write(*s, asio::buffer(response_),
-                                           [this, s](asio::error_code ec3, std::size_t) {
-                                             if (!ec3) Serve(s);
-                                           });
-                       });
-    });
+    asio::async_read(
+        *s, asio::buffer(*header), [this, s, header](asio::error_code ec, std::size_t) {
+          if (ec) return;
+          std::size_t len = static_cast<std::size_t>(header->at(8) | header->at(9) << 8);
+          if (len < net::rpc::kHeaderSize) return;
+          header->resize(len);
+          asio::async_read(
+              *s, asio::buffer(header->data() + net::rpc::kHeaderSize, len - net::rpc::kHeaderSize),
+              [this, s, header](asio::error_code ec2, std::size_t) {
+                if (ec2) return;
+                asio::async_write(*s, asio::buffer(response_),
+                                  [this, s](asio::error_code ec3, std::size_t) {
+                                    if (!ec3) Serve(s);
+                                  });
+              });
+        });
   }
   void AcceptTcp() {
-    tcpAcceptor_->async_accept(asio::make_strand(io_), [this](asio::error_code ec,
-                                                              asio::ip::tcp::socket s) {
-      if (ec) return;
-      s.set_option(asio::ip::tcp::no_delay(true));
-      Serve(std::make_shared<asio::ip::tcp::socket>(std::move(s)));
-      AcceptTcp();
-    });
+    tcpAcceptor_->async_accept(asio::make_strand(io_),
+                               [this](asio::error_code ec, asio::ip::tcp::socket s) {
+                                 if (ec) return;
+                                 s.set_option(asio::ip::tcp::no_delay(true));
+                                 Serve(std::make_shared<asio::ip::tcp::socket>(std::move(s)));
+                                 AcceptTcp();
+                               });
   }
   void AcceptLocal() {
-    localAcceptor_->async_accept(asio::make_strand(io_), [this](asio::error_code ec,
-                                                                asio::local::stream_protocol::socket s) {
-      if (ec) return;
-      Serve(std::make_shared<asio::local::stream_protocol::socket>(std::move(s)));
-      AcceptLocal();
-    });
+    localAcceptor_->async_accept(
+        asio::make_strand(io_),
+        [this](asio::error_code ec, asio::local::stream_protocol::socket s) {
+          if (ec) return;
+          Serve(std::make_shared<asio::local::stream_protocol::socket>(std::move(s)));
+          AcceptLocal();
+        });
   }
 
   asio::io_context io_;
@@ -185,8 +186,8 @@ struct Connection {
 };
 
 void Print(const char* what, const Figures& f) {
-  std::printf("%-5s %10.0f calls/s   p50 %8.1f us   p99 %8.1f us   (%zu calls, %zu failed)\n",
-              what, f.callsPerSecond, f.p50, f.p99, f.calls, f.failures);
+  std::printf("%-5s %10.0f calls/s   p50 %8.1f us   p99 %8.1f us   (%zu calls, %zu failed)\n", what,
+              f.callsPerSecond, f.p50, f.p99, f.calls, f.failures);
 }
 
 }  // namespace
@@ -197,11 +198,16 @@ int Bench(const Target& target, const std::vector<std::string>& args) {
   std::int64_t maxFilm = 100000, maxMember = 50000;
   std::string mixText = "film=1";
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--connections") connections = std::max(1, std::atoi(args[i + 1].c_str()));
-    else if (args[i] == "--seconds") seconds = std::max(0.2, std::atof(args[i + 1].c_str()));
-    else if (args[i] == "--mix") mixText = args[i + 1];
-    else if (args[i] == "--max-film") maxFilm = std::max<std::int64_t>(1, std::atoll(args[i + 1].c_str()));
-    else if (args[i] == "--max-member") maxMember = std::max<std::int64_t>(1, std::atoll(args[i + 1].c_str()));
+    if (args[i] == "--connections")
+      connections = std::max(1, std::atoi(args[i + 1].c_str()));
+    else if (args[i] == "--seconds")
+      seconds = std::max(0.2, std::atof(args[i + 1].c_str()));
+    else if (args[i] == "--mix")
+      mixText = args[i + 1];
+    else if (args[i] == "--max-film")
+      maxFilm = std::max<std::int64_t>(1, std::atoll(args[i + 1].c_str()));
+    else if (args[i] == "--max-member")
+      maxMember = std::max<std::int64_t>(1, std::atoll(args[i + 1].c_str()));
     else {
       std::cerr << "bench: unknown option " << args[i] << "\n";
       return 2;
@@ -219,16 +225,21 @@ int Bench(const Target& target, const std::vector<std::string>& args) {
   std::size_t pos = 0;
   while (pos < mixText.size()) {
     std::size_t comma = mixText.find(',', pos);
-    std::string item = mixText.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    std::string item =
+        mixText.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
     pos = comma == std::string::npos ? mixText.size() : comma + 1;
     auto eq = item.find('=');
     std::string name = item.substr(0, eq);
     int weight = eq == std::string::npos ? 1 : std::clamp(std::atoi(item.c_str() + eq + 1), 0, 100);
     BenchOp op;
-    if (name == "film") op = BenchOp::Film;
-    else if (name == "member") op = BenchOp::Member;
-    else if (name == "settings") op = BenchOp::Settings;
-    else if (name == "next") op = BenchOp::Next;
+    if (name == "film")
+      op = BenchOp::Film;
+    else if (name == "member")
+      op = BenchOp::Member;
+    else if (name == "settings")
+      op = BenchOp::Settings;
+    else if (name == "next")
+      op = BenchOp::Next;
     else {
       std::cerr << "bench: unknown operation in the mix: " << name << "\n";
       return 2;
@@ -279,8 +290,10 @@ int Bench(const Target& target, const std::vector<std::string>& args) {
             auto number = std::to_string(1 + static_cast<std::int64_t>(c.random() % maxMember));
             return net::CallMemberLookup(*c.client, net::MakeMemberKey(0, number)).has_value();
           }
-          case BenchOp::Settings: return net::CallSettings(*c.client).has_value();
-          case BenchOp::Next: return net::CallNextMemberNumber(*c.client).has_value();
+          case BenchOp::Settings:
+            return net::CallSettings(*c.client).has_value();
+          case BenchOp::Next:
+            return net::CallNextMemberNumber(*c.client).has_value();
         }
         return false;
       });

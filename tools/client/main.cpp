@@ -19,26 +19,28 @@ using namespace kv;
 using client_tool::Target;
 
 int Usage() {
-  std::cerr <<
-      "usage: kavendo-client (--server HOST:PORT | --local PATH | --data DIR) COMMAND ...\n"
-      "  film NUMBER|PATTERN [--after N]          look a film up (pattern: ? any character)\n"
-      "  member NUMBER|PATTERN [--first F] [--after N]\n"
-      "  settings                                 the shop's settings snapshot\n"
-      "  next-member                              the next free member number\n"
-      "  fetch NAME [--out FILE]                  fetch a file of the data directory\n"
-      "  add-member NUMBER FIELD=VALUE...         fields: lastName firstName title road town\n"
-      "  amend-member NUMBER FIELD=VALUE...         state postCode telephone1 telephone2 pin\n"
-      "                                             comment comment2 email category ...\n"
-      "  rent MEMBER ITEM[:DAYS]... [--client T] [--before B] [--after A] [--value V]\n"
-      "       [--takings T] [--credits C] [--offer K]\n"
-      "  return MEMBER ITEM... [--client T] [--before B] [--after A] [--takings T]\n"
-      "  bench [--connections N] [--seconds S] [--mix film=8,member=1,settings=1]\n"
-      "        [--max-film N] [--max-member N]\n"
-      "--data DIR reads the bindings the server published in DIR/Autohandle_rpct.\n";
+  std::cerr
+      << "usage: kavendo-client (--server HOST:PORT | --local PATH | --data DIR) COMMAND ...\n"
+         "  film NUMBER|PATTERN [--after N]          look a film up (pattern: ? any character)\n"
+         "  member NUMBER|PATTERN [--first F] [--after N]\n"
+         "  settings                                 the shop's settings snapshot\n"
+         "  next-member                              the next free member number\n"
+         "  fetch NAME [--out FILE]                  fetch a file of the data directory\n"
+         "  add-member NUMBER FIELD=VALUE...         fields: lastName firstName title road town\n"
+         "  amend-member NUMBER FIELD=VALUE...         state postCode telephone1 telephone2 pin\n"
+         "                                             comment comment2 email category ...\n"
+         "  rent MEMBER ITEM[:DAYS]... [--client T] [--before B] [--after A] [--value V]\n"
+         "       [--takings T] [--credits C] [--offer K]\n"
+         "  return MEMBER ITEM... [--client T] [--before B] [--after A] [--takings T]\n"
+         "  bench [--connections N] [--seconds S] [--mix film=8,member=1,settings=1]\n"
+         "        [--max-film N] [--max-member N]\n"
+         "--data DIR reads the bindings the server published in DIR/Autohandle_rpct.\n";
   return 2;
 }
 
-std::string Text(const char* data, std::size_t size) { return std::string(data, strnlen(data, size)); }
+std::string Text(const char* data, std::size_t size) {
+  return std::string(data, strnlen(data, size));
+}
 
 template <std::size_t N>
 std::string Text(const store::FixedText<N>& t) {
@@ -80,16 +82,26 @@ void PrintMember(const store::MemberRecord& m) {
 // Member fields settable from the command line.
 bool SetMemberField(store::MemberRecord& m, const std::string& name, const std::string& v) {
   std::map<std::string, std::function<void()>> setters = {
-      {"title", [&] { m.title = v; }},           {"firstName", [&] { m.firstName = v; }},
-      {"lastName", [&] { m.lastName = v; }},     {"road", [&] { m.road = v; }},
-      {"town", [&] { m.town = v; }},             {"state", [&] { m.state = v; }},
-      {"postCode", [&] { m.postCode = v; }},     {"telephone1", [&] { m.telephone1 = v; }},
-      {"telephone2", [&] { m.telephone2 = v; }}, {"pin", [&] { m.pin = v; }},
-      {"comment", [&] { m.comment = v; }},       {"comment2", [&] { m.comment2 = v; }},
-      {"email", [&] { m.email = v; }},           {"creditCard", [&] { m.creditCard = v; }},
-      {"ccExpiry", [&] { m.ccExpiry = v; }},     {"family1", [&] { m.family1 = v; }},
-      {"family2", [&] { m.family2 = v; }},       {"drivingLicence", [&] { m.drivingLicence = v; }},
-      {"social", [&] { m.social = v; }},         {"dateOfBirth", [&] { m.dateOfBirth = v; }},
+      {"title", [&] { m.title = v; }},
+      {"firstName", [&] { m.firstName = v; }},
+      {"lastName", [&] { m.lastName = v; }},
+      {"road", [&] { m.road = v; }},
+      {"town", [&] { m.town = v; }},
+      {"state", [&] { m.state = v; }},
+      {"postCode", [&] { m.postCode = v; }},
+      {"telephone1", [&] { m.telephone1 = v; }},
+      {"telephone2", [&] { m.telephone2 = v; }},
+      {"pin", [&] { m.pin = v; }},
+      {"comment", [&] { m.comment = v; }},
+      {"comment2", [&] { m.comment2 = v; }},
+      {"email", [&] { m.email = v; }},
+      {"creditCard", [&] { m.creditCard = v; }},
+      {"ccExpiry", [&] { m.ccExpiry = v; }},
+      {"family1", [&] { m.family1 = v; }},
+      {"family2", [&] { m.family2 = v; }},
+      {"drivingLicence", [&] { m.drivingLicence = v; }},
+      {"social", [&] { m.social = v; }},
+      {"dateOfBirth", [&] { m.dateOfBirth = v; }},
       {"joinDate", [&] { m.joinDate = v; }},
       {"category", [&] { m.category = std::atoi(v.c_str()); }},
       {"totalRented", [&] { m.totalRented = std::atoi(v.c_str()); }},
@@ -195,8 +207,8 @@ int main(int argc, char** argv) {
       if (!film) return Failed(outcome);
       PrintFilm(*film);
     } else {
-      auto m = net::CallMemberLookup(*client, net::MakeMemberKey(afterNumber, args[0], first),
-                                     &outcome);
+      auto m =
+          net::CallMemberLookup(*client, net::MakeMemberKey(afterNumber, args[0], first), &outcome);
       if (!m) return Failed(outcome);
       PrintMember(net::MemberFromClientImage(*m));
     }
@@ -205,7 +217,8 @@ int main(int argc, char** argv) {
   if (command == "settings") {
     auto s = net::CallSettings(*client, &outcome);
     if (!s) return Failed(outcome);
-    for (int i = 0; i < 6; ++i) std::printf("Heading %d: %s\n", i + 1, Text(s->headingLines[i], 60).c_str());
+    for (int i = 0; i < 6; ++i)
+      std::printf("Heading %d: %s\n", i + 1, Text(s->headingLines[i], 60).c_str());
     std::printf("Return deadline: %s\nTransaction: %d\nTakings today: %.2f\nLast day: %.2f\n",
                 Text(s->returnDeadline, 6).c_str(), s->transactionNumber.Get(),
                 static_cast<double>(s->takingsToday.Get()),
@@ -267,7 +280,8 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
       auto eq = args[i].find('=');
-      if (eq == std::string::npos || !SetMemberField(m, args[i].substr(0, eq), args[i].substr(eq + 1))) {
+      if (eq == std::string::npos ||
+          !SetMemberField(m, args[i].substr(0, eq), args[i].substr(eq + 1))) {
         std::cerr << "Unknown field: " << args[i] << "\n";
         return 2;
       }

@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
     }
   }
   if (dataDir.empty()) return Usage();
-  settings.tcp = listen.empty() ? std::vector<kv::net::rpc::TcpEndpoint>{{"127.0.0.1", tcpPort}}
-                                : listen;
+  settings.tcp =
+      listen.empty() ? std::vector<kv::net::rpc::TcpEndpoint>{{"127.0.0.1", tcpPort}} : listen;
 
   // The signals are taken by sigwait below, never by a service thread.
   sigset_t stopSignals;
@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<kv::net::ClientService> service;
   switch (kv::net::RegisterClientService(shop, settings, service)) {
-    case kv::net::ServiceStart::Failed: return 1;
+    case kv::net::ServiceStart::Failed:
+      return 1;
     case kv::net::ServiceStart::Off:
       ui.Message("The \"Server service\" option is off: nothing to serve.", "Problem");
       break;

@@ -2,12 +2,11 @@
 // "::1"). Peers outside it are turned away at accept.
 #pragma once
 
+#include <asio/ip/address.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <asio/ip/address.hpp>
 
 namespace kv::net::rpc {
 

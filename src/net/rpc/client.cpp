@@ -1,8 +1,8 @@
 #include "net/rpc/client.h"
 
-#include <sys/socket.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 
 #include <asio/connect.hpp>

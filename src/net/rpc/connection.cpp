@@ -66,13 +66,16 @@ RpcConnection::Next RpcConnection::OnPdu(std::span<const std::uint8_t> pdu,
   if (!h || h->fragLength != pdu.size()) return Next::Close;
   switch (h->type) {
     case PduType::Bind:
-    case PduType::AlterContext: return OnBind(*h, pdu, out);
-    case PduType::Request: return OnRequest(*h, pdu, out);
+    case PduType::AlterContext:
+      return OnBind(*h, pdu, out);
+    case PduType::Request:
+      return OnRequest(*h, pdu, out);
     case PduType::CoCancel:
     case PduType::Orphaned:
       // Calls run to completion here; there is nothing to cancel.
       return Next::Continue;
-    default: return ProtocolError(h->callId, out);
+    default:
+      return ProtocolError(h->callId, out);
   }
 }
 

@@ -43,7 +43,8 @@ class RpcConnection {
   Next Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
 
  private:
-  Next OnBind(const PduHeader& h, std::span<const std::uint8_t> pdu, std::vector<std::uint8_t>& out);
+  Next OnBind(const PduHeader& h, std::span<const std::uint8_t> pdu,
+              std::vector<std::uint8_t>& out);
   Next OnRequest(const PduHeader& h, std::span<const std::uint8_t> pdu,
                  std::vector<std::uint8_t>& out);
   Next ProtocolError(std::uint32_t callId, std::vector<std::uint8_t>& out);

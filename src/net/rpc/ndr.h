@@ -17,10 +17,13 @@ enum class Ndr : std::uint8_t { Char, Small, Long, Float, Hyper };
 constexpr std::size_t NdrSize(Ndr kind) {
   switch (kind) {
     case Ndr::Char:
-    case Ndr::Small: return 1;
+    case Ndr::Small:
+      return 1;
     case Ndr::Long:
-    case Ndr::Float: return 4;
-    case Ndr::Hyper: return 8;
+    case Ndr::Float:
+      return 4;
+    case Ndr::Hyper:
+      return 8;
   }
   return 1;
 }
@@ -33,7 +36,9 @@ struct NdrMember {
 
 using NdrLayout = std::span<const NdrMember>;
 
-constexpr std::size_t AlignUp(std::size_t n, std::size_t a) { return (n + a - 1) / a * a; }
+constexpr std::size_t AlignUp(std::size_t n, std::size_t a) {
+  return (n + a - 1) / a * a;
+}
 
 constexpr std::size_t PackedSize(NdrLayout layout) {
   std::size_t n = 0;

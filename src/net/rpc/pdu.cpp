@@ -42,7 +42,9 @@ class Cursor {
   std::size_t pos_;
 };
 
-void Put8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
+void Put8(std::vector<std::uint8_t>& out, std::uint8_t v) {
+  out.push_back(v);
+}
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -122,8 +124,7 @@ void BuildCall(std::vector<std::uint8_t>& out, PduType type, std::uint32_t callI
 
 std::optional<Uuid> ParseUuid(std::string_view text) {
   // 8-4-4-4-12 hex digits; the first three groups are little-endian on the wire.
-  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
-      text[23] != '-')
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
     return std::nullopt;
   std::uint8_t raw[16];
   std::size_t k = 0;

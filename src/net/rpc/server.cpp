@@ -109,12 +109,12 @@ class Session : public std::enable_shared_from_this<Session<Socket>> {
       return ReadHeader();
     }
     Arm(io_);
-    asio::async_write(socket_, asio::buffer(out_),
-                      [self = this->shared_from_this(), next](const asio::error_code& ec,
-                                                              std::size_t) {
-                        if (ec || next == RpcConnection::Next::Close) return self->Close();
-                        self->ReadHeader();
-                      });
+    asio::async_write(
+        socket_, asio::buffer(out_),
+        [self = this->shared_from_this(), next](const asio::error_code& ec, std::size_t) {
+          if (ec || next == RpcConnection::Next::Close) return self->Close();
+          self->ReadHeader();
+        });
   }
 
   void Close() {
@@ -133,7 +133,9 @@ class Session : public std::enable_shared_from_this<Session<Socket>> {
   std::vector<std::uint8_t> out_;
 };
 
-bool IsLoopback(const asio::ip::address& a) { return a.is_loopback(); }
+bool IsLoopback(const asio::ip::address& a) {
+  return a.is_loopback();
+}
 
 }  // namespace
 
@@ -151,38 +153,38 @@ void RpcServer::Impl::StartSession(Socket socket, std::string secondary) {
 }
 
 void RpcServer::Impl::AcceptTcp(tcp::acceptor& acceptor, std::string secondary) {
-  acceptor.async_accept(asio::make_strand(*io), [this, &acceptor, secondary](
-                                                    const asio::error_code& ec, tcp::socket s) {
-    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-    if (!ec) {
-      asio::error_code e;
-      tcp::endpoint peer = s.remote_endpoint(e);
-      if (e || !allow.Allows(peer.address())) {
-        s.close(e);  // not on the allow-list: closed before a byte is read
-      } else {
-        s.set_option(tcp::no_delay(true), e);
-        StartSession(std::move(s), secondary);
-      }
-    }
-    AcceptTcp(acceptor, secondary);
-  });
+  acceptor.async_accept(asio::make_strand(*io),
+                        [this, &acceptor, secondary](const asio::error_code& ec, tcp::socket s) {
+                          if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+                          if (!ec) {
+                            asio::error_code e;
+                            tcp::endpoint peer = s.remote_endpoint(e);
+                            if (e || !allow.Allows(peer.address())) {
+                              s.close(e);  // not on the allow-list: closed before a byte is read
+                            } else {
+                              s.set_option(tcp::no_delay(true), e);
+                              StartSession(std::move(s), secondary);
+                            }
+                          }
+                          AcceptTcp(acceptor, secondary);
+                        });
 }
 
 void RpcServer::Impl::AcceptLocal() {
-  localAcceptor->async_accept(asio::make_strand(*io),
-                              [this](const asio::error_code& ec, local::socket s) {
-                                if (ec == asio::error::operation_aborted ||
-                                    !localAcceptor->is_open())
-                                  return;
-                                if (!ec) StartSession(std::move(s), "\\PIPE\\rpct");
-                                AcceptLocal();
-                              });
+  localAcceptor->async_accept(
+      asio::make_strand(*io), [this](const asio::error_code& ec, local::socket s) {
+        if (ec == asio::error::operation_aborted || !localAcceptor->is_open()) return;
+        if (!ec) StartSession(std::move(s), "\\PIPE\\rpct");
+        AcceptLocal();
+      });
 }
 
 RpcServer::RpcServer(CallHandler& handler, ServerOptions options)
     : impl_(std::make_unique<Impl>(handler, std::move(options))) {}
 
-RpcServer::~RpcServer() { Stop(); }
+RpcServer::~RpcServer() {
+  Stop();
+}
 
 ServerError RpcServer::Start(std::string* detail) {
   Impl& s = *impl_;
@@ -293,7 +295,11 @@ void RpcServer::Stop() {
   s.running = false;
 }
 
-std::vector<std::string> RpcServer::StringBindings() const { return impl_->bindings; }
-std::vector<std::uint16_t> RpcServer::TcpPorts() const { return impl_->ports; }
+std::vector<std::string> RpcServer::StringBindings() const {
+  return impl_->bindings;
+}
+std::vector<std::uint16_t> RpcServer::TcpPorts() const {
+  return impl_->ports;
+}
 
 }  // namespace kv::net::rpc
