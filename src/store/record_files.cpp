@@ -32,7 +32,8 @@ std::optional<std::int64_t> AddRecord(RecordIndex& index, const Shop& shop, std:
   return ins.slot;
 }
 
-// A one-character pattern is searched as that character and "?".
+}  // namespace
+
 std::string TwoCharacterPattern(std::string_view pattern) {
   std::string p(pattern);
   if (p.size() == 1) p += '?';
@@ -46,8 +47,6 @@ bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int6
     if (pattern[i] != '?' && pattern[i] != prefix[i]) return false;
   return true;
 }
-
-}  // namespace
 
 bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes) {
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -140,10 +139,19 @@ std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
 }
 bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
                       std::string_view firstPattern, std::int64_t slot, MemberRecord& record) {
-  std::string p = TwoCharacterPattern(lastPattern);
-  if (!PrefixMatches(shop.members, p, slot)) return false;
-  if (!ReadMemberSlot(lock, shop, slot, record)) return false;
-  if (!MatchPattern(p, record.lastName.data, sizeof(record.lastName.data))) return false;
+  return MemberPrefixMatches(lock, shop, lastPattern, slot) &&
+         ReadMemberSlot(lock, shop, slot, record) &&
+         MemberNameMatches(record, lastPattern, firstPattern);
+}
+bool MemberPrefixMatches(const DataLock&, const Shop& shop, std::string_view lastPattern,
+                         std::int64_t slot) {
+  return PrefixMatches(shop.members, TwoCharacterPattern(lastPattern), slot);
+}
+bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
+                       std::string_view firstPattern) {
+  if (!MatchPattern(TwoCharacterPattern(lastPattern), record.lastName.data,
+                    sizeof(record.lastName.data)))
+    return false;
   return firstPattern.empty() ||
          MatchPattern(firstPattern, record.firstName.data, sizeof(record.firstName.data));
 }

@@ -47,6 +47,8 @@ struct Field {
   bool readOnly = false;
   bool required = false;   // shown yellow
   bool upperCase = false;  // letters turned to capitals as they are typed
+  bool masked = false;     // typed characters are hidden (passwords)
+  bool digitsOnly = false;  // keys other than digits are refused as they are typed
   bool enabled = true;
   bool visible = true;
   std::string group;  // group box caption the field sits in
@@ -66,6 +68,8 @@ struct Form {
   std::vector<Field> fields;
   std::vector<Button> buttons;
   std::string focus;  // id of the field that takes the input focus
+  // The window has no close button and Escape does nothing: only a button closes it.
+  bool noClose = false;
 
   // Called after the clerk changes a field.
   std::function<void(Form&, Field&)> onEdit;

@@ -151,8 +151,9 @@ std::optional<ui::NameAnswer> ScriptedUi::NamePrompt(std::string_view caption, s
   return e ? e->nameReply : std::nullopt;
 }
 
-std::optional<int> ScriptedUi::Select(std::string_view caption, const std::vector<std::string>&,
-                                      int) {
+std::optional<int> ScriptedUi::Select(std::string_view caption,
+                                      const std::vector<std::string>& lines, int) {
+  selectLines = lines;
   auto e = Next(Kind::Select, caption, "");
   return e ? e->selectReply : std::nullopt;
 }

@@ -57,6 +57,8 @@ class ScriptedUi : public ui::Ui {
   // Lines handed to the message panel, and beeps.
   std::vector<std::string> PanelLines() const;
   int beeps = 0;
+  // The lines of the last "Please select" list shown.
+  std::vector<std::string> selectLines;
 
   // ui::Ui
   void Message(std::string_view text, std::string_view caption) override;

@@ -1,0 +1,218 @@
+// Title searches over a large shop against reading film.dat sequentially in the same run.
+//
+// The shop: 1,000,000 films in a temporary directory (override with KV_BENCH_FILMS), titles built
+// from common words so that about a quarter share the first letters "TH"; the one title that the
+// searches look for is in the last slot. Each search is reported with the counter
+// `x_sequential`: its time over the time of one sequential read of film.dat.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalogue/film_search.h"
+#include "store/data_file.h"
+#include "store/film_record.h"
+#include "store/record_files.h"
+#include "store/shop.h"
+#include "ui/form.h"
+
+namespace {
+
+using namespace kv;
+
+constexpr const char* kLastTitle = "THE ZZLAST REEL";
+
+// Answers every question the searches ask: the prompt with `entry`, every form with "ok", every
+// question with Cancel.
+class BenchUi final : public ui::Ui {
+ public:
+  std::string entry;
+  int forms = 0, asks = 0, messages = 0;
+  void Message(std::string_view, std::string_view) override { ++messages; }
+  ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
+    ++asks;
+    return ui::Answer::Cancel;
+  }
+  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
+    return entry;
+  }
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
+    return 0;
+  }
+  std::string Run(ui::Form& form) override {
+    ++forms;
+    form.Press("ok");
+    return "ok";
+  }
+  void Beep() override {}
+  void Panel(std::string_view) override {}
+  void Busy(bool) override {}
+};
+
+class NoPrinting final : public ui::Printing {
+ public:
+  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
+  std::vector<std::string> Printers() override { return {}; }
+  std::string DefaultPrinter() override { return {}; }
+  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
+                                          bool) override {
+    return nullptr;
+  }
+};
+
+struct LargeShop {
+  std::filesystem::path dir;
+  BenchUi ui;
+  ui::SystemClock clock;
+  NoPrinting printing;
+  std::unique_ptr<store::Shop> shop;
+  double sequentialSeconds = 0;
+
+  LargeShop() {
+    const char* env = std::getenv("KV_BENCH_FILMS");
+    const std::int64_t films = env ? std::atoll(env) : 1000000;
+    dir = std::filesystem::temp_directory_path() /
+          ("kv-catalogue-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    WriteFilms(films);
+    shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
+    LoadIndex();
+  }
+  ~LargeShop() {
+    shop.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  void WriteFilms(std::int64_t films) {
+    static const char* first[] = {"THE",  "THE",  "THE",  "A",    "NIGHT", "LOVE",  "DEAD",
+                                  "STAR", "BLUE", "LAST", "DARK", "CITY",  "WILD",  "GREEN",
+                                  "IRON", "LOST", "RED",  "HIGH", "COLD",  "SILENT"};
+    static const char* rest[] = {"HOUSE", "RIVER", "GAME",   "WAR",    "HEART",  "ROAD", "KING",
+                                 "STORM", "DREAM", "EMPIRE", "SHADOW", "HUNTER", "FIRE", "MOON"};
+    std::mt19937 rng(42);
+    auto file = store::DataFile::Open(dir, store::kFilmFile, store::DataFile::Mode::Truncate);
+    std::vector<store::FilmRecord> block;
+    for (std::int64_t n = 1; n <= films; ++n) {
+      store::FilmRecord f = store::NewFilmRecord();
+      f.number = n;
+      std::string title = n == films ? kLastTitle
+                                     : std::string(first[rng() % std::size(first)]) + " " +
+                                           rest[rng() % std::size(rest)] + " " +
+                                           std::to_string(rng() % 1000);
+      f.title = title;
+      f.category = "DRA";
+      f.format = "DVD";
+      f.chargeBand = 1;
+      f.datePurchased = "01/01/2024";
+      block.push_back(f);
+      if (block.size() == 4096 || n == films) {
+        file->Append(block.data(), block.size() * sizeof(store::FilmRecord));
+        block.clear();
+      }
+    }
+  }
+
+  // As the program does at start: the index from film.dat read in large blocks.
+  void LoadIndex() {
+    store::DataLock lock(shop->dataMutex);
+    auto file = store::DataFile::Open(dir, store::kFilmFile, store::DataFile::Mode::Read);
+    const std::int64_t slots = file->Size() / static_cast<std::int64_t>(sizeof(store::FilmRecord));
+    shop->films.BeginLoad(slots);
+    std::vector<store::FilmRecord> block(4096);
+    for (std::int64_t done = 0; done < slots;) {
+      std::int64_t n = file->ReadSome(done * 260, block.data(), block.size() * 260) / 260;
+      for (std::int64_t i = 0; i < n; ++i)
+        shop->films.AddLoaded(block[static_cast<std::size_t>(i)].number,
+                              block[static_cast<std::size_t>(i)].title.data);
+      done += n;
+    }
+    shop->films.EndLoad();
+  }
+};
+
+LargeShop& Shop() {
+  static LargeShop shop;
+  return shop;
+}
+
+// The yardstick: film.dat read once from front to back in 1 MB blocks, each record touched.
+void BM_SequentialRead(benchmark::State& state) {
+  LargeShop& s = Shop();
+  std::vector<char> buffer((1 << 20) / 260 * 260);
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    store::DataLock lock(s.shop->dataMutex);
+    auto file = store::DataFile::Open(s.dir, store::kFilmFile, store::DataFile::Mode::Read);
+    std::int64_t sum = 0;
+    for (std::int64_t offset = 0;;) {
+      std::int64_t n = file->ReadSome(offset, buffer.data(), buffer.size());
+      if (n <= 0) break;
+      for (std::int64_t i = 0; i + 8 <= n; i += 260) sum += buffer[static_cast<std::size_t>(i) + 8];
+      offset += n;
+    }
+    benchmark::DoNotOptimize(sum);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  s.sequentialSeconds = seconds / static_cast<double>(state.iterations());
+}
+
+template <typename Search>
+void Measure(benchmark::State& state, Search search) {
+  LargeShop& s = Shop();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    search(s);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (s.sequentialSeconds > 0)
+    state.counters["x_sequential"] =
+        seconds / static_cast<double>(state.iterations()) / s.sequentialSeconds;
+}
+
+// One-at-a-time title search whose only match is the last slot; a quarter of the slots share
+// its first two letters and are read, the rest are skipped through the prefix table.
+void BM_TitleSearchToLastSlot(benchmark::State& state) {
+  Measure(state, [](LargeShop& s) {
+    auto n = catalogue::FindFilm(*s.shop, catalogue::FilmRequest::ByTitle("THE ZZLAST"), false);
+    if (n != s.shop->films.liveCount) std::abort();
+  });
+}
+
+// The same with "??" in front: no slot can be skipped, every record is read.
+void BM_TitleSearchEveryRecord(benchmark::State& state) {
+  Measure(state, [](LargeShop& s) {
+    auto n = catalogue::FindFilm(*s.shop, catalogue::FilmRequest::ByTitle("??E ZZLAST"), false);
+    if (n != s.shop->films.liveCount) std::abort();
+  });
+}
+
+// "Find that contain" over the whole file; the fragment is only in the last title.
+void BM_FindThatContain(benchmark::State& state) {
+  Measure(state, [](LargeShop& s) {
+    s.ui.entry = "ZZLAST";
+    int asks = s.ui.asks;
+    auto n = catalogue::FindThatContain(*s.shop);
+    if (n != s.shop->films.liveCount || s.ui.asks != asks + 1) std::abort();
+  });
+}
+
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_TitleSearchToLastSlot)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_TitleSearchEveryRecord)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FindThatContain)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,154 @@
+// Member searches on a shop of 200,000 members against reading member.dat straight through.
+// Each search should stay within three times the sequential read of the same run.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "members/member_search.h"
+#include "store/data_file.h"
+#include "store/record_files.h"
+
+namespace {
+
+using namespace kv;
+
+constexpr int kMembers = 200000;
+
+// Answers every question as a clerk who accepts the first offer and types a set entry.
+class BenchUi : public ui::Ui {
+ public:
+  std::string promptReply;
+  void Message(std::string_view, std::string_view) override {}
+  ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
+    return ui::Answer::No;
+  }
+  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
+    return promptReply;
+  }
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<int> Select(std::string_view, const std::vector<std::string>& lines,
+                            int) override {
+    return static_cast<int>(lines.size()) - 1;
+  }
+  std::string Run(ui::Form&) override { return "ok"; }
+  void Beep() override {}
+  void Panel(std::string_view) override {}
+  void Busy(bool) override {}
+};
+
+class NoPrinting : public ui::Printing {
+ public:
+  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
+  std::vector<std::string> Printers() override { return {}; }
+  std::string DefaultPrinter() override { return {}; }
+  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
+                                          bool) override {
+    return nullptr;
+  }
+};
+
+// A large shop: common surnames so that name prefixes are shared by thousands of members, one
+// member with a name of its own in the last slot, and a deleted slot every thousand.
+struct LargeShop {
+  BenchUi ui;
+  ui::SystemClock clock;
+  NoPrinting printing;
+  std::filesystem::path dir;
+  std::unique_ptr<store::Shop> shop;
+
+  LargeShop() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kv-members-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    static const char* surnames[] = {
+        "SMITH",   "SMALL",    "SMART",  "JONES",  "TAYLOR", "BROWN",  "WILLIAMS", "WILSON",
+        "JOHNSON", "DAVIES",   "ROBINSON", "WRIGHT", "THOMPSON", "EVANS", "WALKER", "WHITE",
+        "ROBERTS", "GREEN",    "HALL",   "WOOD",   "JACKSON", "CLARKE", "PATEL",   "KHAN",
+        "LEWIS",   "JAMES",    "PHILLIPS", "MASON", "MITCHELL", "ROSE", "DAVIS",  "MORGAN",
+        "LEE",     "MARTIN",   "COOPER", "HARRIS", "KING",   "MOORE",  "CLARK",   "HUGHES"};
+    std::vector<store::MemberRecord> records(kMembers);
+    for (int i = 0; i < kMembers; ++i) {
+      store::MemberRecord& m = records[static_cast<std::size_t>(i)];
+      m = store::NewMemberRecord();
+      m.number = i % 1000 == 500 ? -1 : 100000 + i;
+      m.lastName = i == kMembers - 1 ? "SMITHERINGTON" : surnames[(i * 7) % 40];
+      m.firstName = "JO";
+      m.road = std::to_string(i % 300) + " HIGH STREET";
+      char tel[20];
+      std::snprintf(tel, sizeof tel, "01%09d", i * 3);
+      m.telephone1 = tel;
+      m.joinDate = "01/01/2020";
+    }
+    std::ofstream(dir / "member.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()),
+               static_cast<std::streamsize>(records.size() * sizeof(store::MemberRecord)));
+    shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
+    shop->members.BeginLoad(kMembers);
+    for (const auto& m : records)
+      shop->members.AddLoaded(m.number.Get() > 0 ? m.number.Get() : -1, m.lastName.data);
+    shop->members.EndLoad();
+  }
+  ~LargeShop() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+LargeShop& Large() {
+  static LargeShop shop;
+  return shop;
+}
+
+void BM_ReadMemberFileSequentially(benchmark::State& state) {
+  LargeShop& large = Large();
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    store::DataLock lock(large.shop->dataMutex);
+    auto file = store::DataFile::Open(large.dir, "member.dat", store::DataFile::Mode::Read);
+    std::int64_t total = 0;
+    for (std::int64_t n; (n = file->ReadSome(total, buffer.data(), buffer.size())) > 0;) total += n;
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_ReadMemberFileSequentially)->Unit(benchmark::kMillisecond);
+
+// One at a time (FIND MEMBER): the only match is in the last slot.
+void NameSearch(benchmark::State& state, const char* pattern, int listBox) {
+  LargeShop& large = Large();
+  large.shop->config.Setting(store::setting::kMemberListBox) = listBox;
+  for (auto _ : state) {
+    auto found = members::FindMember(*large.shop, members::NameRequest{pattern, ""}, false);
+    if (found != 100000 + kMembers - 1) state.SkipWithError("the last member was not found");
+  }
+}
+void BM_NameSearchToLastSlot(benchmark::State& s) { NameSearch(s, "SMITHER", 0); }
+BENCHMARK(BM_NameSearchToLastSlot)->Unit(benchmark::kMillisecond);
+// A wildcard in the first two places defeats the prefix table: every record is read.
+void BM_NameSearchWildcardToLastSlot(benchmark::State& s) { NameSearch(s, "??ITHER", 0); }
+BENCHMARK(BM_NameSearchWildcardToLastSlot)->Unit(benchmark::kMillisecond);
+// The "Please select" list walks the index in number order.
+void BM_NameSearchListToLastMember(benchmark::State& s) { NameSearch(s, "SMITHER", 1); }
+BENCHMARK(BM_NameSearchListToLastMember)->Unit(benchmark::kMillisecond);
+
+// Find by telephone over the whole file: no member holds the entry.
+void BM_TelephoneSearchWholeFile(benchmark::State& state) {
+  LargeShop& large = Large();
+  large.ui.promptReply = "99999X";
+  for (auto _ : state) {
+    auto found = members::FindByTelephone(*large.shop, false);
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_TelephoneSearchWholeFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,506 @@
+#include "catalogue/film_maintenance.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/film_display.h"
+#include "catalogue/film_search.h"
+#include "store/config_record.h"
+#include "store/data_file.h"
+#include "store/record_files.h"
+
+namespace kv::catalogue {
+
+using store::DataLock;
+using store::FilmRecord;
+using store::ItemNumber;
+using store::Shop;
+
+namespace {
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr int kFirstYear = 1990;
+constexpr std::string_view kAmendCaption = "Amend film";
+
+// --- reading typed entries ---------------------------------------------------------------
+
+std::int32_t LeadingInt(std::string_view text) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(LeadingNumber(text), std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()));
+}
+
+// A decimal amount: blanks, a sign, digits and one point; the rest of the entry is ignored.
+float LeadingAmount(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      break;
+    }
+    number += c;
+  }
+  return static_cast<float>(std::strtod(number.c_str(), nullptr));
+}
+
+// Day, month and year of a "DD/MM/YYYY" text; 0 for a part that does not read.
+struct DateParts {
+  int day = 0, month = 0, year = 0;
+};
+
+int Digits(std::string_view s, std::size_t pos, std::size_t count) {
+  if (pos + count > s.size()) return 0;
+  int v = 0;
+  for (std::size_t i = pos; i < pos + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return 0;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+DateParts ParseDate(std::string_view date) {
+  DateParts d{Digits(date, 0, 2), Digits(date, 3, 2), Digits(date, 6, 4)};
+  if (d.day > 31) d.day = 0;
+  if (d.month > 12) d.month = 0;
+  return d;
+}
+
+// Position of a year in a year list, or -1.
+int YearPosition(const ui::Field& list, int year) {
+  const std::string text = std::to_string(year);
+  auto it = std::find(list.choices.begin(), list.choices.end(), text);
+  return it == list.choices.end() ? -1 : static_cast<int>(it - list.choices.begin());
+}
+
+// The year at a list position, or 0 for no selection and the "0" entry.
+int YearAt(const ui::Field& list) {
+  if (list.choice < 0 || static_cast<std::size_t>(list.choice) >= list.choices.size()) return 0;
+  return std::atoi(list.choices[static_cast<std::size_t>(list.choice)].c_str());
+}
+
+std::string DateText(int day, int month, int year) {
+  return Format("%02d/%02d/%d", day, month, year);
+}
+
+// --- the form ----------------------------------------------------------------------------
+
+// The text entries of the item form, in the order shown, and where each is kept.
+struct TextEntry {
+  const char* id;
+  const char* label;
+  int limit;
+  bool required;
+};
+
+const TextEntry kTextEntries[] = {
+    {"number", "Number", 19, true},
+    {"title", "Title", 34, true},
+    {"category", "Category", 3, false},
+    {"rating", "Rating / Cert", 2, false},
+    {"supplier", "Supplier", 3, false},
+    {"actor1", "Actor 1", 19, false},
+    {"actor2", "Actor 2", 19, false},
+    {"director", "Director", 19, false},
+    {"format", "Format", 5, false},
+    {"band", "Charge band", 9, true},
+    {"cost", "Cost", 19, false},
+    {"rentals", "Number of rentals", 19, false},
+    {"revenue", "Total revenue", 19, false},
+};
+
+std::vector<std::string> YearChoices(int currentYear, bool withZero) {
+  std::vector<std::string> years;
+  if (withZero) years.push_back("0");
+  for (int y = kFirstYear; y <= std::max(currentYear, kFirstYear); ++y)
+    years.push_back(std::to_string(y));
+  return years;
+}
+
+// The text of an entry as the typing rules leave it (capitals, limit).
+std::string Typed(const ui::Form& form, std::string_view id) {
+  const ui::Field& f = form[id];
+  return ui::ApplyTypingRules(f, f.text);
+}
+
+// --- checks ------------------------------------------------------------------------------
+
+bool ValidBand(std::int32_t band) {
+  return (band >= 1 && band <= 8) || (band >= 10 && band <= 18);
+}
+
+// The first entry error of an item (title and band); nothing when it may be saved.
+std::optional<std::string_view> TitleOrBandProblem(const FilmRecord& film) {
+  if (film.title.View().size() < 2) return "The title must have at least two characters.";
+  if (!ValidBand(film.chargeBand)) return "Invalid charge band (1-8, 10-18)";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> NewItemProblem(const FilmRecord& film) {
+  if (film.number < 1 || film.number > store::kMaxRecordNumber) return "Number outside range.";
+  return TitleOrBandProblem(film);
+}
+
+// A new item starts with no loan, no rentals and no rental history, whatever the form held.
+void StartAsNewItem(FilmRecord& film) {
+  film.onLoanTo = 0;
+  film.rentalCount = 0;
+  film.dueBack.Clear();
+  film.dueBack.data[5] = ' ';
+  for (auto& renter : film.lastRenters) renter = 0;
+  film.spareText.Clear();
+  film.SetRentalMap30(0);
+  film.rentalDays7 = 0;
+  film.spareByte = 0;
+}
+
+// --- writing -----------------------------------------------------------------------------
+
+enum class Write { Ok, InvalidNumber, Missing, Failed };
+
+Write WriteLocked(const DataLock& lock, const Shop& shop, const FilmRecord& film,
+                  std::int64_t& slot) {
+  auto found = store::FindFilmSlot(lock, shop, film.number);
+  if (!found) return Write::InvalidNumber;
+  slot = *found;
+  if (!store::FileExists(shop.dataDir, store::kFilmFile)) return Write::Missing;
+  return store::WriteFilmSlot(lock, shop, slot, film) ? Write::Ok : Write::Failed;
+}
+
+void ShowWriteProblem(Shop& shop, Write result) {
+  switch (result) {
+    case Write::Ok:
+      break;
+    case Write::InvalidNumber:
+      shop.ui.Message("Invalid number.", kProblem);
+      break;
+    case Write::Missing:
+      shop.ui.Message(kFilmNotPresent, kProblem);
+      break;
+    case Write::Failed:
+      shop.ui.Message("Film.dat", kProblem);
+      break;
+  }
+}
+
+// A failed append must not leave part of a record behind: the file ends at the last slot the
+// index knows.
+void TrimFilmFile(const Shop& shop, std::int64_t slots) {
+  const auto path = shop.dataDir / std::string(store::kFilmFile);
+  const auto size = static_cast<std::uintmax_t>(slots) * sizeof(FilmRecord);
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) > size && !ec)
+    std::filesystem::resize_file(path, size, ec);
+}
+
+// Saves a checked new item; false (with the message shown) when the command must end.
+bool SaveNewItem(Shop& shop, ItemKind kind, FilmRecord& item) {
+  StartAsNewItem(item);
+  std::optional<std::string_view> problem;
+  std::string_view caption = kProblem;
+  std::int64_t slots = 0, deleted = 0;
+  {
+    DataLock lock(shop.dataMutex);
+    if (store::FindFilmSlot(lock, shop, item.number)) {
+      problem = "Number in use.";
+    } else if (!store::FileExists(shop.dataDir, store::kFilmFile)) {
+      problem = kFilmNotPresent;
+      caption = kFatalError;
+    } else {
+      const std::int64_t before = shop.films.slotCount;
+      if (!store::AddFilmRecord(lock, shop, item)) {
+        TrimFilmFile(shop, before);
+        problem = "Not able to write to film.dat";
+      }
+    }
+    slots = shop.films.slotCount;
+    deleted = shop.films.deletedCount;
+  }
+  if (problem) {
+    shop.ui.Message(*problem, caption);
+    return false;
+  }
+  shop.currentFilm = item;
+  shop.ui.Panel(Format(kind == ItemKind::Game ? "New game: %lld %s" : "New film: %lld %s",
+                       static_cast<long long>(item.number), item.title.Str().c_str()));
+  shop.ui.Panel("  ");
+  shop.ui.Panel(deleted > 0 ? Format("Film records: %lld (%lld deleted)",
+                                     static_cast<long long>(slots), static_cast<long long>(deleted))
+                            : Format("Film records: %lld", static_cast<long long>(slots)));
+  shop.ui.Panel("  ");
+  return true;
+}
+
+// The fresh form of a new item: the defaults of a film or a game.
+void SetNewDefaults(ui::Form& form, const Shop& shop, ItemKind kind) {
+  const ui::LocalTime today = shop.clock.Now();
+  form["category"].text = "DRA";
+  form["rating"].text = "PG";
+  form["format"].text =
+      kind == ItemKind::Game ? shop.config.gameFormat.Str() : shop.config.filmFormat.Str();
+  form["band"].text = "1";
+  form["purchasedDay"].choice = today.day;
+  form["purchasedMonth"].choice = today.month;
+  form["purchasedYear"].choice = YearPosition(form["purchasedYear"], today.year);
+  form["cost"].text = "";
+  form["rentals"].text = "None";
+  form["revenue"].text = "0";
+  form["lastDay"].choice = form["lastMonth"].choice = form["lastYear"].choice = 0;
+}
+
+}  // namespace
+
+// --- public ------------------------------------------------------------------------------
+
+ItemNumber NextFreeFilmNumber(const DataLock&, const Shop& shop, ItemKind kind) {
+  const std::int64_t start =
+      (kind == ItemKind::Game ? shop.config.GameStart() : shop.config.FilmStart()) + 1;
+  return store::NextFreeNumber(shop.films, start);
+}
+
+ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
+  const int year = shop.clock.Now().year;
+  ui::Form form;
+  form.id = "ItemForm";
+  form.caption = mode == ItemFormMode::Amend ? std::string(kAmendCaption)
+                 : kind == ItemKind::Game    ? "New game"
+                                             : "NEW ITEM";
+  for (const auto& e : kTextEntries) {
+    ui::Field& f = form.Add({.id = e.id, .label = e.label, .limit = e.limit});
+    f.required = e.required;
+    f.upperCase = true;
+    if (std::string_view(e.id) == "number" || std::string_view(e.id) == "band")
+      f.kind = ui::FieldKind::Number;
+    if (std::string_view(e.id) == "band") {
+      // The purchase date sits between the band and the cost.
+      form.Add({.id = "purchasedDay", .label = "Date purchased", .kind = ui::FieldKind::Day});
+      form.Add({.id = "purchasedMonth", .label = "", .kind = ui::FieldKind::Month});
+      form.Add({.id = "purchasedYear",
+                .label = "",
+                .kind = ui::FieldKind::Year,
+                .choices = YearChoices(year, false)});
+    }
+  }
+  std::vector<std::string> days{"0"}, months{"0"};
+  for (int d = 1; d <= 31; ++d) days.push_back(std::to_string(d));
+  for (const char* m : kMonths) months.emplace_back(m);
+  form.Add(
+      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days});
+  form.Add({.id = "lastMonth", .label = "", .kind = ui::FieldKind::DropDown, .choices = months});
+  form.Add({.id = "lastYear",
+            .label = "",
+            .kind = ui::FieldKind::DropDown,
+            .choices = YearChoices(year, true)});
+  form.Add({.id = "requiredNote", .label = "Yellow = required", .kind = ui::FieldKind::Label});
+  form.AddButton("ok", "OK", true);
+  form.AddButton("cancel", "Cancel");
+  if (mode == ItemFormMode::New) {
+    form.AddButton("multiple", "&Multiple");
+    form.AddButton("next", "&Next");
+  }
+  form.focus = "title";
+  return form;
+}
+
+void FillItemForm(ui::Form& form, const FilmRecord& film) {
+  form["number"].text = Format("%lld", static_cast<long long>(film.number));
+  form["title"].text = film.title.Str();
+  form["category"].text = film.category.Str();
+  form["rating"].text = film.rating.Str();
+  form["supplier"].text = film.supplier.Str();
+  form["actor1"].text = film.actor1.Str();
+  form["actor2"].text = film.actor2.Str();
+  form["director"].text = film.director.Str();
+  form["format"].text = film.format.Str();
+  form["band"].text = Format("%d", static_cast<int>(film.chargeBand));
+  form["cost"].text = Format("%.2f", static_cast<double>(film.cost.Get()));
+  form["rentals"].text = Format("%d", static_cast<int>(film.rentalCount));
+  form["revenue"].text = Format("%.2f", static_cast<double>(film.totalRevenue.Get()));
+
+  // The purchase lists are selected only from a whole stored date.
+  const std::string_view bought = film.datePurchased.View();
+  DateParts p = bought.size() >= 10 ? ParseDate(bought) : DateParts{};
+  form["purchasedDay"].choice = p.day > 0 ? p.day : -1;
+  form["purchasedMonth"].choice = p.month > 0 ? p.month : -1;
+  form["purchasedYear"].choice = YearPosition(form["purchasedYear"], p.year);
+
+  // An empty last rental shows "0"; an unreadable one leaves the lists unselected so that
+  // saving keeps it.
+  const std::string_view stamp = film.lastRental.View();
+  if (stamp.empty()) {
+    form["lastDay"].choice = form["lastMonth"].choice = form["lastYear"].choice = 0;
+  } else {
+    DateParts r = ParseDate(stamp.size() > 5 ? stamp.substr(5) : std::string_view());
+    form["lastDay"].choice = r.day > 0 ? r.day : -1;
+    form["lastMonth"].choice = r.month > 0 ? r.month : -1;
+    int y = YearPosition(form["lastYear"], r.year);
+    form["lastYear"].choice = y > 0 ? y : -1;
+  }
+}
+
+void ReadItemForm(const ui::Form& form, FilmRecord& film) {
+  film.number = LeadingNumber(Typed(form, "number"));
+  film.title = Typed(form, "title");
+  film.category = Typed(form, "category");
+  film.rating = Typed(form, "rating");
+  film.supplier = Typed(form, "supplier");
+  film.actor1 = Typed(form, "actor1");
+  film.actor2 = Typed(form, "actor2");
+  film.director = Typed(form, "director");
+  film.format = Typed(form, "format");
+  film.chargeBand = LeadingInt(Typed(form, "band"));
+  film.cost = LeadingAmount(Typed(form, "cost"));
+  film.rentalCount = LeadingInt(Typed(form, "rentals"));
+  film.totalRevenue = LeadingAmount(Typed(form, "revenue"));
+
+  const int day = form["purchasedDay"].choice, month = form["purchasedMonth"].choice;
+  const int year = YearAt(form["purchasedYear"]);
+  if (day >= 1 && day <= 31 && month >= 1 && month <= 12 && year > 0)
+    film.datePurchased = DateText(day, month, year);
+
+  const int lastDay = form["lastDay"].choice, lastMonth = form["lastMonth"].choice;
+  const ui::Field& lastYear = form["lastYear"];
+  if (lastDay == 0 || lastMonth == 0 || lastYear.choice == 0) {
+    film.lastRental.Clear();
+  } else if (lastDay > 0 && lastDay <= 31 && lastMonth > 0 && lastMonth <= 12 &&
+             YearAt(lastYear) > 0) {
+    const std::string_view old = film.lastRental.View();
+    std::string time = old.size() < 12 ? "00:00" : std::string(old.substr(0, 5));
+    film.lastRental = time + DateText(lastDay, lastMonth, YearAt(lastYear));
+  }
+}
+
+void WriteFilmRecord(Shop& shop) {
+  if (shop.currentFilm.number <= 0) {
+    shop.ui.Message("Invalid number.", kProblem);
+    return;
+  }
+  Write result;
+  {
+    DataLock lock(shop.dataMutex);
+    std::int64_t slot = 0;
+    result = WriteLocked(lock, shop, shop.currentFilm, slot);
+  }
+  ShowWriteProblem(shop, result);
+}
+
+void NewItem(Shop& shop, ItemKind kind) {
+  std::optional<FilmRecord> copy;  // the item just saved, after "&Multiple"
+  for (;;) {
+    ItemNumber proposed;
+    {
+      DataLock lock(shop.dataMutex);
+      proposed = NextFreeFilmNumber(lock, shop, kind);
+    }
+    ui::Form form = ItemForm(shop, ItemFormMode::New, kind);
+    FilmRecord item = copy ? *copy : store::NewFilmRecord();
+    if (copy)
+      FillItemForm(form, *copy);
+    else
+      SetNewDefaults(form, shop, kind);
+    if (shop.config.Setting(store::setting::kInhibitFilmStart) != 0) {
+      form["number"].text.clear();
+      form.focus = "number";
+    } else {
+      form["number"].text = Format("%lld", static_cast<long long>(proposed));
+    }
+
+    // Entry errors show the form again as "Amend film" with the values typed; its OK repeats
+    // the checks.
+    form.onButton = [&shop, &item](ui::Form& f, const ui::Button& button) {
+      if (button.id == "cancel") return true;
+      FilmRecord typed = item;
+      ReadItemForm(f, typed);
+      if (auto problem = NewItemProblem(typed)) {
+        shop.ui.Beep();
+        shop.ui.Message(*problem, kProblem);
+        f.caption = kAmendCaption;
+        for (const char* id : {"multiple", "next"}) f.FindButton(id)->visible = false;
+        return false;
+      }
+      item = typed;
+      return true;
+    };
+    const std::string pressed = shop.ui.Run(form);
+    if (pressed != "ok" && pressed != "multiple" && pressed != "next") return;
+    if (!SaveNewItem(shop, kind, item)) return;
+    if (pressed == "ok") return;
+    if (pressed == "multiple")
+      copy = item;
+    else
+      copy.reset();
+  }
+}
+
+void NewFilm(Shop& shop) {
+  NewItem(shop, ItemKind::Film);
+}
+void NewGame(Shop& shop) {
+  NewItem(shop, ItemKind::Game);
+}
+
+void AmendFilm(Shop& shop) {
+  auto entry = shop.ui.Prompt("Amend film number / title", "");
+  if (!entry) return;
+  if (FindFilm(shop, RequestFromEntry(*entry), false) == 0) return;
+
+  const FilmRecord original = shop.currentFilm;
+  ui::Form form = ItemForm(shop, ItemFormMode::Amend, ItemKind::Film);
+  FillItemForm(form, original);
+  if (shop.ui.Run(form) != "ok") return;
+
+  FilmRecord amended = original;
+  ReadItemForm(form, amended);
+  std::optional<std::string_view> problem;
+  if (amended.number != original.number)
+    problem = "Number cannot be changed";
+  else
+    problem = TitleOrBandProblem(amended);
+  if (problem) {
+    shop.ui.Message(*problem, kProblem);
+    return;
+  }
+
+  Write result;
+  {
+    DataLock lock(shop.dataMutex);
+    // A client terminal may have rented or returned the item while the form was open: the loan
+    // and rental history are taken afresh, the fields on the form as amended.
+    if (auto slot = store::FindFilmSlot(lock, shop, amended.number)) {
+      FilmRecord onFile;
+      if (store::ReadFilmSlot(lock, shop, *slot, onFile) && onFile.number == amended.number) {
+        amended.onLoanTo = onFile.onLoanTo.Get();
+        amended.dueBack = onFile.dueBack;
+        for (int i = 0; i < 3; ++i) amended.lastRenters[i] = onFile.lastRenters[i].Get();
+        std::copy(std::begin(onFile.rentalDays30), std::end(onFile.rentalDays30),
+                  std::begin(amended.rentalDays30));
+        amended.rentalDays7 = onFile.rentalDays7;
+      }
+    }
+    std::int64_t slot = 0;
+    result = WriteLocked(lock, shop, amended, slot);
+    // The prefix follows the file: a failed write leaves the old title in both.
+    if (result == Write::Ok) store::SetFilmPrefix(lock, shop, slot, amended.title.View());
+  }
+  if (result != Write::Ok) {
+    ShowWriteProblem(shop, result);
+    return;
+  }
+  shop.currentFilm = amended;
+  shop.ui.Panel(Format("Film %lld %s amended", static_cast<long long>(amended.number),
+                       amended.title.Str().c_str()));
+  shop.ui.Panel("  ");
+}
+
+}  // namespace kv::catalogue

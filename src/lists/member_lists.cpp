@@ -1,0 +1,93 @@
+#include "lists/member_lists.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "store/record_files.h"
+
+namespace kv::lists {
+
+using store::MemberRecord;
+
+bool MemberIndexList::FillPage(store::Shop& shop, ListGrid& grid) {
+  if (cursor.exhausted) return true;
+  bool present = true;
+  {
+    store::DataLock lock(shop.dataMutex);
+    store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+    present = file.Present();
+    std::size_t pos =
+        store::FindMemberPosition(lock, shop, std::max<std::int64_t>(cursor.next, 1));
+    MemberRecord member;
+    while (present && !grid.Full()) {
+      if (pos >= shop.members.Size()) {
+        cursor.exhausted = true;
+        break;
+      }
+      const store::IndexEntry entry = shop.members.At(pos++);
+      if (entry.number < 1) continue;
+      cursor.next = entry.number + 1;
+      if (!SlotMayMatch(shop, entry.slot)) continue;
+      if (!file.ReadSlot(entry.slot, member)) break;  // the page ends with what it has
+      if (member.number.Get() >= 1 && Selects(member)) grid.Add(Row(member));
+    }
+  }
+  if (!present) shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+  return present;
+}
+
+bool SameNameList::SlotMayMatch(const store::Shop& shop, std::int64_t slot) const {
+  const store::Prefix prefix = shop.members.PrefixOf(slot);
+  const char first = lastName_.empty() ? '\0' : lastName_[0];
+  const char second = lastName_.size() > 1 ? lastName_[1] : '\0';
+  return prefix[0] != 0 && prefix[0] == first && prefix[1] == second;
+}
+
+bool SameNameList::Selects(const MemberRecord& member) const {
+  const std::string_view name = member.lastName.View();
+  const std::string_view wanted = lastName_;
+  return name.substr(std::min<std::size_t>(2, name.size())) ==
+         wanted.substr(std::min<std::size_t>(2, wanted.size()));
+}
+
+ListRow SameNameList::Row(const MemberRecord& m) const {
+  char balance[64];
+  std::snprintf(balance, sizeof balance, "%.2f", static_cast<double>(m.balance.Get()));
+  return ListRow{std::to_string(m.number.Get()), m.lastName.Str() + " " + m.firstName.Str(),
+                 m.road.Str(), balance};
+}
+
+bool SameRoadList::Selects(const MemberRecord& member) const {
+  return member.road.View().starts_with(road_);
+}
+
+void NewMemberNameSearch(store::Shop& shop, const MemberRecord& newMember) {
+  SameNameList list(newMember.lastName.Str());
+  RunList(shop, list, "New member search: name", false);
+}
+
+void NewMemberAddressSearch(store::Shop& shop, const MemberRecord& newMember) {
+  SameRoadList list(newMember.road.Str());
+  RunList(shop, list, "New member search: address", false);
+}
+
+void MembersByAddress(store::Shop& shop) {
+  auto road = shop.ui.Prompt("Enter first line of address", "");
+  if (!road) return;
+  if (road->size() >= 30) {
+    shop.ui.Message("Limit 28 characters", "Problem");
+    return;
+  }
+  MembersByAddress(shop, *road);
+}
+
+void MembersByAddress(store::Shop& shop, const std::string& road) {
+  {
+    store::DataLock lock(shop.dataMutex);
+    if (store::FindMemberPosition(lock, shop, 1) >= shop.members.Size()) return;
+  }
+  SameRoadList list(road);
+  RunList(shop, list, "New member search: address", true);
+}
+
+}  // namespace kv::lists

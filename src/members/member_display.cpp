@@ -1,0 +1,167 @@
+#include "members/member_display.h"
+
+#include <cstdio>
+
+#include "members/member_texts.h"
+#include "store/dates.h"
+#include "store/record_files.h"
+
+namespace kv::members {
+
+using store::MemberRecord;
+
+std::string StampText(std::string_view stamp) {
+  if (stamp.empty() || stamp == "NEW") return std::string(stamp);
+  std::string time(stamp.substr(0, 5));
+  if (auto readable = store::ReadableDate(stamp)) return time + " " + *readable;
+  return time + "  " + std::string(stamp.size() > 5 ? stamp.substr(5) : std::string_view());
+}
+
+std::string DateText(std::string_view date) {
+  if (auto readable = store::ReadableBareDate(date)) return *readable;
+  return std::string(date);
+}
+
+std::string TenNumbers(const store::I64 (&numbers)[10]) {
+  std::string out;
+  for (int i = 0; i < 10; ++i) {
+    if (i) out += ',';
+    out += std::to_string(numbers[i].Get());
+  }
+  return out;
+}
+
+std::string FullName(const MemberRecord& m) {
+  return m.title.Str() + " " + m.firstName.Str() + " " + m.lastName.Str();
+}
+
+std::string Money(float amount) { return Printf("%.2f", static_cast<double>(amount)); }
+
+ui::Field DisplayField(std::string id, std::string label, std::string group) {
+  ui::Field f;
+  f.id = std::move(id);
+  f.label = std::move(label);
+  f.readOnly = true;
+  f.group = std::move(group);
+  return f;
+}
+
+void SetText(ui::Form& form, std::string_view id, std::string text) {
+  form[id].text = std::move(text);
+}
+
+void FillNameAndAddress(ui::Form& form, const MemberRecord& m) {
+  SetText(form, "number", std::to_string(m.number.Get()));
+  SetText(form, "name", FullName(m));
+  SetText(form, "road", m.road.Str());
+  SetText(form, "town", m.town.Str());
+  SetText(form, "state", m.state.Str());
+  SetText(form, "postCode", m.postCode.Str());
+}
+
+namespace {
+
+constexpr int kOnLoanPlaces = 10;
+
+std::string OnLoanId(int place) { return "onLoan" + std::to_string(place + 1); }
+
+// Puts a member's values into the MEMBER display's fields.
+void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberRecord& m) {
+  FillNameAndAddress(form, m);
+  SetText(form, "telephone1", m.telephone1.Str());
+  SetText(form, "telephone2", m.telephone2.Str());
+  SetText(form, "email", m.email.Str());
+  SetText(form, "rentalCredits", std::to_string(m.rentalCredits.Get()));
+  SetText(form, "discount", Money(m.discount));
+  SetText(form, "category", std::to_string(m.category.Get()));
+  SetText(form, "comment", m.comment.Str());
+  // The last byte of "Comment 2" is never shown, so the text cannot run on into the next field.
+  SetText(form, "comment2", std::string(m.comment2.View().substr(0, sizeof m.comment2.data - 1)));
+  SetText(form, "creditCard", m.creditCard.Str());
+  SetText(form, "ccExpiry", m.ccExpiry.Str());
+  SetText(form, "totalRented", std::to_string(m.totalRented.Get()));
+  SetText(form, "pin", m.pin.Str());
+  SetText(form, "family1", m.family1.Str());
+  SetText(form, "family2", m.family2.Str());
+  SetText(form, "drivingLicence", m.drivingLicence.Str());
+  SetText(form, "social", m.social.Str());
+  SetText(form, "dateOfBirth", DateText(m.dateOfBirth.View()));
+  SetText(form, "joinDate", DateText(m.joinDate.View()));
+  SetText(form, "lastUsed", StampText(m.lastUsed.View()));
+  SetText(form, "lastReturned", StampText(m.lastReturned.View()));
+  SetText(form, "previousItems", TenNumbers(m.previousItems));
+  SetText(form, "lastItems", TenNumbers(m.lastItems));
+  SetText(form, "balance", Money(m.balance));
+  for (int i = 0; i < kOnLoanPlaces; ++i) SetText(form, OnLoanId(i), "");
+  int place = 0;
+  for (int i = 0; i < 10; ++i)
+    if (m.onLoan[i].Get() != 0) SetText(form, OnLoanId(place++), std::to_string(m.onLoan[i].Get()));
+  const std::string photo = "m" + std::to_string(m.number.Get()) + ".bmp";
+  SetText(form, "photo", m.hasPhoto.Get() ? (shop.dataDir / photo).string() : std::string());
+}
+
+}  // namespace
+
+ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) {
+  ui::Form form;
+  form.id = "MEMBER";
+  form.caption = "MEMBER";
+  const char* fields[][2] = {
+      {"number", "Number"},          {"name", "Name"},
+      {"road", "Road"},              {"town", "Town"},
+      {"state", "State"},            {"postCode", "Zip / Post"},
+      {"telephone1", "Telephone 1"}, {"telephone2", "Telephone 2"},
+      {"email", "Email"},            {"rentalCredits", "Rental credits"},
+      {"discount", "Discount"},      {"category", "Category"},
+      {"comment", "Comment"},        {"comment2", "Comment 2"},
+      {"creditCard", "Credit card"}, {"ccExpiry", "Exp"},
+      {"totalRented", "Total rented"}, {"pin", "Pin"},
+      {"family1", "Family 1"},       {"family2", "Family 2"},
+      {"drivingLicence", "Driving licence"}, {"social", "Social"},
+      {"dateOfBirth", "Date of birth"}, {"joinDate", "Join date"},
+      {"lastUsed", "Last used"},     {"lastReturned", "Last returned"},
+      {"previousItems", "Previous items"}, {"lastItems", ""},
+      {"balance", "Owed / Credit"},
+  };
+  for (const auto& f : fields) {
+    ui::Field field = DisplayField(f[0], f[1]);
+    if (field.id == "previousItems" || field.id == "lastItems") field.group = "Previous items";
+    form.Add(std::move(field));
+  }
+  for (int i = 0; i < kOnLoanPlaces; ++i) form.Add(DisplayField(OnLoanId(i), "On loan", "On loan"));
+  ui::Field photo = DisplayField("photo", "Photo");
+  photo.kind = ui::FieldKind::Picture;
+  form.Add(std::move(photo));
+  form.AddButton("ok", "OK", true);
+  form.AddButton("next", "Next");
+  FillMemberDisplay(form, shop, member);
+  return form;
+}
+
+void ShowMember(store::Shop& shop) {
+  if (shop.currentMember.number.Get() < 1) return;  // no member has been used yet
+  ui::Form form = MemberDisplayForm(shop, shop.currentMember);
+  form.onButton = [&shop](ui::Form& f, const ui::Button& b) {
+    if (b.id != "next") return true;
+    enum class Next { Shown, None, NotPresent } next = Next::None;
+    {
+      store::DataLock lock(shop.dataMutex);
+      const std::size_t pos = store::NextMemberAfter(lock, shop, shop.currentMember.number);
+      if (pos < shop.members.Size()) {
+        store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+        if (!file.Present())
+          next = Next::NotPresent;
+        else if (file.ReadSlot(shop.members.At(pos).slot, shop.currentMember))
+          next = Next::Shown;
+      }
+    }
+    if (next == Next::NotPresent)
+      shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+    if (next != Next::Shown) return true;
+    FillMemberDisplay(f, shop, shop.currentMember);
+    return false;
+  };
+  shop.ui.Run(form);
+}
+
+}  // namespace kv::members

@@ -1,0 +1,287 @@
+#include "members/member_form.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "members/member_display.h"
+#include "members/member_texts.h"
+#include "store/dates.h"
+
+namespace kv::members {
+
+using store::MemberRecord;
+
+namespace {
+
+constexpr int kFirstBirthYear = 1900;
+constexpr int kFirstJoinYear = 1990;
+
+struct TextSpec {
+  const char* id;
+  const char* label;
+  int limit;
+  bool number;  // read as a decimal number
+};
+
+// The form's entries in the order they are shown.
+constexpr TextSpec kEntries[] = {
+    {"number", "Number", 19, true},
+    {"title", "Title", 5, false},
+    {"firstName", "First name", 7, false},
+    {"lastName", "Last name", 29, false},
+    {"road", "Road", 29, false},
+    {"town", "Town", 29, false},
+    {"state", "State", 19, false},
+    {"postCode", "Zip / Post", 9, false},
+    {"telephone1", "Telephone 1", 19, false},
+    {"telephone2", "Telephone 2", 19, false},
+    {"category", "Category", 19, true},
+    {"pin", "Pin", 19, false},
+    {"comment", "Comment", 29, false},
+    {"comment2", "Comment 2", 29, false},
+    {"creditCard", "Credit card", 39, false},
+    {"ccExpiry", "CC expiry date", 7, false},
+    {"family1", "Family 1", 29, false},
+    {"family2", "Family 2", 29, false},
+    {"drivingLicence", "Driving licence", 29, false},
+    {"social", "Social", 29, false},
+    {"totalRented", "Total rented", 19, true},
+    {"rentalCredits", "Rental credits", 19, true},
+    {"email", "Email", 39, false},
+    {"discount", "Discount", 19, true},
+};
+
+std::string MonthAbbreviation(int month) {
+  return std::string(store::MonthName(month).substr(0, 3));
+}
+
+ui::Field DateList(std::string id, std::string label, std::string group,
+                   std::vector<std::string> choices, int choice) {
+  ui::Field f;
+  f.id = std::move(id);
+  f.label = std::move(label);
+  f.kind = ui::FieldKind::DropDown;
+  f.group = std::move(group);
+  f.choices = std::move(choices);
+  f.choice = choice;
+  return f;
+}
+
+std::vector<std::string> Numbers(int from, int to, bool withZero) {
+  std::vector<std::string> out;
+  if (withZero) out.emplace_back("0");
+  for (int i = from; i <= to; ++i) out.push_back(std::to_string(i));
+  return out;
+}
+
+std::vector<std::string> Months(bool withZero) {
+  std::vector<std::string> out;
+  if (withZero) out.emplace_back("0");
+  for (int m = 1; m <= 12; ++m) out.push_back(MonthAbbreviation(m));
+  return out;
+}
+
+struct DayMonthYear {
+  int day = 0, month = 0, year = 0;
+};
+
+// "DD/MM/YYYY" as three numbers (0 where a part does not read).
+DayMonthYear SplitDate(std::string_view date) {
+  auto part = [&](std::size_t pos, std::size_t len) {
+    if (date.size() < pos + len) return 0;
+    int v = 0;
+    for (std::size_t i = pos; i < pos + len; ++i) {
+      if (date[i] < '0' || date[i] > '9') return 0;
+      v = v * 10 + (date[i] - '0');
+    }
+    return v;
+  };
+  return DayMonthYear{part(0, 2), part(3, 2), part(6, 4)};
+}
+
+std::string FormatDate(int day, int month, int year) {
+  return Printf("%02d/%02d/%d", day, month, year);
+}
+
+long long ReadNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+// An amount typed; what does not read as a number (including "NAN" and "INF") counts as 0.
+float ReadAmount(const std::string& text) {
+  const float v = std::strtof(text.c_str(), nullptr);
+  return std::isfinite(v) ? v : 0.0f;
+}
+
+std::int32_t ReadInt(const std::string& text) {
+  const long long v = ReadNumber(text);
+  return static_cast<std::int32_t>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+}
+
+std::string Typed(const ui::Form& form, std::string_view id) {
+  const ui::Field& f = form[id];
+  return ui::ApplyTypingRules(f, f.text);
+}
+
+}  // namespace
+
+ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMode mode,
+                    store::MemberNumber proposed) {
+  const bool isNew = mode == MemberFormMode::New;
+  const ui::LocalTime today = shop.clock.Now();
+  ui::Form form;
+  form.id = "MEMBERFORM";
+  form.caption = isNew ? "NEW MEMBER" : "Amend member";
+
+  for (const TextSpec& spec : kEntries) {
+    ui::Field f;
+    f.id = spec.id;
+    f.label = spec.label;
+    f.kind = spec.number ? ui::FieldKind::Number : ui::FieldKind::Text;
+    f.limit = spec.limit;
+    f.upperCase = !spec.number;
+    f.required = f.id == "number" || f.id == "lastName" || f.id == "category";
+    form.Add(std::move(f));
+  }
+  auto set = [&form](std::string_view id, std::string text) { form[id].text = std::move(text); };
+  if (isNew) {
+    const bool inhibit = shop.config.Setting(store::setting::kInhibitMemberStart) == 1;
+    set("number", inhibit ? std::string() : std::to_string(proposed));
+    if (inhibit) form.focus = "number";
+    set("category", "1");
+    set("rentalCredits", "0");
+  } else {
+    set("number", std::to_string(m.number.Get()));
+    set("title", m.title.Str());
+    set("firstName", m.firstName.Str());
+    set("lastName", m.lastName.Str());
+    set("road", m.road.Str());
+    set("town", m.town.Str());
+    set("state", m.state.Str());
+    set("postCode", m.postCode.Str());
+    set("telephone1", m.telephone1.Str());
+    set("telephone2", m.telephone2.Str());
+    set("category", std::to_string(m.category.Get()));
+    set("pin", m.pin.Str());
+    set("comment", m.comment.Str());
+    set("comment2", std::string(m.comment2.View().substr(0, 29)));
+    set("creditCard", m.creditCard.Str());
+    set("ccExpiry", m.ccExpiry.Str());
+    set("family1", m.family1.Str());
+    set("family2", m.family2.Str());
+    set("drivingLicence", m.drivingLicence.Str());
+    set("social", m.social.Str());
+    set("totalRented", std::to_string(m.totalRented.Get()));
+    set("rentalCredits", std::to_string(m.rentalCredits.Get()));
+    set("email", m.email.Str());
+    set("discount", Money(m.discount));
+  }
+
+  // Date of birth: every list starts with "0", which leaves the date empty.
+  DayMonthYear birth;
+  if (!isNew) {
+    const DayMonthYear d = SplitDate(m.dateOfBirth.View());
+    if (d.day >= 1 && d.day <= 31 && d.month >= 1 && d.month <= 12 && d.year >= kFirstBirthYear &&
+        d.year <= today.year)
+      birth = DayMonthYear{d.day, d.month, d.year - kFirstBirthYear + 1};
+  }
+  form.Add(DateList("birthDay", "Date of birth", "Date of birth", Numbers(1, 31, true), birth.day));
+  form.Add(DateList("birthMonth", "Month", "Date of birth", Months(true), birth.month));
+  form.Add(DateList("birthYear", "Year", "Date of birth",
+                    Numbers(kFirstBirthYear, today.year, true), birth.year));
+
+  // Join date: no "0"; a list without a selection keeps the stored date.
+  DayMonthYear join{-1, -1, -1};
+  if (isNew) {
+    join = DayMonthYear{today.day - 1, today.month - 1, today.year - kFirstJoinYear};
+  } else if (m.joinDate.View().size() >= 10) {
+    const DayMonthYear d = SplitDate(m.joinDate.View());
+    join.day = d.day >= 1 && d.day <= 31 ? d.day - 1 : -1;
+    join.month = d.month >= 1 && d.month <= 12 ? d.month - 1 : -1;
+    join.year = d.year >= kFirstJoinYear && d.year <= today.year ? d.year - kFirstJoinYear : -1;
+  }
+  form.Add(DateList("joinDay", "Join date", "Join date", Numbers(1, 31, false), join.day));
+  form.Add(DateList("joinMonth", "Month", "Join date", Months(false), join.month));
+  form.Add(DateList("joinYear", "Year", "Join date", Numbers(kFirstJoinYear, today.year, false),
+                    join.year));
+
+  if (isNew) {
+    ui::Field fee;
+    fee.id = "fee";
+    fee.label = "Membership fee";
+    fee.kind = ui::FieldKind::Number;
+    fee.limit = 19;
+    fee.text = "0";
+    form.Add(std::move(fee));
+  }
+  ui::Field note;
+  note.id = "requiredNote";
+  note.kind = ui::FieldKind::Label;
+  note.text = "Yellow = required";
+  form.Add(std::move(note));
+
+  form.AddButton("ok", "OK", true);
+  form.AddButton("cancel", "Cancel");
+  if (isNew) form.AddButton("next", "&Next");
+  return form;
+}
+
+void ReshowAsAmend(ui::Form& form) {
+  form.caption = "Amend member";
+  if (ui::Button* next = form.FindButton("next")) next->visible = false;
+  if (ui::Field* fee = form.Find("fee")) fee->visible = false;
+}
+
+void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
+  m.number = ReadNumber(Typed(form, "number"));
+  m.title = Typed(form, "title");
+  m.firstName = Typed(form, "firstName");
+  m.lastName = Typed(form, "lastName");
+  m.road = Typed(form, "road");
+  m.town = Typed(form, "town");
+  m.state = Typed(form, "state");
+  m.postCode = Typed(form, "postCode");
+  m.telephone1 = Typed(form, "telephone1");
+  m.telephone2 = Typed(form, "telephone2");
+  m.category = ReadInt(Typed(form, "category"));
+  m.pin = Typed(form, "pin");
+  m.comment = Typed(form, "comment");
+  m.comment2 = Typed(form, "comment2");
+  m.creditCard = Typed(form, "creditCard");
+  m.ccExpiry = Typed(form, "ccExpiry");
+  m.family1 = Typed(form, "family1");
+  m.family2 = Typed(form, "family2");
+  m.drivingLicence = Typed(form, "drivingLicence");
+  m.social = Typed(form, "social");
+  m.totalRented = ReadInt(Typed(form, "totalRented"));
+  m.rentalCredits = ReadInt(Typed(form, "rentalCredits"));
+  m.email = Typed(form, "email");
+  m.discount = ReadAmount(Typed(form, "discount"));
+
+  const int bd = form["birthDay"].choice, bm = form["birthMonth"].choice,
+            by = form["birthYear"].choice;
+  if (bd > 0 && bm > 0 && by > 0)
+    m.dateOfBirth = FormatDate(bd, bm, kFirstBirthYear + by - 1);
+  else
+    m.dateOfBirth = "";
+
+  const int jd = form["joinDay"].choice, jm = form["joinMonth"].choice,
+            jy = form["joinYear"].choice;
+  if (jd >= 0 && jm >= 0 && jy >= 0) m.joinDate = FormatDate(jd + 1, jm + 1, kFirstJoinYear + jy);
+}
+
+float MembershipFee(const ui::Form& form) {
+  for (const ui::Field& f : form.fields)
+    if (f.id == "fee") return ReadAmount(ui::ApplyTypingRules(f, f.text));
+  return 0.0f;
+}
+
+std::optional<std::string> CheckMemberEntry(const MemberRecord& m) {
+  if (m.number.Get() < 1 || m.number.Get() > store::kMaxRecordNumber)
+    return "Number outside range.";
+  if (m.lastName.View().size() < 2) return "The name must have at least two characters.";
+  if (m.category.Get() < 1 || m.category.Get() > 2000) return "Invalid category (1-2000)";
+  return std::nullopt;
+}
+
+}  // namespace kv::members

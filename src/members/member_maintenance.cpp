@@ -1,0 +1,256 @@
+#include "members/member_maintenance.h"
+
+#include <cstdio>
+#include <string>
+
+#include "lists/member_lists.h"
+#include "members/member_form.h"
+#include "members/member_search.h"
+#include "members/member_texts.h"
+#include "store/data_file.h"
+#include "store/operations_log.h"
+#include "store/record_files.h"
+
+namespace kv::members {
+
+using store::DataLock;
+using store::MemberNumber;
+using store::MemberRecord;
+
+namespace {
+
+std::string RecordCountLine(const store::Shop& shop) {
+  const auto& idx = shop.members;
+  if (idx.deletedCount == 0) return Printf("Member records: %lld", AsLongLong(idx.slotCount));
+  return Printf("Member records: %lld (%lld deleted)", AsLongLong(idx.slotCount),
+                AsLongLong(idx.deletedCount));
+}
+
+enum class Store { Stored, InUse, NotPresent, WriteFailed };
+
+Store StoreNewMember(const DataLock& lock, store::Shop& shop, const MemberRecord& m) {
+  if (store::FindMemberSlot(lock, shop, m.number)) return Store::InUse;
+  if (!store::FileExists(shop.dataDir, store::kMemberFile)) return Store::NotPresent;
+  return store::AddMemberRecord(lock, shop, m) ? Store::Stored : Store::WriteFailed;
+}
+
+// One NEW MEMBER form to its end; true when "&Next" asks for another after a successful save.
+bool AddOneMember(store::Shop& shop) {
+  MemberNumber proposed;
+  {
+    DataLock lock(shop.dataMutex);
+    proposed = store::NextFreeMemberNumber(lock, shop);
+  }
+  ui::Form form = MemberForm(shop, store::NewMemberRecord(), MemberFormMode::New, proposed);
+  std::string button = shop.ui.Run(form);
+  if (button != "ok" && button != "next") return false;
+  const float fee = MembershipFee(form);
+
+  // Read into a new-member record, so the loan and payment state starts afresh.
+  MemberRecord m;
+  for (;;) {
+    m = store::NewMemberRecord();
+    ReadMemberForm(form, m);
+    auto problem = CheckMemberEntry(m);
+    if (!problem) break;
+    shop.ui.Beep();
+    shop.ui.Message(*problem, kProblem);
+    ReshowAsAmend(form);
+    button = shop.ui.Run(form);
+    if (button != "ok") return false;
+  }
+
+  if (fee < 0) {
+    shop.ui.Message("Invalid membership fee", kProblem);
+    return false;
+  }
+  bool inUse;
+  {
+    DataLock lock(shop.dataMutex);
+    inUse = store::FindMemberSlot(lock, shop, m.number).has_value();
+  }
+  if (inUse) {
+    shop.ui.Message("Number in use.", kProblem);
+    return false;
+  }
+  if (shop.config.Setting(store::setting::kNewSearches) == 1) {
+    lists::NewMemberNameSearch(shop, m);
+    lists::NewMemberAddressSearch(shop, m);
+  }
+  if (shop.ui.Ask("Store record?", "New member", ui::Buttons::OkCancel) != ui::Answer::Ok)
+    return false;
+
+  Store stored;
+  std::string countLine;
+  {
+    DataLock lock(shop.dataMutex);
+    stored = StoreNewMember(lock, shop, m);
+    countLine = RecordCountLine(shop);
+  }
+  switch (stored) {
+    case Store::InUse: shop.ui.Message("Number in use.", kProblem); return false;
+    case Store::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); return false;
+    case Store::WriteFailed: shop.ui.Message("Not able to write to member.dat", kProblem); return false;
+    case Store::Stored: break;
+  }
+  shop.ui.Panel(Printf("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
+                       m.lastName.Str().c_str()));
+  shop.ui.Panel("  ");
+  shop.ui.Panel(countLine);
+  shop.ui.Panel("  ");
+
+  bool logged = true;
+  {
+    DataLock lock(shop.dataMutex);
+    if (fee != 0) {
+      shop.config.takingsToday += fee;
+      logged = store::AppendLog(
+          lock, shop,
+          store::LogHead(shop.clock.Now()) + Printf("  New member %lld", AsLongLong(m.number)) +
+              Printf("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
+    }
+    if (logged) ++shop.config.NewMembersToday();
+  }
+  if (!logged) shop.ui.Message(kLogNotPresent, kFatal);
+  return button == "next";
+}
+
+// The details an amendment logs before and after.
+std::string AmendBlock(const MemberRecord& m, const char* head) {
+  return Printf("%s%s %s %s", head, m.title.Str().c_str(), m.firstName.Str().c_str(),
+                m.lastName.Str().c_str()) +
+         Printf("\r\n%s, %s", m.road.Str().c_str(), m.town.Str().c_str()) +
+         Printf("\r\n%s, %s", m.state.Str().c_str(), m.postCode.Str().c_str()) +
+         Printf("\r\nTel: %s, Category: %d", m.telephone1.Str().c_str(), m.category.Get()) +
+         Printf("\r\nComment: %s", m.comment.Str().c_str()) +
+         Printf("\r\nCredit card: %s, Films rented: %d", m.creditCard.Str().c_str(),
+                m.totalRented.Get());
+}
+
+std::string AmendLogEntry(const ui::LocalTime& now, const MemberRecord& before,
+                          const MemberRecord& after) {
+  return store::LogHead(now) + Printf("  Member %lld amended:", AsLongLong(before.number)) +
+         AmendBlock(before, "\r\nBefore: ") +
+         Printf("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
+         AmendBlock(after, "\r\n\r\nAfter: ") + "\r\n";
+}
+
+void Amend(store::Shop& shop, bool current) {
+  if (!current || shop.currentMember.number.Get() < 1) {
+    if (AskMember(shop, "Amend member") == 0) return;
+  }
+  const MemberRecord before = shop.currentMember;
+  ui::Form form = MemberForm(shop, before, MemberFormMode::Amend);
+  if (shop.ui.Run(form) != "ok") return;
+  MemberRecord edited = before;
+  ReadMemberForm(form, edited);
+  if (edited.number.Get() != before.number.Get()) {
+    shop.ui.Message("Number cannot be changed", kProblem);
+    return;
+  }
+  if (auto problem = CheckMemberEntry(edited)) {
+    shop.ui.Message(*problem, kProblem);
+    return;
+  }
+
+  shop.currentMember = edited;
+  RefreshResult refreshed;
+  WriteResult written = WriteResult::NotWritten;
+  bool logged = false;
+  {
+    // The loan and payment state is taken from the file and the record written in one holding
+    // of the lock, so a client's rental or return since the form opened survives.
+    DataLock lock(shop.dataMutex);
+    refreshed = RefreshLoanFields(lock, shop);
+    if (refreshed == RefreshResult::Refreshed) written = WriteMemberRecord(lock, shop);
+    if (written == WriteResult::Written) {
+      if (auto slot = store::FindMemberSlot(lock, shop, edited.number))
+        store::SetMemberPrefix(lock, shop, *slot, edited.lastName.View());
+      logged = store::AppendLog(lock, shop,
+                                AmendLogEntry(shop.clock.Now(), before, shop.currentMember));
+    }
+  }
+  if (refreshed == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
+  if (written == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
+  if (written != WriteResult::Written) return;
+  if (!logged) {
+    shop.ui.Message(kLogNotPresent, kFatal);
+    return;
+  }
+  shop.ui.Panel(Printf("Member %lld %s %s amended", AsLongLong(edited.number),
+                       edited.title.Str().c_str(), edited.lastName.Str().c_str()));
+  shop.ui.Panel("  ");
+}
+
+}  // namespace
+
+void AddMember(store::Shop& shop) {
+  while (AddOneMember(shop)) {
+  }
+}
+
+void AmendMember(store::Shop& shop) { Amend(shop, false); }
+
+void AmendCurrentMember(store::Shop& shop) { Amend(shop, true); }
+
+void CopyLoanFields(const MemberRecord& from, MemberRecord& to) {
+  to.lastUsed = from.lastUsed;
+  to.lastReturned = from.lastReturned;
+  for (int i = 0; i < 10; ++i) {
+    to.lastItemsRented[i] = from.lastItemsRented[i];
+    to.lastItemsReturned[i] = from.lastItemsReturned[i];
+    to.onLoan[i] = from.onLoan[i];
+    to.previousItems[i] = from.previousItems[i];
+    to.onLoanRented[i] = from.onLoanRented[i];
+    to.onLoanDue[i] = from.onLoanDue[i];
+  }
+  to.balance = from.balance;
+  to.transactionTotal = from.transactionTotal;
+  to.transactionOpen = from.transactionOpen;
+  to.hasPhoto = from.hasPhoto;
+}
+
+RefreshResult RefreshLoanFields(const DataLock& lock, store::Shop& shop) {
+  if (shop.currentMember.number.Get() < 1) return RefreshResult::NotFound;
+  auto slot = store::FindMemberSlot(lock, shop, shop.currentMember.number);
+  if (!slot) return RefreshResult::NotFound;
+  store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+  if (!file.Present()) return RefreshResult::NotPresent;
+  MemberRecord stored;
+  if (!file.ReadSlot(*slot, stored)) return RefreshResult::ReadFailed;
+  CopyLoanFields(stored, shop.currentMember);
+  return RefreshResult::Refreshed;
+}
+
+RefreshResult RefreshLoanFields(store::Shop& shop) {
+  RefreshResult r;
+  {
+    DataLock lock(shop.dataMutex);
+    r = RefreshLoanFields(lock, shop);
+  }
+  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
+  return r;
+}
+
+WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) {
+  const MemberRecord& m = shop.currentMember;
+  if (m.number.Get() < 1) return WriteResult::NotWritten;
+  auto slot = store::FindMemberSlot(lock, shop, m.number);
+  if (!slot) return WriteResult::NotWritten;
+  auto file = store::DataFile::Open(shop.dataDir, store::kMemberFile,
+                                    store::DataFile::Mode::ReadWrite);
+  if (!file) return WriteResult::NotWritten;
+  return file->WriteSlot(*slot, &m, sizeof m) ? WriteResult::Written : WriteResult::Failed;
+}
+
+WriteResult WriteMemberRecord(store::Shop& shop) {
+  WriteResult r;
+  {
+    DataLock lock(shop.dataMutex);
+    r = WriteMemberRecord(lock, shop);
+  }
+  if (r == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
+  return r;
+}
+
+}  // namespace kv::members

@@ -1,0 +1,508 @@
+#include "members/member_search.h"
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "members/member_display.h"
+#include "members/member_texts.h"
+#include "store/record_files.h"
+
+namespace kv::members {
+
+using store::DataLock;
+using store::MemberNumber;
+using store::MemberRecord;
+
+namespace {
+
+constexpr std::string_view kNoMatch = "No match found";
+constexpr std::string_view kFinished = "Finished";
+
+// Slots read at once by the scans over the whole file.
+constexpr std::size_t kScanBlock = 64;
+// Lines the "Please select" list holds.
+constexpr std::size_t kSelectLimit = 32767;
+
+// --- find by number ---------------------------------------------------------------------
+
+MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) {
+  if (number < 1) return 0;
+  enum class Read { Found, Absent, NotPresent, Failed } read = Read::Absent;
+  MemberRecord record;
+  {
+    DataLock lock(shop.dataMutex);
+    if (auto slot = store::FindMemberSlot(lock, shop, number)) {
+      store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+      if (!file.Present())
+        read = Read::NotPresent;
+      else
+        read = file.ReadSlot(*slot, record) ? Read::Found : Read::Failed;
+    }
+  }
+  switch (read) {
+    case Read::Absent: return 0;
+    case Read::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); return 0;
+    case Read::Failed: shop.ui.Message("Not able to read member.dat", kProblem); return 0;
+    case Read::Found: break;
+  }
+  shop.currentMember = record;
+  if (display) ShowMember(shop);
+  return number;
+}
+
+// --- name search ------------------------------------------------------------------------
+
+bool IsMatch(const NameRequest& request, const MemberRecord& record) {
+  return record.number.Get() > 0 && store::MemberNameMatches(record, request.last, request.first);
+}
+
+enum class Scan { Found, End, NotPresent, ReadFailed };
+
+// The next member from `slot` on whose name matches, in slot order. Only the runs of slots
+// whose name prefix matches are read, a block at a time.
+Scan NextNameMatch(const DataLock& lock, const store::Shop& shop, const NameRequest& request,
+                   std::int64_t& slot, MemberRecord& found) {
+  store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+  if (!file.Present()) return Scan::NotPresent;
+  std::vector<MemberRecord> block(kScanBlock);
+  const std::int64_t slots = shop.members.slotCount;
+  for (std::int64_t start = std::max<std::int64_t>(slot, 0); start < slots;
+       start += static_cast<std::int64_t>(kScanBlock)) {
+    const std::int64_t end = std::min(slots, start + static_cast<std::int64_t>(kScanBlock));
+    std::int64_t first = -1, last = -1;
+    for (std::int64_t s = start; s < end; ++s)
+      if (store::MemberPrefixMatches(lock, shop, request.last, s)) {
+        if (first < 0) first = s;
+        last = s;
+      }
+    if (first < 0) continue;
+    const std::int64_t want = last - first + 1;
+    if (store::ReadMemberSlots(lock, file, first, block.data(), static_cast<std::size_t>(want)) !=
+        want)
+      return Scan::ReadFailed;
+    for (std::int64_t s = first; s <= last; ++s) {
+      const MemberRecord& r = block[static_cast<std::size_t>(s - first)];
+      if (store::MemberPrefixMatches(lock, shop, request.last, s) && IsMatch(request, r)) {
+        slot = s;
+        found = r;
+        return Scan::Found;
+      }
+    }
+  }
+  return Scan::End;
+}
+
+void FillFindDisplay(ui::Form& form, const MemberRecord& m) {
+  FillNameAndAddress(form, m);
+  SetText(form, "telephone", m.telephone1.Str());
+  SetText(form, "category", std::to_string(m.category.Get()));
+  SetText(form, "comment", m.comment.Str());
+  SetText(form, "creditCard", m.creditCard.Str());
+  SetText(form, "totalRented", std::to_string(m.totalRented.Get()));
+  SetText(form, "dateOfBirth", m.dateOfBirth.Str());
+  SetText(form, "joinDate", m.joinDate.Str());
+  SetText(form, "lastUsed", StampText(m.lastUsed.View()));
+  SetText(form, "lastReturned", StampText(m.lastReturned.View()));
+  SetText(form, "lastItems", TenNumbers(m.lastItems));
+  SetText(form, "balance", Money(m.balance));
+  SetText(form, "transactionOpen", m.transactionOpen.Get() != 0 ? "Yes" : "No");
+}
+
+ui::Form FindDisplayForm(const MemberRecord& member) {
+  ui::Form form;
+  form.id = "FINDMEMBER";
+  form.caption = "FIND MEMBER";
+  const char* fields[][2] = {
+      {"number", "Number"},       {"name", "Name"},
+      {"road", "Road"},           {"town", "Town"},
+      {"state", "State"},         {"postCode", "Zip / Post"},
+      {"telephone", "Telephone"}, {"category", "Category"},
+      {"comment", "Comment"},     {"creditCard", "Credit card"},
+      {"totalRented", "Total rented"}, {"dateOfBirth", "Date of birth"},
+      {"joinDate", "Join date"},  {"lastUsed", "Last used"},
+      {"lastReturned", "Last returned"}, {"lastItems", "Last items rented"},
+      {"balance", "Owed / Credit"}, {"transactionOpen", "Transaction open"},
+  };
+  for (const auto& f : fields) form.Add(DisplayField(f[0], f[1]));
+  form.AddButton("ok", "OK", true);
+  form.AddButton("cancel", "Cancel");
+  form.AddButton("next", "Next");
+  FillFindDisplay(form, member);
+  return form;
+}
+
+// Reports a scan that did not find a match; `next` tells the messages of "Next" apart.
+void ReportScan(store::Shop& shop, Scan scan, bool next) {
+  switch (scan) {
+    case Scan::End: shop.ui.Message(kNoMatch, kFinished); break;
+    case Scan::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); break;
+    case Scan::ReadFailed: shop.ui.Message(next ? "Member.dat" : "member.dat", kProblem); break;
+    case Scan::Found: break;
+  }
+}
+
+// NextNameMatch under its own holding of the lock, which ends before anything is shown.
+Scan LockedNextNameMatch(store::Shop& shop, const NameRequest& request, std::int64_t& slot,
+                         MemberRecord& found) {
+  DataLock lock(shop.dataMutex);
+  return NextNameMatch(lock, shop, request, slot, found);
+}
+
+// Offers the matches one at a time on the FIND MEMBER display, in slot order.
+MemberNumber OneAtATime(store::Shop& shop, const NameRequest& request) {
+  std::int64_t slot = 0;
+  MemberRecord shown;
+  const Scan scan = LockedNextNameMatch(shop, request, slot, shown);
+  if (scan != Scan::Found) {
+    ReportScan(shop, scan, false);
+    return 0;
+  }
+  ui::Form form = FindDisplayForm(shown);
+  bool ended = false;
+  form.onButton = [&](ui::Form& f, const ui::Button& b) {
+    if (b.id != "next") return true;
+    std::int64_t from = slot + 1;
+    MemberRecord next;
+    const Scan s = LockedNextNameMatch(shop, request, from, next);
+    if (s != Scan::Found) {
+      ReportScan(shop, s, true);
+      ended = true;
+      return true;
+    }
+    slot = from;
+    shown = next;
+    FillFindDisplay(f, shown);
+    return false;
+  };
+  const std::string button = shop.ui.Run(form);
+  if (ended || button != "ok") return 0;
+  shop.currentMember = shown;
+  return shown.number;
+}
+
+// Lists every match at once in number order and looks the chosen one up by number.
+MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool display) {
+  std::vector<std::string> lines;
+  bool present = true, readFailed = false, full = false;
+  {
+    DataLock lock(shop.dataMutex);
+    store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+    present = file.Present();
+    MemberRecord r;
+    for (std::size_t pos = store::FindMemberPosition(lock, shop, 1);
+         present && pos < shop.members.Size(); ++pos) {
+      const store::IndexEntry e = shop.members.At(pos);
+      if (e.number < 1 || !store::MemberPrefixMatches(lock, shop, request.last, e.slot)) continue;
+      if (!file.ReadSlot(e.slot, r)) {
+        readFailed = true;
+        break;
+      }
+      if (!IsMatch(request, r)) continue;
+      if (lines.size() >= kSelectLimit) {
+        full = true;
+        break;
+      }
+      lines.push_back(Printf("%lld %s %s %s,  %s", AsLongLong(r.number), r.title.Str().c_str(),
+                             r.firstName.Str().c_str(), r.lastName.Str().c_str(),
+                             r.road.Str().c_str()));
+    }
+  }
+  if (!present) {
+    shop.ui.Message(kMemberNotPresent, kFatal);
+    return 0;
+  }
+  if (readFailed) shop.ui.Message("member.dat", kProblem);
+  if (full) shop.ui.Message("Out of space", kProblem);
+  if (lines.empty()) {
+    if (!readFailed) shop.ui.Message(kNoMatch, kFinished);
+    return 0;
+  }
+  auto chosen = shop.ui.Select("Please select", lines, 0);
+  if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= lines.size()) return 0;
+  return FindByNumber(shop, std::strtoll(lines[static_cast<std::size_t>(*chosen)].c_str(), nullptr, 10),
+                      display);
+}
+
+MemberNumber FindByName(store::Shop& shop, NameRequest request, bool display) {
+  if (request.last.empty()) return 0;
+  if (shop.config.Setting(store::setting::kMemberListBox) == 1)
+    return ListNameSearch(shop, request, display);
+  return OneAtATime(shop, request);
+}
+
+}  // namespace
+
+MemberNumber FindMember(store::Shop& shop, const MemberRequest& request, bool display) {
+  if (const auto* number = std::get_if<MemberNumber>(&request))
+    return FindByNumber(shop, *number, display);
+  if (const auto* name = std::get_if<NameRequest>(&request))
+    return FindByName(shop, *name, display);
+  auto answer = shop.ui.NamePrompt("Find member", "Name");
+  if (!answer) return 0;
+  return FindByName(shop, NameRequest{answer->main, answer->first}, display);
+}
+
+MemberRequest ReadMemberEntry(const ui::NameAnswer& answer, bool findRange) {
+  const long long n = std::strtoll(answer.main.c_str(), nullptr, 10);
+  if (n >= 1 && (!findRange || n <= store::kMaxRecordNumber)) return MemberNumber{n};
+  return NameRequest{answer.main.substr(0, ui::kNameMainLimit),
+                     answer.first.substr(0, ui::kNameFirstLimit)};
+}
+
+MemberNumber AskMember(store::Shop& shop, std::string_view caption, std::string_view groupLabel) {
+  auto answer = shop.ui.NamePrompt(caption, groupLabel);
+  if (!answer) return 0;
+  return FindMember(shop, ReadMemberEntry(*answer), false);
+}
+
+void FindMemberCommand(store::Shop& shop) {
+  auto answer = shop.ui.NamePrompt("Find member", "Number / last name / fragment");
+  if (!answer) return;
+  FindMember(shop, ReadMemberEntry(*answer, true), true);
+}
+
+// --- telephone --------------------------------------------------------------------------
+
+void FindByTelephone(store::Shop& shop) { FindByTelephone(shop, true); }
+
+MemberNumber FindByTelephone(store::Shop& shop, bool display) {
+  auto entry = shop.ui.Prompt("Enter telephone number", "");
+  if (!entry || entry->empty()) return 0;
+  if (entry->size() > 19) {
+    shop.ui.Message("Limit 19 characters", kProblem);
+    return 0;
+  }
+  return FindByTelephone(shop, *entry, display);
+}
+
+MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool display) {
+  if (entry.empty()) return 0;
+  std::vector<MemberRecord> block(kScanBlock);
+  std::int64_t slot = 0;
+  for (;;) {
+    Scan scan = Scan::End;
+    MemberRecord match;
+    {
+      DataLock lock(shop.dataMutex);
+      store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+      if (!file.Present()) scan = Scan::NotPresent;
+      // Read on in blocks until a record holds the entry in either telephone.
+      while (file.Present() && scan == Scan::End) {
+        const std::int64_t n = store::ReadMemberSlots(lock, file, slot, block.data(), block.size());
+        if (n < 0) {
+          scan = Scan::ReadFailed;
+          break;
+        }
+        if (n == 0) break;
+        for (std::int64_t i = 0; i < n; ++i, ++slot) {
+          const MemberRecord& r = block[static_cast<std::size_t>(i)];
+          if (r.number.Get() < 1) continue;
+          if (r.telephone1.View().find(entry) != std::string_view::npos ||
+              r.telephone2.View().find(entry) != std::string_view::npos) {
+            match = r;
+            scan = Scan::Found;
+            ++slot;
+            break;
+          }
+        }
+      }
+    }
+    if (scan == Scan::NotPresent) {
+      shop.ui.Message(kMemberNotPresent, kFatal);
+      return 0;
+    }
+    if (scan == Scan::ReadFailed) {
+      shop.ui.Message("Member.dat", kProblem);
+      return 0;
+    }
+    if (scan == Scan::End) {
+      shop.ui.Message(kNoMatch, kFinished);
+      return 0;
+    }
+    const std::string_view tel = match.telephone1.View().find(entry) != std::string_view::npos
+                                     ? match.telephone1.View()
+                                     : match.telephone2.View();
+    const ui::Answer answer = shop.ui.Ask(
+        Printf("%lld, %s: %s", AsLongLong(match.number), match.lastName.Str().c_str(),
+               std::string(tel).c_str()),
+        "Search: No to continue", ui::Buttons::YesNoCancel);
+    if (answer == ui::Answer::No) continue;
+    shop.currentMember = match;
+    if (answer != ui::Answer::Yes) return 0;
+    if (display) ShowMember(shop);
+    return match.number;
+  }
+}
+
+// --- investigate ------------------------------------------------------------------------
+
+namespace {
+
+// A time stamp with a blank between its time and its date.
+std::string SpacedStamp(std::string_view stamp) {
+  if (stamp.size() <= 5) return std::string(stamp);
+  return std::string(stamp.substr(0, 5)) + " " + std::string(stamp.substr(5));
+}
+
+// Characters 5-14 of a stamp, when it is longer than 4 characters.
+std::string StampDate(std::string_view stamp) {
+  return stamp.size() > 4 ? std::string(stamp.substr(5, 10)) : std::string();
+}
+
+ui::Field ChoiceList(std::string id, std::string label, std::string group,
+                     std::vector<std::string> lines) {
+  ui::Field f = DisplayField(std::move(id), std::move(label), std::move(group));
+  f.kind = ui::FieldKind::DropDown;
+  f.choices = std::move(lines);
+  f.choice = f.choices.empty() ? -1 : 0;
+  return f;
+}
+
+struct Investigation {
+  std::vector<std::string> sameName, sameRoad, sameTelephone, sameJoinDate, previousRentals;
+  std::string recent[4], rented[4], returned[4];
+  std::vector<std::string> messages[2];  // text, caption
+  void Problem(std::string_view text, std::string_view caption) {
+    messages[0].emplace_back(text);
+    messages[1].emplace_back(caption);
+  }
+};
+
+void GatherRecentRentals(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
+                         Investigation& out) {
+  bool reported = false;
+  for (int entry = 9; entry >= 6; --entry) {
+    const store::ItemNumber item = m.lastItems[entry];
+    if (item == 0) break;
+    auto slot = store::FindFilmSlot(lock, shop, item);
+    if (!slot) continue;
+    store::FilmRecord film;
+    if (!store::ReadFilmSlot(lock, shop, *slot, film)) {
+      if (!reported) {
+        if (store::FileExists(shop.dataDir, store::kFilmFile))
+          out.Problem("Film.dat", kProblem);
+        else
+          out.Problem(kFilmNotPresent, kFatal);
+      }
+      reported = true;
+      continue;
+    }
+    const std::size_t row = static_cast<std::size_t>(entry - 6);
+    out.recent[row] = Printf("%lld %s", AsLongLong(item), film.title.Str().c_str());
+    out.rented[row] = StampDate(m.lastItemsRented[entry].View());
+    out.returned[row] = StampDate(m.lastItemsReturned[entry].View());
+  }
+}
+
+void GatherIdentical(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
+                     Investigation& out) {
+  store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
+  if (!file.Present()) {
+    out.Problem(kMemberNotPresent, kFatal);
+    return;
+  }
+  const std::string_view tel = m.telephone1.View();
+  std::vector<MemberRecord> block(kScanBlock);
+  for (std::int64_t slot = 0;;) {
+    const std::int64_t n = store::ReadMemberSlots(lock, file, slot, block.data(), block.size());
+    if (n < 0) {
+      out.Problem("Member.dat", kProblem);
+      return;
+    }
+    if (n == 0) return;
+    slot += n;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const MemberRecord& r = block[static_cast<std::size_t>(i)];
+      if (r.number.Get() < 1 || r.number.Get() == m.number.Get()) continue;
+      const auto number = AsLongLong(r.number);
+      const std::string last = r.lastName.Str();
+      if (r.lastName.View() == m.lastName.View())
+        out.sameName.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
+      if (r.road.View() == m.road.View())
+        out.sameRoad.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
+      if (!tel.empty() && r.telephone1.View().starts_with(tel))
+        out.sameTelephone.push_back(
+            Printf("%lld, %s: %s", number, last.c_str(), r.telephone1.Str().c_str()));
+      if (r.joinDate.View() == m.joinDate.View())
+        out.sameJoinDate.push_back(
+            Printf("%lld, %s: %s", number, last.c_str(), r.joinDate.Str().c_str()));
+    }
+  }
+}
+
+void GatherPreviousRentals(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
+                           Investigation& out) {
+  store::FilmSlotFile file(lock, shop, store::kFilmFile);
+  if (!file.Present()) {
+    out.Problem(kFilmNotPresent, kFatal);
+    return;
+  }
+  std::vector<store::FilmRecord> block(1024);
+  for (std::int64_t slot = 0;;) {
+    const std::int64_t n = file.ReadSlots(slot, block.data(), block.size());
+    if (n < 0) {
+      out.Problem("Film.dat", kProblem);
+      return;
+    }
+    if (n == 0) return;
+    slot += n;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const store::FilmRecord& f = block[static_cast<std::size_t>(i)];
+      if (f.number.Get() < 1) continue;
+      for (const auto& renter : f.lastRenters)
+        if (renter.Get() == m.number.Get()) {
+          out.previousRentals.push_back(
+              Printf("%lld, %s", AsLongLong(f.number), f.title.Str().c_str()));
+          break;
+        }
+    }
+  }
+}
+
+ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
+  ui::Form form;
+  form.id = "INVESTIGATE";
+  form.caption = "Investigate member";
+  form.Add(DisplayField("member", "Member")).text =
+      Printf("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
+  form.Add(DisplayField("road", "")).text = m.road.Str();
+  form.Add(DisplayField("lastRented", "Last rented")).text =
+      m.lastUsed.View() == "NEW" ? m.lastUsed.Str() : SpacedStamp(m.lastUsed.View());
+  form.Add(DisplayField("lastReturned", "Last returned")).text =
+      SpacedStamp(m.lastReturned.View());
+  for (int row = 0; row < 4; ++row) {
+    const std::string n = std::to_string(row + 1);
+    form.Add(DisplayField("recent" + n, "Recent rentals", "Recent rentals")).text = inv.recent[row];
+    form.Add(DisplayField("rented" + n, "Rented", "Recent rentals")).text = inv.rented[row];
+    form.Add(DisplayField("returned" + n, "Returned", "Recent rentals")).text = inv.returned[row];
+  }
+  form.Add(DisplayField("balance", "Amount owed")).text = Money(m.balance);
+  form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName));
+  form.Add(ChoiceList("sameRoad", "Road", "Identical", inv.sameRoad));
+  form.Add(ChoiceList("sameTelephone", "Telephone", "Identical", inv.sameTelephone));
+  form.Add(ChoiceList("sameJoinDate", "Join date", "Identical", inv.sameJoinDate));
+  form.Add(ChoiceList("previousRentals", "Previous rentals", "", inv.previousRentals));
+  form.AddButton("ok", "OK", true);
+  return form;
+}
+
+}  // namespace
+
+void Investigate(store::Shop& shop) {
+  if (AskMember(shop, "Investigate") == 0) return;
+  const MemberRecord m = shop.currentMember;
+  Investigation inv;
+  {
+    DataLock lock(shop.dataMutex);
+    GatherRecentRentals(lock, shop, m, inv);
+    GatherIdentical(lock, shop, m, inv);
+    GatherPreviousRentals(lock, shop, m, inv);
+  }
+  for (std::size_t i = 0; i < inv.messages[0].size(); ++i)
+    shop.ui.Message(inv.messages[0][i], inv.messages[1][i]);
+  ui::Form form = InvestigationForm(m, inv);
+  shop.ui.Run(form);
+}
+
+}  // namespace kv::members

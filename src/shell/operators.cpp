@@ -1,0 +1,223 @@
+#include "shell/operators.h"
+
+#include <cstdio>
+
+#include "shell/command_table.h"
+#include "shell/whole_number.h"
+#include "store/config_record.h"
+#include "store/operations_log.h"
+
+namespace kv::shell {
+
+namespace {
+
+constexpr std::string_view kProblem = "Problem";
+
+std::string OperatorLineText(const store::ConfigRecord& config, int op) {
+  return std::to_string(op) + " " + config.OperatorName(op);
+}
+
+bool AllDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool RefuseRestricted(store::Shop& shop) {
+  if (!IsRestricted(shop)) return false;
+  shop.ui.Message("Administrator or manager", "Restricted access");
+  return true;
+}
+
+}  // namespace
+
+std::string OperatorName(const store::Shop& shop, std::int64_t k) {
+  return shop.config.OperatorName(static_cast<int>(k));
+}
+
+std::string WindowTitle(const store::Shop& shop) {
+  if (shop.operatorNumber < 1 || shop.operatorNumber > store::kOperators) return "Kavendo SC";
+  return "Kavendo SC    Assoc: " + std::to_string(shop.operatorNumber) + ", " +
+         OperatorName(shop, shop.operatorNumber);
+}
+
+int OperatorFromLine(std::string_view line) {
+  int op = 0;
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && op < 1000; ++i)
+    op = op * 10 + (line[i] - '0');
+  return op;
+}
+
+ui::Form LogonForm(const store::ConfigRecord& config, int first) {
+  ui::Form form;
+  form.id = "KAVENDO LOGON";
+  form.caption = "KAVENDO LOGON";
+  form.noClose = true;
+  ui::Field line;
+  line.id = "operator";
+  line.label = "Operator";
+  line.text = OperatorLineText(config, first);
+  line.readOnly = true;
+  form.Add(line);
+  ui::Field password;
+  password.id = "password";
+  password.label = "Password";
+  password.group = " Password (numeric)";
+  password.masked = true;
+  password.digitsOnly = true;
+  password.limit = 9;
+  form.Add(password);
+  form.focus = "password";
+  form.AddButton("up", "Up");
+  form.AddButton("down", "Down");
+  for (char d = '0'; d <= '9'; ++d) form.AddButton(std::string(1, d), std::string(1, d));
+  form.AddButton("c", "C");
+  form.AddButton("ce", "CE");
+  form.AddButton("ok", "OK", true);
+
+  // The dialog keeps its own copy of the names, so it never reads the shop while it waits.
+  auto names = std::make_shared<std::vector<std::string>>();
+  for (int k = 1; k <= store::kOperators; ++k) names->push_back(OperatorLineText(config, k));
+  form.onButton = [names](ui::Form& f, const ui::Button& b) {
+    ui::Field& pw = f["password"];
+    if (b.id == "ok") return true;
+    if (b.id == "up" || b.id == "down") {
+      int op = OperatorFromLine(f["operator"].text);
+      if (op < 1 || op > store::kOperators) op = 1;
+      if (b.id == "up")
+        op = op == 1 ? store::kOperators : op - 1;
+      else
+        op = op == store::kOperators ? 1 : op + 1;
+      f["operator"].text = (*names)[op - 1];
+      f.focus = "password";
+    } else if (b.id == "c") {
+      pw.text.clear();
+    } else if (b.id == "ce") {
+      if (!pw.text.empty()) pw.text.pop_back();
+    } else if (b.id.size() == 1 && b.id[0] >= '0' && b.id[0] <= '9') {
+      pw.text = ui::ApplyTypingRules(pw, pw.text + b.id);
+    }
+    return false;
+  };
+  return form;
+}
+
+bool LogonAccepted(const store::ConfigRecord& config, int op, std::string_view password) {
+  if (op < 1 || op > store::kOperators) return false;
+  if (password.size() > 9 || !AllDigits(password)) return false;
+  return password == config.OperatorPassword(op);
+}
+
+bool Logon(store::Shop& shop) {
+  return TryLogon(shop) == LogonResult::LoggedOn;
+}
+
+LogonResult TryLogon(store::Shop& shop) {
+  ui::Form form = LogonForm(shop.config, 1);
+  if (shop.ui.Run(form) != "ok") return LogonResult::Closed;
+  const int op = OperatorFromLine(form["operator"].text);
+  const std::string password = form["password"].text.substr(0, 9);
+  if (!LogonAccepted(shop.config, op, password)) return LogonResult::Refused;
+
+  const ui::LocalTime now = shop.clock.Now();
+  store::DataLock lock(shop.dataMutex);
+  store::ConfigRecord& c = shop.config;
+  c.currentOperator = op;
+  shop.operatorNumber = op;
+  c.counters[store::counter::kBackupMinute] = now.minute;
+  c.counters[store::counter::kBackupMinute + 1] = now.hour;
+  c.counters[store::counter::kBackupMinute + 2] = now.day;
+  c.counters[store::counter::kBackupMinute + 3] = now.month;
+  c.counters[store::counter::kBackupMinute + 4] = now.year;
+  char entry[96];
+  std::snprintf(entry, sizeof entry, "\r\n%02d:%02d %d/%d/%d  User %d logged on.\r\n", now.hour,
+                now.minute, now.day, now.month, now.year, op);
+  if (!store::AppendLog(lock, shop, entry)) {
+    lock.Release();
+    shop.ui.Message("Data file: bun4.dat.", kProblem);
+  }
+  return LogonResult::LoggedOn;
+}
+
+void OperatorSetup(store::Shop& shop) {
+  if (RefuseRestricted(shop)) return;
+  auto number = shop.ui.Prompt("Please enter the clerk number (1-30):", "1");
+  if (!number) return;
+  const auto op = ReadWholeNumber(*number);
+  if (!op || *op < 1 || *op > store::kOperators) {
+    shop.ui.Message("Outside range", kProblem);
+    return;
+  }
+  const int k = static_cast<int>(*op);
+  auto name = shop.ui.Prompt("Clerks name (to 19 characters):", shop.config.OperatorName(k));
+  if (!name) return;
+  if (name->size() >= 20) {
+    shop.ui.Message("Outside range", kProblem);
+    return;
+  }
+  {
+    store::DataLock lock(shop.dataMutex);
+    shop.config.SetOperatorName(k, *name);
+  }
+  auto first =
+      shop.ui.Prompt("Password (Digits only, to 8 characters):", "", ui::PromptKind::Password);
+  if (!first) return;
+  if (first->size() >= 9 || !AllDigits(*first)) {
+    shop.ui.Message("Outside range", kProblem);
+    return;
+  }
+  auto confirm = shop.ui.Prompt("Confirm password:", "", ui::PromptKind::Password);
+  if (!confirm) return;
+  if (confirm->size() >= 9 || !AllDigits(*confirm)) {
+    shop.ui.Message("Outside range", kProblem);
+    return;
+  }
+  if (*confirm != *first) {
+    shop.ui.Message("Passwords do not match", kProblem);
+    return;
+  }
+  {
+    store::DataLock lock(shop.dataMutex);
+    shop.config.SetOperatorPassword(k, *first);
+  }
+  shop.ui.Message("Amended", "Clerk");
+}
+
+void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
+  if (RefuseRestricted(shop)) return;
+  ui::Form form;
+  form.id = "PASSWORD CONTROL";
+  form.caption = "PASSWORD CONTROL";
+  for (const FlagLabel& f : AccessFlags()) {
+    ui::Field box;
+    box.id = f.label;
+    box.label = f.label;
+    box.kind = ui::FieldKind::Check;
+    box.checked = FlagValue(shop.config, f.flag) == 0;
+    box.group = "Controlled";
+    form.Add(box);
+  }
+  ui::Field note;
+  note.id = "note";
+  note.kind = ui::FieldKind::Label;
+  note.text =
+      "The selected items are not available to users other than 1 Administrator or 2 Manager. "
+      "The F11 key is used by an operator to log off.";
+  form.Add(note);
+  form.AddButton("ok", "OK", true);
+  form.AddButton("cancel", "Cancel");
+  form.AddButton("help", "Help");
+  form.onButton = [&openHelp](ui::Form&, const ui::Button& b) {
+    if (b.id != "help") return true;
+    if (openHelp) openHelp();
+    return false;
+  };
+  if (shop.ui.Run(form) != "ok") return;
+  store::DataLock lock(shop.dataMutex);
+  for (const FlagLabel& f : AccessFlags())
+    SetFlagValue(shop.config, f.flag, form[f.label].checked ? 0 : 2);
+}
+
+}  // namespace kv::shell

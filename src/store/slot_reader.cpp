@@ -1,0 +1,103 @@
+#include "store/slot_reader.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "store/record_files.h"
+
+namespace kv::store {
+
+namespace {
+
+// One page of slots for a jumping scan; about a megabyte for a dense one.
+constexpr std::int64_t kMinWindowBytes = 4096;
+constexpr std::size_t kMaxWindowBytes = 1 << 20;
+
+// One spare window per thread, kept between scans so that a scan does not pay for fresh pages.
+// A reader takes it while it lives; a second reader on the same thread makes its own.
+std::vector<char>& SpareWindow() {
+  thread_local std::vector<char> spare;
+  return spare;
+}
+
+}  // namespace
+
+SlotReader::SlotReader(const DataLock& lock, DataFile file, std::size_t recordSize)
+    : lock_(&lock), file_(std::move(file)), recordSize_(recordSize) {
+  buffer_.swap(SpareWindow());
+  buffer_.resize(std::max<std::size_t>(kMaxWindowBytes / recordSize_, 1) * recordSize_);
+}
+
+SlotReader::SlotReader(SlotReader&& other) noexcept
+    : lock_(other.lock_),
+      file_(std::move(other.file_)),
+      recordSize_(other.recordSize_),
+      buffer_(std::move(other.buffer_)),
+      first_(other.first_),
+      count_(other.count_),
+      window_(other.window_) {
+  other.count_ = 0;
+}
+
+SlotReader::~SlotReader() {
+  std::vector<char>& spare = SpareWindow();
+  if (buffer_.capacity() > spare.capacity()) spare.swap(buffer_);
+}
+
+std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& shop,
+                                           std::string_view file, std::size_t recordSize) {
+  assert(lock.Held());
+  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+  if (!f) return std::nullopt;
+  return SlotReader(lock, std::move(*f), recordSize);
+}
+
+bool SlotReader::Fill(std::int64_t slot) {
+  const auto size = static_cast<std::int64_t>(recordSize_);
+  const std::int64_t minWindow = std::max<std::int64_t>(1, kMinWindowBytes / size);
+  const std::int64_t maxWindow = static_cast<std::int64_t>(buffer_.size()) / size;
+  // A request close behind the window means the scan is dense: read further ahead next time.
+  const std::int64_t gap = slot - (first_ + count_);
+  if (window_ == 0)
+    window_ = minWindow;
+  else if (gap >= 0 && gap < window_)
+    window_ = std::min(window_ * 2, maxWindow);
+  else
+    window_ = std::max(window_ / 2, minWindow);
+  window_ = std::min(window_, maxWindow);
+  first_ = slot;
+  count_ = 0;
+  if (slot < 0) return false;
+  std::int64_t n =
+      file_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
+  count_ = n < 0 ? 0 : n / size;
+  return count_ > 0;
+}
+
+bool SlotReader::Read(std::int64_t slot, void* record) {
+  const char* p = Slot(slot);
+  if (!p) return false;
+  std::memcpy(record, p, recordSize_);
+  return true;
+}
+
+std::optional<FilmSlotReader> FilmSlotReader::Open(const DataLock& lock, const Shop& shop) {
+  auto r = SlotReader::Open(lock, shop, kFilmFile, sizeof(FilmRecord));
+  if (!r) return std::nullopt;
+  return FilmSlotReader(std::move(*r));
+}
+
+bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
+                       std::int64_t slot, FilmSlotReader& reader, FilmRecord& record,
+                       bool& readFailed) {
+  readFailed = false;
+  if (!PrefixMatches(shop.films, pattern, slot)) return false;
+  if (!reader.Read(slot, record)) {
+    readFailed = true;
+    return false;
+  }
+  return MatchPattern(pattern, record.title.data, sizeof(record.title.data));
+}
+
+}  // namespace kv::store

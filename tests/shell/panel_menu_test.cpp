@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "shell/command_table.h"
+#include "shell/menu_model.h"
+#include "shell/message_panel.h"
+
+namespace kv::test {
+namespace {
+
+TEST(MessagePanel, HundredthLineDropsTheFirstAndLongLinesAreCut) {
+  shell::MessagePanel panel;
+  for (int i = 1; i <= 99; ++i) panel.Add("line " + std::to_string(i));
+  EXPECT_EQ(panel.Lines().front().text, "line 1");
+  panel.Add(std::string(150, 'x'));
+  const auto lines = panel.Lines();
+  ASSERT_EQ(lines.size(), 99u);
+  EXPECT_EQ(lines.front().text, "line 2");
+  EXPECT_EQ(lines.back().text, std::string(99, 'x'));
+}
+
+TEST(MessagePanel, GreyContinuationsBulletsAndScrolling) {
+  const auto marks = shell::MarkPanelLines(
+      {"Session start:", "10:30 Tue Dec 15 2026", "  ", "Film 12 deleted", "  ", "  "});
+  // first line bulleted; the line after a line without a leading blank is grey
+  EXPECT_TRUE(marks[0].bullet);
+  EXPECT_FALSE(marks[0].grey);
+  EXPECT_TRUE(marks[1].grey);
+  EXPECT_FALSE(marks[1].bullet);
+  EXPECT_TRUE(marks[2].grey);  // the spacer after a message
+  EXPECT_TRUE(marks[3].bullet);
+  EXPECT_FALSE(marks[3].grey);
+  EXPECT_FALSE(marks[5].bullet);  // a blank line after a spacer
+
+  shell::MessagePanel panel;
+  for (int i = 0; i < 30; ++i) panel.Add("l");
+  EXPECT_EQ(panel.TopLine(10), 20);  // follows the latest line
+  panel.ScrollTo(3);
+  EXPECT_EQ(panel.TopLine(10), 3);  // the clerk's position stays...
+  panel.Add("new");
+  EXPECT_EQ(panel.TopLine(10), 21);  // ...until the next line
+}
+
+TEST(MenuModel, EveryEntryKeyAndButtonIsInTheTable) {
+  std::set<int> numbers;
+  int entries = 0;
+  for (const auto& menu : shell::MenuBar())
+    for (const auto& e : menu.entries)
+      if (!e.separator) {
+        ++entries;
+        EXPECT_TRUE(numbers.insert(e.command).second) << "twice: " << e.command;
+        EXPECT_TRUE(shell::Commands().Knows(e.command)) << e.command;
+        const bool inRange = (e.command >= 1000 && e.command <= 1099) ||
+                             (e.command >= 2408 && e.command <= 2413) ||
+                             (e.command >= 3000 && e.command <= 3059);
+        EXPECT_TRUE(inRange) << e.command;
+      }
+  EXPECT_EQ(shell::MenuBar().size(), 11u);
+  EXPECT_EQ(entries, 147);
+  for (const auto& b : shell::Toolbar()) EXPECT_TRUE(shell::Commands().Knows(b.command));
+  for (const auto& k : shell::KeyTable()) EXPECT_TRUE(shell::Commands().Knows(k.command)) << k.key;
+
+  const auto* film = shell::FindMenuEntry(shell::cmd::kNewFilm);
+  ASSERT_NE(film, nullptr);
+  EXPECT_EQ(film->text, "New film");
+  EXPECT_EQ(film->key, "F5");
+  EXPECT_EQ(film->MenuText(), "New film\tF5");
+  EXPECT_EQ(shell::FindMenuEntry(shell::cmd::kExit)->text, "E&xit                      Alt+X");
+  EXPECT_EQ(shell::Toolbar()[18].tooltip, "Log off (F11)");
+  EXPECT_EQ(shell::Toolbar()[2].command, shell::cmd::kPrintOverdueItems);
+}
+
+TEST(MenuModel, BigButtonFocusAndTicks) {
+  EXPECT_EQ(shell::MoveFocus(3, shell::FocusKey::Tab), 0);
+  EXPECT_EQ(shell::MoveFocus(0, shell::FocusKey::Right), 1);
+  EXPECT_EQ(shell::MoveFocus(1, shell::FocusKey::Down), 3);
+  EXPECT_EQ(shell::MoveFocus(2, shell::FocusKey::Up), 0);
+  EXPECT_EQ(shell::FocusCommand(3), shell::cmd::kAmendMemberButton);
+
+  store::ConfigRecord c{};
+  const auto* server = shell::FindMenuEntry(shell::cmd::kServerService);
+  const auto* debt = shell::FindMenuEntry(shell::cmd::kDefaultDebtIsPaid);
+  EXPECT_TRUE(server->ticked(c));
+  EXPECT_TRUE(debt->ticked(c));
+  c.Option(store::option::kServerOff) = 2;
+  c.Setting(store::setting::kDefaultDebtAllocation) = 2;
+  EXPECT_FALSE(server->ticked(c));
+  EXPECT_FALSE(debt->ticked(c));
+  EXPECT_FALSE(shell::FindMenuEntry(shell::cmd::kFindFilm)->ticked);
+}
+
+TEST(CommandTable, FileResetAndUnknownNumbersDoNothing) {
+  EXPECT_TRUE(shell::Commands().HasOperation(shell::cmd::kFileReset));
+  EXPECT_FALSE(shell::Commands().Knows(4999));
+}
+
+}  // namespace
+}  // namespace kv::test
