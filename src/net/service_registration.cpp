@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "net/client_service.h"
+#include "shell/session.h"
 #include "store/data_file.h"
 
 namespace kv::net {
@@ -63,18 +64,13 @@ std::vector<std::uint16_t> ClientService::TcpPorts() const {
   return impl_->server.TcpPorts();
 }
 
-ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
-                                   std::unique_ptr<ClientService>& service) {
-  {
-    store::DataLock lock(shop.dataMutex);
-    if (shop.config.Option(store::option::kServerOff) != 0) return ServiceStart::Off;
-  }
+bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
+                        std::unique_ptr<ClientService>& service) {
   auto fail = [&](std::string_view message) {
     service.reset();
     shop.ui.Message(message, "Problem");
-    return ServiceStart::Failed;
+    return false;
   };
-
   service = std::make_unique<ClientService>(shop, settings);
   std::string detail;
   switch (service->Start(&detail)) {
@@ -88,11 +84,44 @@ ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& set
   std::vector<std::string> bindings = service->StringBindings();
   if (bindings.empty()) return fail("Server bindings");
   if (!service->Publish()) return fail("Bindings");
-
   for (const std::string& b : bindings) shop.ui.Panel("/.:/Autohandle_rpct " + b);
+  return true;
+}
+
+ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
+                                   std::unique_ptr<ClientService>& service) {
+  {
+    store::DataLock lock(shop.dataMutex);
+    if (shop.config.Option(store::option::kServerOff) != 0) return ServiceStart::Off;
+  }
+  if (!StartClientService(shop, settings, service)) return ServiceStart::Failed;
   shop.ui.Panel("Server service initialized.");
   shop.ui.Panel("    ");
   return ServiceStart::Started;
+}
+
+namespace {
+
+// The service as the counter program's start-up sees it; the session writes the
+// "Server service initialized." lines itself.
+class CounterClientService : public shell::ClientService {
+ public:
+  explicit CounterClientService(ServiceSettings settings) : settings_(std::move(settings)) {}
+  bool Start(store::Shop& shop) override {
+    return net::StartClientService(shop, settings_, service_);
+  }
+  void Stop() override { service_.reset(); }
+
+ private:
+  ServiceSettings settings_;
+  std::unique_ptr<net::ClientService> service_;
+};
+
+}  // namespace
+
+void UseClientServiceAtStart(const ServiceSettings& settings) {
+  shell::SetClientServiceFactory(
+      [settings] { return std::make_unique<CounterClientService>(settings); });
 }
 
 }  // namespace kv::net

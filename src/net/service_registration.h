@@ -51,6 +51,12 @@ class ClientService {
 
 enum class ServiceStart { Started, Off, Failed };
 
+// Starts the service and publishes its bindings (file and panel). A failure shows its message
+// ("Invalid NP", "Registering server", "Server bindings" or "Bindings", caption "Problem") and
+// returns false. Must be called without the DataMutex held.
+bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
+                        std::unique_ptr<ClientService>& service);
+
 // The start-up step: unless the "Server service" option is off, starts the service, publishes
 // its bindings and writes "Server service initialized." to the panel. A failure has shown its
 // message ("Invalid NP", "Registering server", "Server bindings" or "Bindings", caption
@@ -58,5 +64,9 @@ enum class ServiceStart { Started, Off, Failed };
 // DataMutex held.
 ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
                                    std::unique_ptr<ClientService>& service);
+
+// Makes the counter program's start-up (shell::Session::StartClientService) start this service
+// with these settings.
+void UseClientServiceAtStart(const ServiceSettings& settings);
 
 }  // namespace kv::net

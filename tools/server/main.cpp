@@ -10,11 +10,8 @@
 
 #include "net/rpc/client.h"
 #include "net/service_registration.h"
-#include "store/config.h"
-#include "store/data_file.h"
-#include "store/opendata.h"
+#include "shell/session.h"
 #include "store/operations_log.h"
-#include "store/record_files.h"
 #include "store/shop.h"
 #include "ui/printing.h"
 #include "ui/ui.h"
@@ -32,6 +29,11 @@ class ConsoleUi : public kv::ui::Ui {
   kv::ui::Answer Ask(std::string_view text, std::string_view caption,
                      kv::ui::Buttons buttons) override {
     std::lock_guard g(mutex_);
+    // A headless server never makes a new shop on its own: a wrong --data stays an error.
+    if (caption == "New shop") {
+      std::cerr << caption << ": " << text << " (declined)" << std::endl;
+      return kv::ui::Answer::No;
+    }
     std::cerr << caption << ": " << text << " (accepted)" << std::endl;
     accepted.push_back(std::string(text));
     return buttons == kv::ui::Buttons::YesNo || buttons == kv::ui::Buttons::YesNoCancel
@@ -82,49 +84,6 @@ int Usage() {
   return 2;
 }
 
-// The start of a run as the counter program makes it, without windows.
-bool SwitchOn(kv::store::Shop& shop, ConsoleUi& ui) {
-  using namespace kv::store;
-  if (!Opendata(shop)) return false;
-  DataLock lock(shop.dataMutex);
-  shop.operatorNumber = shop.config.currentOperator;
-  const kv::ui::LocalTime now = shop.clock.Now();
-  for (const std::string& text : ui.accepted)
-    AppendLog(lock, shop, LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n");
-  bool saved = SaveConfig(lock, shop);
-  bool logged = AppendLog(lock, shop, LogHead(now) + "  Switched on.\r\n");
-  bool reservations = FileExists(shop.dataDir, kReservationFile);
-  if (!reservations) reservations = RecreateReservationFile(lock, shop);
-  lock.Release();
-  if (!saved) ui.Message("KV.CFG", "Problem");
-  if (!logged) ui.Message("Unable to open bun4.dat in WM_CREATE.", "Problem");
-  if (!reservations) ui.Message("Unable to create reservation file.", "Problem");
-  return true;
-}
-
-// The orderly end of a run: the shutdown time, kv.cfg, ADDRESS.VT and "Switched off.".
-void SwitchOff(kv::store::Shop& shop) {
-  using namespace kv::store;
-  const kv::ui::LocalTime now = shop.clock.Now();
-  DataLock lock(shop.dataMutex);
-  ConfigRecord& c = shop.config;
-  c.counters[0] = now.minute;
-  c.counters[1] = now.hour;
-  c.counters[2] = now.day;
-  c.counters[3] = now.month;
-  c.counters[4] = now.year;
-  if (!SaveConfig(lock, shop)) {
-    lock.Release();
-    shop.ui.Message("Unable to create KV.CFG at end of WinMaim", "Problem");
-    lock.Retake();
-  }
-  SaveStoreHeading(shop);
-  if (!AppendLog(lock, shop, LogHead(now) + "  Switched off.\r\n" + OperatorLine(shop))) {
-    lock.Release();
-    shop.ui.Message("Unable to open bun4.dat at end of WinMain.", "Problem");
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,11 +128,27 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  auto directoryLock = kv::shell::DirectoryLock::Acquire(dataDir);
+  if (!directoryLock) {
+    std::cerr << "Another copy of the program is using " << dataDir << "\n";
+    return 1;
+  }
   ConsoleUi ui;
   kv::ui::SystemClock clock;
   NoPrinting printing;
   kv::store::Shop shop(dataDir, ui, clock, printing);
-  if (!SwitchOn(shop, ui)) return 1;
+  // The counter program's own start and shutdown, without windows and without a logon: the
+  // operator of the last run stays the current one.
+  kv::shell::Session session(shop);
+  if (!session.OpenMainWindow(kv::shell::DisplayInfo{})) return 1;
+  {
+    kv::store::DataLock lock(shop.dataMutex);
+    shop.operatorNumber = shop.config.currentOperator;
+    const kv::ui::LocalTime now = shop.clock.Now();
+    for (const std::string& text : ui.accepted)
+      kv::store::AppendLog(
+          lock, shop, kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n");
+  }
 
   std::unique_ptr<kv::net::ClientService> service;
   switch (kv::net::RegisterClientService(shop, settings, service)) {
@@ -185,10 +160,11 @@ int main(int argc, char** argv) {
     case kv::net::ServiceStart::Started: {
       int signal = 0;
       sigwait(&stopSignals, &signal);
+      // No call may commit after kv.cfg has been saved.
       service->Stop();
       break;
     }
   }
-  SwitchOff(shop);
+  session.Shutdown();
   return 0;
 }
