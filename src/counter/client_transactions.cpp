@@ -1,0 +1,329 @@
+#include "counter/client_transactions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "counter/pricing.h"
+#include "store/data_file.h"
+#include "store/dates.h"
+#include "store/operations_log.h"
+#include "store/record_files.h"
+#include "store/time_stamp.h"
+
+namespace kv::counter {
+
+using store::DataFile;
+using store::DataLock;
+using store::FilmRecord;
+using store::MemberRecord;
+
+namespace {
+
+// Entries 2-19 of a recent-items log drop the oldest and take the item as the newest.
+void PushRecent(store::I64 (&log)[20], store::ItemNumber item) {
+  for (int i = 2; i < 19; ++i) log[i] = log[i + 1].Get();
+  log[19] = item;
+}
+
+std::string_view BoundedText(const char* text, std::size_t size) {
+  const void* z = std::memchr(text, 0, size);
+  return std::string_view(text,
+                          z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
+}
+
+std::string Format(const char* format, auto... args) {
+  int n = std::snprintf(nullptr, 0, format, args...);
+  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(s.data(), s.size() + 1, format, args...);
+  return s;
+}
+
+// An item read in the first pass, with its image as read, so a failed write can be undone.
+struct HeldItem {
+  std::int64_t slot;
+  FilmRecord before;
+  FilmRecord after;
+  int days;
+};
+
+// Writes the items; on a failure puts back those already written, so a commit is all or nothing.
+bool WriteItems(DataFile& films, const std::vector<HeldItem>& items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!films.WriteSlot(items[i].slot, &items[i].after, sizeof(FilmRecord))) {
+      for (std::size_t k = 0; k < i; ++k)
+        films.WriteSlot(items[k].slot, &items[k].before, sizeof(FilmRecord));
+      return false;
+    }
+  }
+  return true;
+}
+
+void RestoreItems(DataFile& films, const std::vector<HeldItem>& items) {
+  for (const HeldItem& h : items) films.WriteSlot(h.slot, &h.before, sizeof(FilmRecord));
+}
+
+// The member of a client commit, read under the lock; member.dat stays open for the write.
+struct CommitMember {
+  std::int64_t slot = 0;
+  std::optional<DataFile> file;
+  MemberRecord record;
+};
+
+// Finds and reads the member; on failure `code` says why (`missingFile` when member.dat
+// cannot be read).
+std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& shop,
+                                             store::MemberNumber number, std::int32_t missingFile,
+                                             std::int32_t& code) {
+  CommitMember m;
+  auto slot = store::FindMemberSlot(lock, shop, number);
+  if (!slot) {
+    code = client_code::kNotFound;
+    return std::nullopt;
+  }
+  m.slot = *slot;
+  m.file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
+  if (!m.file || !m.file->ReadSlot(m.slot, &m.record, sizeof m.record)) {
+    code = missingFile;
+    return std::nullopt;
+  }
+  return m;
+}
+
+// Writes the items and then the member; a failed write undoes the items already written.
+bool WriteCommit(DataFile& films, const std::vector<HeldItem>& items, CommitMember& member,
+                 const MemberRecord& updated) {
+  if (!WriteItems(films, items)) return false;
+  if (!member.file->WriteSlot(member.slot, &updated, sizeof updated)) {
+    RestoreItems(films, items);
+    return false;
+  }
+  return true;
+}
+
+// The "Client:" line of both log entries.
+std::string ClientLine(const char (&clientText)[512]) {
+  return "\r\nClient: " + std::string(BoundedText(clientText, 512)) + "\r\n";
+}
+
+bool Repeated(const store::I64 (&items)[10], int i) {
+  for (int k = 0; k < i; ++k)
+    if (items[k] == items[i]) return true;
+  return false;
+}
+
+}  // namespace
+
+float ClientBalance(float onFile, float before, float after) {
+  return onFile != before ? onFile + (after - before) : after;
+}
+
+int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& item,
+                     const ItemRental& rental, const ui::LocalTime& now) {
+  const store::ItemNumber number = item.number;
+  int s = -1;
+  for (int i = 0; i < 10 && s < 0; ++i)
+    if (member.onLoan[i] == number) s = i;
+  for (int i = 0; i < 10 && s < 0; ++i)
+    if (member.onLoan[i] == 0) s = i;
+  if (s < 0) return -1;
+  member.onLoan[s] = number;
+  member.onLoanRented[s] = rental.rented;
+  member.onLoanDue[s] = rental.due;
+
+  item.rentalCount += 1;
+  item.totalRevenue += rental.revenue;
+  // The day maps age by the days since the last rental, and today's bit is set.
+  const int d = store::DaysSinceStamp(item.lastRental.View(), now);
+  if (d != 0) {
+    std::uint32_t map30 = item.RentalMap30();
+    item.SetRentalMap30(d >= 1 && d <= 30 ? (map30 << d) | 1u : 1u);
+    auto map7 = static_cast<std::uint8_t>(item.rentalDays7);
+    item.rentalDays7 = d >= 1 && d <= 6 ? static_cast<std::uint8_t>((map7 << d) | 1u) : 1u;
+  }
+  item.lastRental = rental.rented;
+  item.onLoanTo = member.number.Get();
+  item.dueBack = rental.due;
+  item.lastRenters[0] = item.lastRenters[1].Get();
+  item.lastRenters[1] = item.lastRenters[2].Get();
+  item.lastRenters[2] = member.number.Get();
+
+  // The day's and the month's rental figures.
+  PushRecent(c.rentalsLog, number);
+  c.rentalsLog[0] += 1;
+  const int band = item.chargeBand;
+  const int b = !rental.dayReturn && band >= 1 && band <= 9 ? band : 9;
+  for (int base : {60, 70}) {
+    c.counters[base] += 1;
+    c.counters[base + b] += 1;
+  }
+  const std::string category(item.category.View().substr(0, 3));
+  for (int k = 1; k <= 9; ++k) {
+    std::string code1 = c.CategoryCode(k), code2 = c.CategoryCode(9 + k);
+    if (!code1.empty() && code1 == category) {
+      c.counters[79 + k] += 1;
+      c.counters[89 + k] += 1;
+    }
+    if (!code2.empty() && code2 == category) {
+      c.counters[39 + k] += 1;
+      c.counters[49 + k] += 1;
+    }
+  }
+  if (!item.format.Empty() && item.format.View() == c.filmFormat.View())
+    c.DayFigure(store::figure::kFormat1RentalsToday) += 1.0f;
+  if (!item.format.Empty() && item.format.View() == c.gameFormat.View())
+    c.DayFigure(store::figure::kFormat2RentalsToday) += 1.0f;
+  if (rental.offer >= 1 && rental.offer <= 4)
+    c.DayFigure(store::figure::kOfferRentalsToday + rental.offer) += 1.0f;
+  return s;
+}
+
+std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request) {
+  using namespace client_code;
+  const store::MemberNumber number = request.member;
+  if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+
+  DataLock lock(shop.dataMutex);
+  std::int32_t code = kCommitted;
+  auto commit = ReadCommitMember(lock, shop, number, kOutOfRange, code);
+  if (!commit) return code;
+  const MemberRecord& member = commit->record;
+
+  int held = 0, requested = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (member.onLoan[i] != 0) ++held;
+    if (request.items[i] != 0) ++requested;
+  }
+  if (held + requested > 10) return kLimit;
+  const float previous = held > 0 ? member.transactionTotal.Get() : 0.0f;
+
+  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
+  if (!films) return kFileError;
+  std::vector<HeldItem> items;
+  for (int i = 0; i < 10; ++i) {
+    const store::ItemNumber item = request.items[i];
+    if (item == 0) continue;
+    auto slot = store::FindFilmSlot(lock, shop, item);
+    if (!slot) return kNotFound;
+    FilmRecord film;
+    if (!films->ReadSlot(*slot, &film, sizeof film)) return kFileError;
+    // The same item twice in one request would be lent twice.
+    if (film.onLoanTo != 0 || Repeated(request.items, i)) return kLoanState;
+    items.push_back(HeldItem{*slot, film, film, request.days[i]});
+  }
+
+  const ui::LocalTime now = shop.clock.Now();
+  const std::string stamp = store::MakeTimeStamp(now);
+  store::ConfigRecord config = shop.config;
+  MemberRecord updated = member;
+  for (HeldItem& h : items) {
+    ItemRental rental;
+    rental.rented = stamp;
+    rental.due = h.days == 0 ? stamp : DueStampAfter(h.days, now);
+    rental.revenue = static_cast<float>(config.BandPrice(h.after.chargeBand)) * 0.01f;
+    rental.dayReturn = h.days == 0;
+    rental.offer = request.offer;
+    RecordItemRental(config, updated, h.after, rental, now);
+  }
+
+  updated.lastUsed = stamp;
+  updated.totalRented += requested;
+  updated.transactionOpen = held == 0 && requested == 0 ? 0 : 2;
+  updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
+  updated.transactionTotal = request.rentalValue + previous;
+  updated.rentalCredits = request.rentalCredits.Get();
+
+  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
+  config.transactionNumber += 1;
+  config.takingsToday += request.takings;
+  shop.config = config;
+
+  std::string entry =
+      Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
+             now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
+  entry += ClientLine(request.clientText);
+  entry += Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
+                  updated.lastName.Str().c_str(), requested);
+  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+  store::AppendLog(lock, shop, entry);
+  return kCommitted;
+}
+
+std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request) {
+  using namespace client_code;
+  const store::MemberNumber number = request.member;
+  if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+
+  DataLock lock(shop.dataMutex);
+  std::int32_t code = kCommitted;
+  auto commit = ReadCommitMember(lock, shop, number, kFileError, code);
+  if (!commit) return code;
+  const MemberRecord& member = commit->record;
+  if (member.transactionOpen == 0) return kLimit;
+
+  for (int i = 0; i < 10; ++i) {
+    const store::ItemNumber item = request.items[i];
+    if (item == 0) continue;
+    bool held = false;
+    for (int s = 0; s < 10; ++s)
+      if (member.onLoan[s] == item) held = true;
+    if (!held || Repeated(request.items, i)) return kLoanState;
+  }
+
+  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
+  if (!films) return kFileError;
+  std::vector<HeldItem> items;
+  for (int i = 0; i < 10; ++i) {
+    const store::ItemNumber item = request.items[i];
+    if (item == 0) continue;
+    auto slot = store::FindFilmSlot(lock, shop, item);
+    if (!slot) return kNotFound;
+    FilmRecord film;
+    if (!films->ReadSlot(*slot, &film, sizeof film)) return kFileError;
+    if (film.onLoanTo != number) return kLoanState;
+    items.push_back(HeldItem{*slot, film, film, 0});
+  }
+
+  const ui::LocalTime now = shop.clock.Now();
+  const std::string stamp = store::MakeTimeStamp(now);
+  store::ConfigRecord config = shop.config;
+  MemberRecord updated = member;
+  for (HeldItem& h : items) {
+    FilmRecord& film = h.after;
+    const store::ItemNumber item = film.number;
+    film.onLoanTo = 0;
+    film.dueBack = std::string(15, ' ');
+    film.totalRevenue += static_cast<float>(config.BandOverdue(film.chargeBand)) * 0.01f;
+    for (int s = 0; s < 10; ++s) {
+      if (updated.onLoan[s] == item) {
+        updated.onLoan[s] = 0;
+        break;
+      }
+    }
+    updated.lastReturned = stamp;
+    store::PushReturnHistory(updated, item, film.lastRental.View(), stamp);
+    PushRecent(config.returnsLog, item);
+    config.returnsLog[0] += 1;
+  }
+  bool anyHeld = false;
+  for (int s = 0; s < 10; ++s)
+    if (updated.onLoan[s] != 0) anyHeld = true;
+  if (!anyHeld) updated.transactionOpen = 0;
+  updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
+
+  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
+  config.takingsToday += request.takings;
+  shop.config = config;
+
+  std::string entry = Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
+                             now.day, now.month, now.year);
+  entry += ClientLine(request.clientText);
+  entry +=
+      Format("Member %lld %s\r\n", static_cast<long long>(number), updated.lastName.Str().c_str());
+  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+  store::AppendLog(lock, shop, entry);
+  return kCommitted;
+}
+
+}  // namespace kv::counter

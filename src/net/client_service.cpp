@@ -1,0 +1,254 @@
+#include "net/client_service.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "store/data_file.h"
+#include "store/record_files.h"
+
+namespace kv::net {
+
+using store::DataFile;
+using store::DataLock;
+
+namespace {
+
+std::string_view KeyText(const char* text, std::size_t size) {
+  const void* z = std::memchr(text, 0, size);
+  return std::string_view(text,
+                          z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
+}
+
+// Where a title or name scan begins: after the slot of the first index entry whose number is
+// not below the key's number, so a terminal can ask for the next match; else at slot 0.
+std::int64_t FirstScanSlot(const store::RecordIndex& index, std::int64_t keyNumber) {
+  if (keyNumber <= 0) return 0;
+  return index.At(index.FindPosition(keyNumber)).slot + 1;
+}
+
+// A plain file name: no directory part and no drive letter.
+bool PlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':') return false;
+  return true;
+}
+
+// The fields a terminal may set in an added or amended member; loans, balance, histories and
+// the photo flag stay the shop's.
+void TakeTerminalFields(store::MemberRecord& m, const store::MemberRecord& request) {
+  m.category = request.category.Get();
+  m.totalRented = request.totalRented.Get();
+  m.rentalCredits = request.rentalCredits.Get();
+  m.discount = request.discount.Get();
+  m.title = request.title;
+  m.firstName = request.firstName;
+  m.lastName = request.lastName;
+  m.road = request.road;
+  m.town = request.town;
+  m.state = request.state;
+  m.postCode = request.postCode;
+  m.telephone1 = request.telephone1;
+  m.telephone2 = request.telephone2;
+  m.pin = request.pin;
+  m.comment = request.comment;
+  m.creditCard = request.creditCard;
+  m.family1 = request.family1;
+  m.family2 = request.family2;
+  m.drivingLicence = request.drivingLicence;
+  m.social = request.social;
+  m.comment2 = request.comment2;
+  m.ccExpiry = request.ccExpiry;
+  m.email = request.email;
+  m.dateOfBirth = request.dateOfBirth;
+  m.joinDate = request.joinDate;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ClientNumberText(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  bool digits = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    digits = true;
+    if (value <= store::kMaxClientNumber) value = value * 10 + (text[i] - '0');
+  }
+  if (!digits || negative || value < 1 || value > store::kMaxClientNumber) return std::nullopt;
+  return value;
+}
+
+store::FilmRecord FilmLookup(store::Shop& shop, const FilmKey& key) {
+  store::FilmRecord result;
+  std::memset(&result, 0, sizeof result);
+  DataLock lock(shop.dataMutex);
+  const std::string_view text = KeyText(key.text, sizeof key.text);
+  if (auto number = ClientNumberText(text)) {
+    if (auto slot = store::FindFilmSlot(lock, shop, *number);
+        !slot || !store::ReadFilmSlot(lock, shop, *slot, result))
+      result.number = 0;
+    return result;
+  }
+  if (text.empty() || !DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::Read))
+    return result;
+  for (std::int64_t slot = FirstScanSlot(shop.films, key.number); slot < shop.films.slotCount;
+       ++slot) {
+    // A deleted slot never answers a search.
+    if (store::MatchTitlePattern(lock, shop, text, slot, result) && result.number > 0)
+      return result;
+  }
+  std::memset(&result, 0, sizeof result);
+  return result;
+}
+
+ClientMemberImage MemberLookup(store::Shop& shop, const MemberKey& key) {
+  store::MemberRecord result;
+  std::memset(&result, 0, sizeof result);
+  DataLock lock(shop.dataMutex);
+  const std::string_view text = KeyText(key.text, sizeof key.text);
+  if (auto number = ClientNumberText(text)) {
+    if (auto slot = store::FindMemberSlot(lock, shop, *number);
+        !slot || !store::ReadMemberSlot(lock, shop, *slot, result))
+      std::memset(&result, 0, sizeof result);
+    return ClientImageOf(result);
+  }
+  if (text.empty() || !DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::Read))
+    return ClientImageOf(result);
+  const std::string_view first = KeyText(key.firstNamePattern, sizeof key.firstNamePattern);
+  for (std::int64_t slot = FirstScanSlot(shop.members, key.number); slot < shop.members.slotCount;
+       ++slot) {
+    if (store::MatchNamePattern(lock, shop, text, first, slot, result) && result.number > 0)
+      return ClientImageOf(result);
+  }
+  std::memset(&result, 0, sizeof result);
+  return ClientImageOf(result);
+}
+
+ConfigSnapshot SettingsSnapshot(store::Shop& shop) {
+  DataLock lock(shop.dataMutex);
+  return MakeConfigSnapshot(shop.heading, shop.config);
+}
+
+std::array<char, 40> NextMemberNumberText(store::Shop& shop) {
+  std::array<char, 40> text{};
+  DataLock lock(shop.dataMutex);
+  std::snprintf(text.data(), text.size(), "%lld",
+                static_cast<long long>(store::NextFreeMemberNumber(lock, shop)));
+  return text;
+}
+
+void FetchFile(store::Shop& shop, FileChunk& chunk) {
+  const std::string name(KeyText(chunk.name, sizeof chunk.name));
+  DataLock lock(shop.dataMutex);
+  // Only ordinary files of the data directory itself; a socket or a pipe cannot be read here.
+  struct stat st {};
+  std::optional<DataFile> file;
+  if (PlainFileName(name) && ::lstat((shop.dataDir / name).c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode))
+    file = DataFile::Open(shop.dataDir, name, DataFile::Mode::Read);
+  if (!file) {
+    chunk.offset = 0;
+    return;
+  }
+  std::int64_t from = chunk.offset;
+  if (from == 0) {
+    std::int64_t size = file->Size();
+    chunk.offset = static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX));
+  }
+  if (from >= 0) file->ReadSome(from, chunk.data, sizeof chunk.data);
+}
+
+std::int32_t AddMember(store::Shop& shop, const store::MemberRecord& request) {
+  using namespace member_code;
+  const store::MemberNumber number = request.number;
+  if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  store::MemberRecord m = store::NewMemberRecord();
+  m.number = number;
+  TakeTerminalFields(m, request);
+
+  DataLock lock(shop.dataMutex);
+  if (store::FindMemberSlot(lock, shop, number)) return kInUseOrMissing;
+  // The index entry is undone when the record cannot be written.
+  if (!store::AddMemberRecord(lock, shop, m)) return kFileError;
+  shop.config.NewMembersToday() += 1;
+  return kDone;
+}
+
+std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request) {
+  using namespace member_code;
+  const store::MemberNumber number = request.number;
+  if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  DataLock lock(shop.dataMutex);
+  auto slot = store::FindMemberSlot(lock, shop, number);
+  if (!slot) return kInUseOrMissing;
+  auto file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
+  store::MemberRecord m;
+  if (!file || !file->ReadSlot(*slot, &m, sizeof m)) return kFileError;
+  TakeTerminalFields(m, request);
+  store::SetMemberPrefix(lock, shop, *slot, m.lastName.View());
+  if (!file->WriteSlot(*slot, &m, sizeof m)) return kWriteFailed;
+  return kDone;
+}
+
+// --- dispatch ----------------------------------------------------------------------------------
+
+std::uint32_t ClientServiceHandler::Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
+                                         std::vector<std::uint8_t>& out) {
+  if (std::uint32_t status = CheckClientRequest(opnum, stub); status != 0) return status;
+  store::Shop& shop = *shop_;
+  rpc::NdrWriter writer(out);
+  switch (static_cast<ClientOp>(opnum)) {
+    case ClientOp::FilmLookup: {
+      auto key = FromWire<FilmKey>(kFilmKeyLayout, stub);
+      Marshal(kFilmRecordLayout, FilmLookup(shop, *key), out);
+      break;
+    }
+    case ClientOp::MemberLookup: {
+      auto key = FromWire<MemberKey>(kMemberKeyLayout, stub);
+      Marshal(kMemberRecordLayout, MemberLookup(shop, *key), out);
+      break;
+    }
+    case ClientOp::Settings:
+      Marshal(kConfigSnapshotLayout, SettingsSnapshot(shop), out);
+      break;
+    case ClientOp::NextMemberNumber: {
+      auto text = NextMemberNumberText(shop);
+      writer.Bytes(text.data(), text.size());
+      break;
+    }
+    case ClientOp::FetchFile: {
+      auto chunk = FromWire<FileChunk>(kFileChunkLayout, stub);
+      FetchFile(shop, *chunk);
+      Marshal(kFileChunkLayout, *chunk, out);
+      break;
+    }
+    case ClientOp::AddMember:
+    case ClientOp::AmendMember: {
+      auto image = FromWire<ClientMemberImage>(kMemberRecordLayout, stub);
+      store::MemberRecord request = MemberFromClientImage(*image);
+      writer.Long(static_cast<ClientOp>(opnum) == ClientOp::AddMember ? AddMember(shop, request)
+                                                                      : AmendMember(shop, request));
+      break;
+    }
+    case ClientOp::ClientRental: {
+      auto request = FromWire<counter::ClientRentalRequest>(kClientRentalLayout, stub);
+      writer.Long(counter::ClientRental(shop, *request));
+      break;
+    }
+    case ClientOp::ClientReturn: {
+      auto request = FromWire<counter::ClientReturnRequest>(kClientReturnLayout, stub);
+      writer.Long(counter::ClientReturn(shop, *request));
+      break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace kv::net

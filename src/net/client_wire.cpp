@@ -1,0 +1,115 @@
+#include "net/client_wire.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "net/rpc/pdu.h"
+
+namespace kv::net {
+
+namespace {
+
+// Copies a text up to its terminating zero into a zero-filled area.
+void CopyText(char* to, std::size_t size, std::string_view text) {
+  std::memset(to, 0, size);
+  if (!text.empty()) std::memcpy(to, text.data(), std::min(text.size(), size));
+}
+
+}  // namespace
+
+ClientMemberImage ClientImageOf(const store::MemberRecord& member) {
+  ClientMemberImage image;
+  std::memcpy(image.bytes, &member, sizeof image.bytes);
+  return image;
+}
+
+store::MemberRecord MemberFromClientImage(const ClientMemberImage& image) {
+  store::MemberRecord member;
+  std::memset(&member, 0, sizeof member);
+  std::memcpy(&member, image.bytes, sizeof image.bytes);
+  return member;
+}
+
+ConfigSnapshot MakeConfigSnapshot(const store::StoreHeading& heading,
+                                  const store::ConfigRecord& c) {
+  ConfigSnapshot s;
+  std::memset(&s, 0, sizeof s);
+  for (int i = 0; i < 6; ++i) CopyText(s.headingLines[i], 60, heading.lines[i].View());
+  CopyText(s.returnDeadline, sizeof s.returnDeadline, c.returnDeadline.View());
+  std::memcpy(s.categoryCodes1, c.categoryCodes1, sizeof s.categoryCodes1);
+  s.closedDay = c.closedDay;
+  std::memcpy(s.rentalPrice, c.rentalPrice, sizeof s.rentalPrice);
+  s.dayReturnPrice = c.dayReturnPrice;
+  s.lastUseDay = c.lastUseDay;
+  s.takingsToday = c.takingsToday;
+  s.takingsLastDay = c.takingsLastDay;
+  std::memcpy(s.returnsLog, c.returnsLog, sizeof s.returnsLog);
+  std::memcpy(s.rentalsLog, c.rentalsLog, sizeof s.rentalsLog);
+  std::memcpy(s.counters, c.counters, sizeof s.counters);
+  std::memcpy(s.settings64, c.settings64, sizeof s.settings64);
+  s.transactionNumber = c.transactionNumber;
+  s.returnAllItems = c.returnAllItems;
+  CopyText(s.currencySymbol, sizeof s.currencySymbol, c.currencySymbol.View());
+  std::memcpy(s.dailySpare, &c.dailySpare, sizeof s.dailySpare);
+  std::memcpy(s.categoryCodes2AndFormat, c.categoryCodes2, sizeof c.categoryCodes2);
+  CopyText(s.categoryCodes2AndFormat + sizeof c.categoryCodes2,
+           sizeof s.categoryCodes2AndFormat - sizeof c.categoryCodes2, c.filmFormat.View());
+  std::memcpy(s.dayFigures, c.dayFigures, sizeof s.dayFigures);
+  for (int i = 0; i < 20; ++i) CopyText(s.operatorNames2 + 20 * i, 20, c.operatorNames2[i].View());
+  // The password slots, their spare bytes and the setup version, as kv.cfg keeps them.
+  for (int i = 0; i <= store::kOperators; ++i)
+    CopyText(s.operatorPasswords + 9 * i, 9, c.operatorPasswords[i].View());
+  std::memcpy(s.operatorPasswords + sizeof c.operatorPasswords, c.operatorPasswordsSpare,
+              sizeof c.operatorPasswordsSpare);
+  s.operatorPasswords[399] = static_cast<char>(c.operatorSetupVersion);
+  std::memcpy(s.customReceipt, c.customReceipt, sizeof s.customReceipt);
+  std::memcpy(s.bandDays, c.bandDays, sizeof s.bandDays);
+  std::memcpy(s.spare1, c.spare1, sizeof s.spare1);
+  CopyText(s.printerName, sizeof s.printerName, c.printerName.View());
+  CopyText(s.printerDriver, sizeof s.printerDriver, c.printerDriver.View());
+  CopyText(s.tillPrinterOn, sizeof s.tillPrinterOn, c.tillPrinterOn.View());
+  s.currentOperator = c.currentOperator;
+  for (int i = 0; i < 10; ++i) CopyText(s.operatorNames1 + 30 * i, 30, c.operatorNames1[i].View());
+  std::memcpy(s.spare4, c.spare4, sizeof s.spare4);
+  std::memcpy(s.spare5, c.spare5, sizeof s.spare5);
+  CopyText(s.receiptFooter, sizeof s.receiptFooter, c.receiptFooter.View());
+  CopyText(s.taxDescriptions, 10, c.tax1Description.View());
+  CopyText(s.taxDescriptions + 10, 12, c.tax2Description.View());
+  std::memcpy(s.spare6, c.spare6, sizeof s.spare6);
+  std::memcpy(s.options, c.options, sizeof s.options);
+  std::memcpy(s.spare7, c.spare7, sizeof s.spare7);
+  std::memcpy(s.spare8, c.spare8, sizeof s.spare8);
+  return s;
+}
+
+std::uint32_t CheckClientRequest(std::uint16_t opnum, std::span<const std::uint8_t> stub) {
+  if (opnum > kLastClientOp) return rpc::kFaultOpRange;
+  bool ok = true;
+  switch (static_cast<ClientOp>(opnum)) {
+    case ClientOp::FilmLookup:
+      ok = FromWire<FilmKey>(kFilmKeyLayout, stub).has_value();
+      break;
+    case ClientOp::MemberLookup:
+      ok = FromWire<MemberKey>(kMemberKeyLayout, stub).has_value();
+      break;
+    case ClientOp::Settings:
+    case ClientOp::NextMemberNumber:
+      break;
+    case ClientOp::FetchFile:
+      ok = FromWire<FileChunk>(kFileChunkLayout, stub).has_value();
+      break;
+    case ClientOp::AddMember:
+    case ClientOp::AmendMember:
+      ok = FromWire<ClientMemberImage>(kMemberRecordLayout, stub).has_value();
+      break;
+    case ClientOp::ClientRental:
+      ok = FromWire<counter::ClientRentalRequest>(kClientRentalLayout, stub).has_value();
+      break;
+    case ClientOp::ClientReturn:
+      ok = FromWire<counter::ClientReturnRequest>(kClientReturnLayout, stub).has_value();
+      break;
+  }
+  return ok ? 0 : rpc::kFaultBadStubData;
+}
+
+}  // namespace kv::net

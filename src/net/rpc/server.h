@@ -1,0 +1,60 @@
+// The transports of the client-terminal interface: TCP (loopback unless an allow-list names
+// other clients) and a local stream socket, served by a pool of call threads. Each connection
+// reads whole fragments with bounded sizes and times, and hands them to its RpcConnection.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/rpc/connection.h"
+
+namespace kv::net::rpc {
+
+struct TcpEndpoint {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 0;  // 0: any free port
+};
+
+struct ServerOptions {
+  std::vector<TcpEndpoint> tcp;
+  std::string localPath;           // empty: no local socket
+  std::vector<std::string> allow;  // client networks; empty: loopback only
+  int callThreads = 10;            // at most this many calls run at once
+  std::size_t maxConnections = 64;
+  std::chrono::milliseconds idleTimeout{std::chrono::minutes(5)};  // between calls
+  std::chrono::milliseconds ioTimeout{std::chrono::seconds(20)};   // inside one fragment
+  ConnectionLimits limits;
+};
+
+enum class ServerError {
+  None,
+  Endpoint,      // an address, port or socket cannot be used, or is in use
+  Registration,  // the call threads cannot be started
+};
+
+class RpcServer {
+ public:
+  RpcServer(CallHandler& handler, ServerOptions options);
+  ~RpcServer();
+  RpcServer(const RpcServer&) = delete;
+  RpcServer& operator=(const RpcServer&) = delete;
+
+  // Opens every endpoint and starts serving; `detail` says what failed.
+  ServerError Start(std::string* detail = nullptr);
+  // Closes the endpoints, ends the connections after their current call, and removes the
+  // local socket file.
+  void Stop();
+
+  // "ncacn_ip_tcp:127.0.0.1[4270]", "ncacn_unix_stream:[/data/rpct]".
+  std::vector<std::string> StringBindings() const;
+  std::vector<std::uint16_t> TcpPorts() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kv::net::rpc

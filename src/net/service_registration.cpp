@@ -1,0 +1,127 @@
+#include "net/service_registration.h"
+
+#include <filesystem>
+
+#include "net/client_service.h"
+#include "shell/session.h"
+#include "store/data_file.h"
+
+namespace kv::net {
+
+struct ClientService::Impl {
+  Impl(store::Shop& s, rpc::ServerOptions options)
+      : shop(s), handler(s), server(handler, std::move(options)) {}
+  store::Shop& shop;
+  ClientServiceHandler handler;
+  rpc::RpcServer server;
+  bool published = false;
+};
+
+namespace {
+
+rpc::ServerOptions OptionsFor(const store::Shop& shop, const ServiceSettings& settings) {
+  rpc::ServerOptions o = settings.tuning;
+  o.tcp = settings.tcp;
+  o.allow = settings.allow;
+  o.localPath = settings.localSocket ? (shop.dataDir / kLocalSocketName).string() : std::string();
+  return o;
+}
+
+}  // namespace
+
+ClientService::ClientService(store::Shop& shop, const ServiceSettings& settings)
+    : impl_(std::make_unique<Impl>(shop, OptionsFor(shop, settings))) {}
+
+ClientService::~ClientService() {
+  Stop();
+}
+
+rpc::ServerError ClientService::Start(std::string* detail) {
+  return impl_->server.Start(detail);
+}
+
+bool ClientService::Publish() {
+  std::string text;
+  for (const std::string& b : StringBindings()) text += b + "\n";
+  impl_->published =
+      store::WriteWholeFile(impl_->shop.dataDir, kBindingsFile, text.data(), text.size());
+  return impl_->published;
+}
+
+void ClientService::Stop() {
+  impl_->server.Stop();
+  if (impl_->published) {
+    std::error_code ec;
+    std::filesystem::remove(impl_->shop.dataDir / kBindingsFile, ec);
+    impl_->published = false;
+  }
+}
+
+std::vector<std::string> ClientService::StringBindings() const {
+  return impl_->server.StringBindings();
+}
+std::vector<std::uint16_t> ClientService::TcpPorts() const {
+  return impl_->server.TcpPorts();
+}
+
+bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
+                        std::unique_ptr<ClientService>& service) {
+  auto fail = [&](std::string_view message) {
+    service.reset();
+    shop.ui.Message(message, "Problem");
+    return false;
+  };
+  service = std::make_unique<ClientService>(shop, settings);
+  std::string detail;
+  switch (service->Start(&detail)) {
+    case rpc::ServerError::None:
+      break;
+    case rpc::ServerError::Endpoint:
+      return fail("Invalid NP");
+    case rpc::ServerError::Registration:
+      return fail("Registering server");
+  }
+  std::vector<std::string> bindings = service->StringBindings();
+  if (bindings.empty()) return fail("Server bindings");
+  if (!service->Publish()) return fail("Bindings");
+  for (const std::string& b : bindings) shop.ui.Panel("/.:/Autohandle_rpct " + b);
+  return true;
+}
+
+ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
+                                   std::unique_ptr<ClientService>& service) {
+  {
+    store::DataLock lock(shop.dataMutex);
+    if (shop.config.Option(store::option::kServerOff) != 0) return ServiceStart::Off;
+  }
+  if (!StartClientService(shop, settings, service)) return ServiceStart::Failed;
+  shop.ui.Panel("Server service initialized.");
+  shop.ui.Panel("    ");
+  return ServiceStart::Started;
+}
+
+namespace {
+
+// The service as the counter program's start-up sees it; the session writes the
+// "Server service initialized." lines itself.
+class CounterClientService : public shell::ClientService {
+ public:
+  explicit CounterClientService(ServiceSettings settings) : settings_(std::move(settings)) {}
+  bool Start(store::Shop& shop) override {
+    return net::StartClientService(shop, settings_, service_);
+  }
+  void Stop() override { service_.reset(); }
+
+ private:
+  ServiceSettings settings_;
+  std::unique_ptr<net::ClientService> service_;
+};
+
+}  // namespace
+
+void UseClientServiceAtStart(const ServiceSettings& settings) {
+  shell::SetClientServiceFactory(
+      [settings] { return std::make_unique<CounterClientService>(settings); });
+}
+
+}  // namespace kv::net

@@ -1,0 +1,286 @@
+// Client rentals and returns (operations 7 and 8): checks before any write, the record updates,
+// the figures, the balance rule and the log.
+#include <cstring>
+#include <thread>
+
+#include "counter/pricing.h"
+#include "net/client_calls.h"
+#include "service_fixture.h"
+#include "store/record_files.h"
+
+namespace kv::test {
+namespace {
+
+using namespace kv::net;
+using counter::ClientRentalRequest;
+using counter::ClientReturnRequest;
+
+ClientRentalRequest Rent(std::int64_t member, std::vector<std::int64_t> items, int days = 3) {
+  ClientRentalRequest r{};
+  std::strcpy(r.clientText, "TERMINAL 2");
+  r.member = member;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    r.items[i] = items[i];
+    r.days[i] = days;
+  }
+  return r;
+}
+
+ClientReturnRequest Return(std::int64_t member, std::vector<std::int64_t> items) {
+  ClientReturnRequest r{};
+  std::strcpy(r.clientText, "TERMINAL 3");
+  r.member = member;
+  for (std::size_t i = 0; i < items.size(); ++i) r.items[i] = items[i];
+  return r;
+}
+
+class ClientTransactions : public ServedShop {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 12; ++n) shop.films.push_back(Film(n, "FILM " + std::to_string(n), 2));
+    shop.members = {Member(100, "SMITH", "JOHN"), Member(101, "JONES"), Member(102, "BROWN")};
+    // Member 101 holds films 1-6 in slots 0-5.
+    for (int s = 0; s < 6; ++s) {
+      shop.members[1].onLoan[s] = s + 1;
+      shop.films[static_cast<std::size_t>(s)].onLoanTo = 101;
+    }
+    shop.members[1].transactionOpen = 2;
+    shop.members[1].transactionTotal = 6.0f;
+    shop.config.SetBandPrice(2, 250);
+    shop.config.SetBandOverdue(2, 100);
+    shop.config.SetCategoryCode(3, "ACT");
+    shop.config.filmFormat = "VHS";
+    shop.config.gameFormat = "PLAY";
+    Serve();
+  }
+  std::int32_t Rental(const ClientRentalRequest& r) {
+    return CallClientRental(*client, r).value_or(-1);
+  }
+  std::int32_t Returned(const ClientReturnRequest& r) {
+    return CallClientReturn(*client, r).value_or(-1);
+  }
+  store::FilmRecord FilmOnDisk(int number) { return shop.ReadFilm(number - 1); }
+};
+
+TEST_F(ClientTransactions, RentalChecksComeBeforeAnyWrite) {
+  const std::string filmsBefore = shop.ReadFile("film.dat");
+  const std::string membersBefore = shop.ReadFile("member.dat");
+  struct Case {
+    ClientRentalRequest request;
+    std::int32_t code;
+  } cases[] = {
+      {Rent(0, {7}), 2},
+      {Rent(20000000000001LL, {7}), 2},
+      {Rent(555, {7}), 3},
+      {Rent(100, {7, 99}), 3},            // the second item is not in the index
+      {Rent(100, {7, 1}), 12},            // the second item is on loan: the first stays in stock
+      {Rent(100, {7, 0, 7}), 12},         // the same item twice
+      {Rent(101, {7, 8, 9, 10, 11}), 8},  // 6 held + 5 is more than 10
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rental(c.request), c.code) << c.request.member.Get();
+  EXPECT_EQ(shop.ReadFile("film.dat"), filmsBefore);
+  EXPECT_EQ(shop.ReadFile("member.dat"), membersBefore);
+  EXPECT_EQ(shop.shop().config.transactionNumber, 0);
+}
+
+TEST_F(ClientTransactions, RentalFillsFreeSlotsMovesTheItemOnAndCounts) {
+  // Film 7 was last rented two days ago on the days marked in its maps.
+  {
+    store::DataLock lock(shop.shop().dataMutex);
+    store::FilmRecord f = FilmOnDisk(7);
+    f.lastRental = "09:0013/12/2026";
+    f.SetRentalMap30(0b101);
+    f.rentalDays7 = 0b11;
+    f.lastRenters[0] = 1;
+    f.lastRenters[1] = 2;
+    f.lastRenters[2] = 3;
+    f.category = "ACT";
+    ASSERT_TRUE(store::WriteFilmSlot(lock, shop.shop(), 6, f));
+  }
+  ClientRentalRequest r = Rent(101, {0, 7, 0, 8});  // sparse entries
+  r.days[3] = 0;                                    // film 8 is a day return
+  r.offer = 2;
+  r.balanceBefore = 0.0f;
+  r.balanceAfter = 1.5f;  // the balance on file is as the terminal read it
+  r.rentalValue = 5.0f;
+  r.takings = 5.0f;
+  r.rentalCredits = 4;
+  ASSERT_EQ(Rental(r), 0);
+
+  const std::string now = "10:3015/12/2026";
+  store::FilmRecord f7 = FilmOnDisk(7), f8 = FilmOnDisk(8);
+  EXPECT_EQ(f7.onLoanTo, 101);
+  EXPECT_EQ(f7.rentalCount, 1);
+  EXPECT_FLOAT_EQ(f7.totalRevenue, 2.5f);
+  EXPECT_EQ(f7.lastRental.View(), now);
+  EXPECT_EQ(f7.dueBack.View(), counter::DueStampAfter(3, shop.clock.Now()));
+  EXPECT_EQ(f7.dueBack.View(), "10:3018/12/2026");
+  EXPECT_EQ(f7.RentalMap30() & 0x3fffffffu, 0b10101u);
+  EXPECT_EQ(f7.rentalDays7 & 0x7f, 0b1101);
+  EXPECT_EQ(f7.lastRenters[0], 2);
+  EXPECT_EQ(f7.lastRenters[2], 101);
+  EXPECT_EQ(f8.dueBack.View(), now);  // day return: due at the rental time
+  EXPECT_FLOAT_EQ(f8.totalRevenue, 2.5f);
+  EXPECT_EQ(f8.RentalMap30(), 1u);  // never rented before
+
+  store::MemberRecord m = shop.ReadMember(1);
+  EXPECT_EQ(m.onLoan[6], 7);
+  EXPECT_EQ(m.onLoan[7], 8);
+  EXPECT_EQ(m.onLoanRented[6].View(), now);
+  EXPECT_EQ(m.onLoanDue[6].View(), "10:3018/12/2026");
+  EXPECT_EQ(m.lastUsed.View(), now);
+  EXPECT_EQ(m.totalRented, 2);
+  EXPECT_EQ(m.transactionOpen, 2);
+  EXPECT_FLOAT_EQ(m.balance, 1.5f);
+  EXPECT_FLOAT_EQ(m.transactionTotal, 11.0f);  // rental value + the previous value
+  EXPECT_EQ(m.rentalCredits, 4);
+
+  const store::ConfigRecord& c = shop.shop().config;
+  EXPECT_EQ(c.transactionNumber, 1);
+  EXPECT_FLOAT_EQ(c.takingsToday, 5.0f);
+  EXPECT_EQ(c.rentalsLog[0], 2);
+  EXPECT_EQ(c.rentalsLog[18], 7);
+  EXPECT_EQ(c.rentalsLog[19], 8);
+  EXPECT_EQ(c.counters[60], 2);
+  EXPECT_EQ(c.counters[70], 2);
+  EXPECT_EQ(c.counters[62], 1);  // film 7, band 2
+  EXPECT_EQ(c.counters[69], 1);  // film 8, a day return
+  EXPECT_EQ(c.counters[82], 2);  // both in category 3, "ACT"
+  EXPECT_EQ(c.counters[92], 2);
+  EXPECT_FLOAT_EQ(c.DayFigure(403), 2.0f);  // format "VHS"
+  EXPECT_FLOAT_EQ(c.DayFigure(408), 2.0f);  // offer 2
+
+  EXPECT_NE(shop.ReadFile("bun4.dat")
+                .find("\r\n10:30 15/12/2026 Client rental: 2"
+                      "\r\nClient: TERMINAL 2\r\n"
+                      "Member 101 JONES, 2 items\r\nTakings: 5.00\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ClientTransactions, RentalEdgeCases) {
+  // Nothing requested for a member with nothing on loan.
+  ASSERT_EQ(Rental(Rent(100, {})), 0);
+  store::MemberRecord m = shop.ReadMember(0);
+  EXPECT_EQ(m.transactionOpen, 0);
+  EXPECT_NE(shop.ReadFile("bun4.dat").find("Member 100 SMITH, 0 items\r\n"), std::string::npos);
+
+  // A member holding 6 can take 4.
+  EXPECT_EQ(Rental(Rent(101, {7, 8, 9, 10})), 0);
+  EXPECT_EQ(shop.ReadMember(1).onLoan[9], 10);
+
+  // The balance changed meanwhile: it moves by the terminal's difference.
+  {
+    store::DataLock lock(shop.shop().dataMutex);
+    store::MemberRecord brown = shop.ReadMember(2);
+    brown.balance = 7.0f;
+    ASSERT_TRUE(store::WriteMemberSlot(lock, shop.shop(), 2, brown));
+  }
+  ClientRentalRequest r = Rent(102, {11});
+  r.balanceBefore = 5.0f;
+  r.balanceAfter = 0.0f;
+  ASSERT_EQ(Rental(r), 0);
+  EXPECT_FLOAT_EQ(shop.ReadMember(2).balance, 2.0f);
+}
+
+TEST_F(ClientTransactions, ReturnChecksComeBeforeAnyWrite) {
+  {
+    store::DataLock lock(shop.shop().dataMutex);
+    store::RemoveFilmEntry(lock, shop.shop(), 2);  // film 2 deleted while on loan
+  }
+  ASSERT_EQ(Rental(Rent(102, {7})), 0);
+  const std::string filmsBefore = shop.ReadFile("film.dat");
+  const std::string membersBefore = shop.ReadFile("member.dat");
+  struct Case {
+    ClientReturnRequest request;
+    std::int32_t code;
+  } cases[] = {
+      {Return(-1, {1}), 2},
+      {Return(555, {1}), 3},
+      {Return(100, {1}), 8},      // nothing on loan
+      {Return(101, {1, 7}), 12},  // film 7 is on loan to someone else
+      {Return(101, {1, 1}), 12},
+      {Return(101, {1, 2}), 3},  // the second item is no longer in the index
+  };
+  for (const Case& c : cases) EXPECT_EQ(Returned(c.request), c.code) << c.request.member.Get();
+  EXPECT_EQ(shop.ReadFile("film.dat"), filmsBefore);
+  EXPECT_EQ(shop.ReadFile("member.dat"), membersBefore);
+  EXPECT_EQ(FilmOnDisk(1).onLoanTo, 101);
+  EXPECT_EQ(shop.ReadMember(1).onLoan[0], 1);
+}
+
+TEST_F(ClientTransactions, ReturnClearsLoansHistoryAndFigures) {
+  ClientReturnRequest r = Return(101, {3, 1});
+  r.balanceBefore = 0.0f;
+  r.balanceAfter = 1.5f;
+  r.takings = 1.0f;
+  ASSERT_EQ(Returned(r), 0);
+  store::FilmRecord f3 = FilmOnDisk(3);
+  EXPECT_EQ(f3.onLoanTo, 0);
+  EXPECT_EQ(f3.dueBack.View(), std::string(15, ' '));
+  EXPECT_FLOAT_EQ(f3.totalRevenue, 1.0f);  // one day of the band's overdue rate
+  store::MemberRecord m = shop.ReadMember(1);
+  EXPECT_EQ(m.onLoan[0], 0);
+  EXPECT_EQ(m.onLoan[2], 0);
+  EXPECT_EQ(m.onLoan[1], 2);
+  EXPECT_EQ(m.transactionOpen, 2);
+  EXPECT_EQ(m.lastItems[8], 3);
+  EXPECT_EQ(m.lastItems[9], 1);
+  EXPECT_EQ(m.lastItemsReturned[9].View(), "10:3015/12/2026");
+  EXPECT_EQ(m.lastReturned.View(), "10:3015/12/2026");
+  EXPECT_FLOAT_EQ(m.balance, 1.5f);
+  const store::ConfigRecord& c = shop.shop().config;
+  EXPECT_EQ(c.returnsLog[0], 2);
+  EXPECT_EQ(c.returnsLog[19], 1);
+  EXPECT_FLOAT_EQ(c.takingsToday, 1.0f);
+  EXPECT_NE(shop.ReadFile("bun4.dat")
+                .find("\r\n10:30 15/12/2026 Client return\r\nClient: TERMINAL "
+                      "3\r\nMember 101 JONES\r\nTakings: 1.00\r\n"),
+            std::string::npos);
+
+  // The last items back: nothing is open any more.
+  ASSERT_EQ(Returned(Return(101, {2, 4, 5, 6})), 0);
+  EXPECT_EQ(shop.ReadMember(1).transactionOpen, 0);
+  EXPECT_EQ(Returned(Return(101, {2})), 8);
+}
+
+// Terminals renting and returning for one member at once never lose an update.
+TEST_F(ClientTransactions, ConcurrentRentalsAndReturnsForOneMember) {
+  constexpr int kTerminals = 4, kRounds = 15;
+  std::vector<std::thread> terminals;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kTerminals; ++t) {
+    terminals.emplace_back([&, t] {
+      auto c = Connect();
+      if (!c) {
+        ++failures;
+        return;
+      }
+      const std::int64_t item = 7 + t;
+      for (int round = 0; round < kRounds; ++round) {
+        ClientRentalRequest rent = Rent(100, {item});
+        rent.takings = 1.0f;
+        ClientReturnRequest back = Return(100, {item});
+        back.takings = 1.0f;
+        if (CallClientRental(*c, rent) != 0 || CallClientReturn(*c, back) != 0) ++failures;
+      }
+    });
+  }
+  for (auto& t : terminals) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  store::MemberRecord m = shop.ReadMember(0);
+  EXPECT_EQ(m.totalRented, kTerminals * kRounds);
+  EXPECT_EQ(m.transactionOpen, 0);
+  for (int s = 0; s < 10; ++s) EXPECT_EQ(m.onLoan[s], 0);
+  for (int t = 0; t < kTerminals; ++t) {
+    EXPECT_EQ(FilmOnDisk(7 + t).rentalCount, kRounds);
+    EXPECT_EQ(FilmOnDisk(7 + t).onLoanTo, 0);
+  }
+  const store::ConfigRecord& c = shop.shop().config;
+  EXPECT_EQ(c.rentalsLog[0], kTerminals * kRounds);
+  EXPECT_EQ(c.returnsLog[0], kTerminals * kRounds);
+  EXPECT_EQ(c.transactionNumber, kTerminals * kRounds);
+  EXPECT_FLOAT_EQ(c.takingsToday, 2.0f * kTerminals * kRounds);
+}
+
+}  // namespace
+}  // namespace kv::test

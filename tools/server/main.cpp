@@ -1,0 +1,170 @@
+// kavendo-server: runs a shop without a display for a back-office machine. It opens the data
+// files, serves the client terminals until SIGINT or SIGTERM, then shuts the shop down in order.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/rpc/client.h"
+#include "net/service_registration.h"
+#include "shell/session.h"
+#include "store/operations_log.h"
+#include "store/shop.h"
+#include "ui/printing.h"
+#include "ui/ui.h"
+
+namespace {
+
+// Messages go to standard error; questions take their default (a usage-gap warning is
+// accepted and remembered for the log); panel lines go to standard output.
+class ConsoleUi : public kv::ui::Ui {
+ public:
+  void Message(std::string_view text, std::string_view caption) override {
+    std::lock_guard g(mutex_);
+    std::cerr << caption << ": " << text << std::endl;
+  }
+  kv::ui::Answer Ask(std::string_view text, std::string_view caption,
+                     kv::ui::Buttons buttons) override {
+    std::lock_guard g(mutex_);
+    // A headless server never makes a new shop on its own: a wrong --data stays an error.
+    if (caption == "New shop") {
+      std::cerr << caption << ": " << text << " (declined)" << std::endl;
+      return kv::ui::Answer::No;
+    }
+    std::cerr << caption << ": " << text << " (accepted)" << std::endl;
+    accepted.push_back(std::string(text));
+    return buttons == kv::ui::Buttons::YesNo || buttons == kv::ui::Buttons::YesNoCancel
+               ? kv::ui::Answer::Yes
+               : kv::ui::Answer::Ok;
+  }
+  std::optional<std::string> Prompt(std::string_view, std::string_view,
+                                    kv::ui::PromptKind) override {
+    return std::nullopt;
+  }
+  std::optional<kv::ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
+    return std::nullopt;
+  }
+  std::string Run(kv::ui::Form&) override { return {}; }
+  void Beep() override {}
+  void Panel(std::string_view line) override {
+    std::lock_guard g(mutex_);
+    std::cout << line << std::endl;
+  }
+  void Busy(bool) override {}
+
+  std::vector<std::string> accepted;
+
+ private:
+  std::mutex mutex_;
+};
+
+class NoPrinting : public kv::ui::Printing {
+ public:
+  std::optional<kv::ui::PrintSetup> PrintDialog() override { return std::nullopt; }
+  std::vector<std::string> Printers() override { return {}; }
+  std::string DefaultPrinter() override { return {}; }
+  std::unique_ptr<kv::ui::PrintDocument> Open(const kv::ui::PrintSetup&, const std::string&,
+                                              bool) override {
+    return nullptr;
+  }
+};
+
+int Usage() {
+  std::cerr << "usage: kavendo-server --data DIR [--tcp-port N] [--listen ADDR:PORT]...\n"
+               "                      [--allow ADDR[/BITS]]... [--no-local-socket]\n"
+               "Serves the shop in DIR to the client terminals until SIGINT or SIGTERM.\n"
+               "TCP listens on 127.0.0.1 unless --listen is given; listening on another\n"
+               "address needs --allow, which then lists every client network allowed.\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dataDir;
+  kv::net::ServiceSettings settings;
+  std::uint16_t tcpPort = kv::net::kDefaultTcpPort;
+  std::vector<kv::net::rpc::TcpEndpoint> listen;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--data") {
+      dataDir = value();
+    } else if (a == "--tcp-port") {
+      std::string v = value();
+      char* end = nullptr;
+      long port = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != 0 || port < 0 || port > 65535) return Usage();
+      tcpPort = static_cast<std::uint16_t>(port);
+    } else if (a == "--listen") {
+      auto hp = kv::net::rpc::ParseHostPort(value());
+      if (!hp) return Usage();
+      listen.push_back({hp->first, hp->second});
+    } else if (a == "--allow") {
+      std::string v = value();
+      if (v.empty()) return Usage();
+      settings.allow.push_back(v);
+    } else if (a == "--no-local-socket") {
+      settings.localSocket = false;
+    } else {
+      return Usage();
+    }
+  }
+  if (dataDir.empty()) return Usage();
+  settings.tcp =
+      listen.empty() ? std::vector<kv::net::rpc::TcpEndpoint>{{"127.0.0.1", tcpPort}} : listen;
+
+  // The signals are taken by sigwait below, never by a service thread.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  auto directoryLock = kv::shell::DirectoryLock::Acquire(dataDir);
+  if (!directoryLock) {
+    std::cerr << "Another copy of the program is using " << dataDir << "\n";
+    return 1;
+  }
+  ConsoleUi ui;
+  kv::ui::SystemClock clock;
+  NoPrinting printing;
+  kv::store::Shop shop(dataDir, ui, clock, printing);
+  // The counter program's own start and shutdown, without windows and without a logon: the
+  // operator of the last run stays the current one.
+  kv::shell::Session session(shop);
+  if (!session.OpenMainWindow(kv::shell::DisplayInfo{})) return 1;
+  {
+    kv::store::DataLock lock(shop.dataMutex);
+    shop.operatorNumber = shop.config.currentOperator;
+    const kv::ui::LocalTime now = shop.clock.Now();
+    for (const std::string& text : ui.accepted)
+      kv::store::AppendLog(
+          lock, shop, kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n");
+  }
+
+  std::unique_ptr<kv::net::ClientService> service;
+  switch (kv::net::RegisterClientService(shop, settings, service)) {
+    case kv::net::ServiceStart::Failed:
+      return 1;
+    case kv::net::ServiceStart::Off:
+      ui.Message("The \"Server service\" option is off: nothing to serve.", "Problem");
+      break;
+    case kv::net::ServiceStart::Started: {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      // No call may commit after kv.cfg has been saved.
+      service->Stop();
+      break;
+    }
+  }
+  session.Shutdown();
+  return 0;
+}
