@@ -92,7 +92,7 @@ ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& set
                                    std::unique_ptr<ClientService>& service) {
   {
     store::DataLock lock(shop.dataMutex);
-    if (shop.config.Option(store::option::kServerOff) != 0) return ServiceStart::Off;
+    if (!shop.config.ServerServiceOn()) return ServiceStart::Off;
   }
   if (!StartClientService(shop, settings, service)) return ServiceStart::Failed;
   shop.ui.Panel("Server service initialized.");

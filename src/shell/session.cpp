@@ -309,7 +309,7 @@ void Session::AfterSplash() {
 
 bool Session::StartClientService() {
   if (startFailed_) return true;
-  if (shop_.config.Option(store::option::kServerOff) == 2) return true;
+  if (!shop_.config.ServerServiceOn()) return true;
   const auto& factory = ServiceFactory();
   if (!factory) return true;
   service_ = factory();
@@ -387,6 +387,11 @@ void Session::Run(int command) {
 void Session::Shutdown() {
   if (startFailed_ || !opened_ || shutDown_) return;
   shutDown_ = true;
+  // Clients stop first, so no client commit lands after the configuration is written.
+  if (service_) {
+    service_->Stop();
+    service_.reset();
+  }
   const ui::LocalTime now = shop_.clock.Now();
   {
     store::DataLock lock(shop_.dataMutex);
@@ -408,10 +413,6 @@ void Session::Shutdown() {
       lock.Release();
       shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", kProblem);
     }
-  }
-  if (service_) {
-    service_->Stop();
-    service_.reset();
   }
 }
 

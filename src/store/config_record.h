@@ -181,6 +181,8 @@ struct ConfigRecord {
   std::int64_t MemberStart() const { return settings64[setting::kMemberStart]; }
   std::int64_t GameStart() const { return settings64[setting::kGameStart]; }
   std::int32_t LogCapacity() const { return options[option::kLogCapacity]; }
+  // "Server service": 0 runs the client-terminal service; any other value keeps it off.
+  bool ServerServiceOn() const { return options[option::kServerOff] == 0; }
 
   // Special offer k (1..4): total in pence and days.
   I64& OfferTotal(int k) { return settings64[38 + 2 * k]; }

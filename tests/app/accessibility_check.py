@@ -66,16 +66,19 @@ def main():
         by(pyatspi.ROLE_PUSH_BUTTON, "Cancel")
         search = by(pyatspi.ROLE_PUSH_BUTTON, "Search")
 
-        # Type as the keyboard does; capitals come from the form's typing rule.
+        # Type as the keyboard does; capitals come from the form's typing rule. Wait for the
+        # focus and for the text, as a loaded machine may be slow to deliver either.
         entry.queryComponent().grabFocus()
-        time.sleep(0.3)
+        wait_for(lambda: True if entry.getState().contains(pyatspi.STATE_FOCUSED) else None,
+                 "focus on the entry")
         for ch in "alien":
             pyatspi.Registry.generateKeyboardEvent(ord(ch), None, pyatspi.KEY_SYM)
             time.sleep(0.05)
-        time.sleep(0.5)
-        text = entry.queryText().getText(0, -1)
-        if text != "ALIEN":
-            raise SystemExit("typed text reads %r" % text)
+        try:
+            wait_for(lambda: True if entry.queryText().getText(0, -1) == "ALIEN" else None,
+                     "typed text", seconds=20)
+        except SystemExit:
+            raise SystemExit("typed text reads %r" % entry.queryText().getText(0, -1))
 
         action = search.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
