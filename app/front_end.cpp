@@ -19,6 +19,8 @@
 #include "shell/message_panel.h"
 #include "shell/session.h"
 #include "shell/till.h"
+#include "startup_probe.h"
+#include "ui/form.h"
 #include "ui/clock.h"
 
 namespace kv::app {
@@ -58,6 +60,13 @@ int RunKavendo(const std::filesystem::path& dataDir) {
   if (!lock) return 0;
 
   QtUi ui;
+  const bool probe = StartupProbeEnabled();
+  const double opendataAlone = probe ? TimeOpendataAlone(dataDir) : 0;
+  if (probe)
+    ui.SetFormHook([opendataAlone](const ui::Form& form) {
+      if (form.id == "KAVENDO LOGON") EndStartupProbe(opendataAlone);
+      return true;  // nobody answers the tip of the day while timing
+    });
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 800, 600);
   if (!shell::CheckDesktopWidth(ui, desktop.width())) return 0;
@@ -100,7 +109,7 @@ int RunKavendo(const std::filesystem::path& dataDir) {
   bool skipShutdown = false;
   QLabel* splash = MakeSplash();
   splash->show();
-  QTimer::singleShot(kSplashMilliseconds, splash, [&] {
+  QTimer::singleShot(probe ? 0 : kSplashMilliseconds, splash, [&] {
     splash->close();
     splash->deleteLater();
     const shell::WindowPlace place = shell::MainWindowPosition(desktop.width(), desktop.height());

@@ -101,6 +101,7 @@ std::optional<int> QtUi::Select(std::string_view caption, const std::vector<std:
 
 std::string QtUi::Run(ui::Form& form) {
   CheckNotLocked();
+  if (formHook_ && formHook_(form)) return {};
   FormDialog dialog(form, Parent());
   dialog.exec();
   return dialog.pressed();

@@ -25,6 +25,8 @@ class QtUi final : public ui::Ui {
   void SetDataMutex(const store::DataMutex* mutex) { mutex_ = mutex; }
   // Where panel lines go (on the interface thread). Lines that come earlier wait for it.
   void SetPanelSink(std::function<void(const std::string&)> sink);
+  // Looked at before a form shows; true keeps the form from showing (start-up timing).
+  void SetFormHook(std::function<bool(const ui::Form&)> hook) { formHook_ = std::move(hook); }
 
   void Message(std::string_view text, std::string_view caption) override;
   ui::Answer Ask(std::string_view text, std::string_view caption, ui::Buttons buttons) override;
@@ -40,6 +42,7 @@ class QtUi final : public ui::Ui {
   void Busy(bool on) override;
 
  private:
+  std::function<bool(const ui::Form&)> formHook_;
   void CheckNotLocked() const;
   QWidget* Parent() const;
   void Deliver(const std::string& line);
