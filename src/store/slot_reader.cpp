@@ -36,7 +36,8 @@ SlotReader::SlotReader(SlotReader&& other) noexcept
       buffer_(std::move(other.buffer_)),
       first_(other.first_),
       count_(other.count_),
-      window_(other.window_) {
+      window_(other.window_),
+      failed_(other.failed_) {
   other.count_ = 0;
 }
 
@@ -68,9 +69,11 @@ bool SlotReader::Fill(std::int64_t slot) {
   window_ = std::min(window_, maxWindow);
   first_ = slot;
   count_ = 0;
+  failed_ = false;
   if (slot < 0) return false;
   std::int64_t n =
       file_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
+  failed_ = n < 0;
   count_ = n < 0 ? 0 : n / size;
   return count_ > 0;
 }
@@ -82,22 +85,25 @@ bool SlotReader::Read(std::int64_t slot, void* record) {
   return true;
 }
 
-std::optional<FilmSlotReader> FilmSlotReader::Open(const DataLock& lock, const Shop& shop) {
-  auto r = SlotReader::Open(lock, shop, kFilmFile, sizeof(FilmRecord));
-  if (!r) return std::nullopt;
-  return FilmSlotReader(std::move(*r));
-}
-
 bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
                        std::int64_t slot, FilmSlotReader& reader, FilmRecord& record,
                        bool& readFailed) {
   readFailed = false;
-  if (!PrefixMatches(shop.films, pattern, slot)) return false;
-  if (!reader.Read(slot, record)) {
-    readFailed = true;
-    return false;
-  }
-  return MatchPattern(pattern, record.title.data, sizeof(record.title.data));
+  return MatchTitleRule(shop, pattern, slot, record, [&](std::int64_t s, FilmRecord& r) {
+    readFailed = !reader.Read(s, r);
+    return !readFailed;
+  });
+}
+
+bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
+                      std::string_view firstPattern, std::int64_t slot, MemberSlotReader& reader,
+                      MemberRecord& record, bool& readFailed) {
+  readFailed = false;
+  return MatchNameRule(lock, shop, lastPattern, firstPattern, slot, record,
+                       [&](std::int64_t s, MemberRecord& r) {
+                         readFailed = !reader.Read(s, r);
+                         return !readFailed;
+                       });
 }
 
 }  // namespace kv::store
