@@ -13,6 +13,9 @@ namespace {
 // One page of slots for a jumping scan; about a megabyte for a dense one.
 constexpr std::int64_t kMinWindowBytes = 4096;
 constexpr std::size_t kMaxWindowBytes = 1 << 20;
+// A gap this small costs less to read through than a read of its own: a scan that skips no
+// more than this at a time is dense.
+constexpr std::int64_t kDenseGapBytes = 32 << 10;
 
 // One spare window per thread, kept between scans so that a scan does not pay for fresh pages.
 // A reader takes it while it lives; a second reader on the same thread makes its own.
@@ -62,7 +65,7 @@ bool SlotReader::Fill(std::int64_t slot) {
   const std::int64_t gap = slot - (first_ + count_);
   if (window_ == 0)
     window_ = minWindow;
-  else if (gap >= 0 && gap < window_)
+  else if (gap >= 0 && (gap < window_ || gap * size < kDenseGapBytes))
     window_ = std::min(window_ * 2, maxWindow);
   else
     window_ = std::max(window_ / 2, minWindow);
