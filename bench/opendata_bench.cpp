@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "seed_shop.h"
+#include "shell/console_ui.h"
 #include "store/config_record.h"
 #include "store/data_file.h"
 #include "store/opendata.h"
@@ -50,17 +51,6 @@ class QuietUi : public ui::Ui {
   void Busy(bool) override {}
 };
 
-class NoPrinting : public ui::Printing {
- public:
-  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
-  std::vector<std::string> Printers() override { return {}; }
-  std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
-                                          bool) override {
-    return nullptr;
-  }
-};
-
 // The shop's own last day of use, so opening it never rolls the day over.
 class ShopDayClock : public ui::Clock {
  public:
@@ -92,7 +82,7 @@ ui::LocalTime ShopDay(const std::filesystem::path& dir) {
 struct Opened {
   QuietUi ui;
   ShopDayClock clock{g_day};
-  NoPrinting printing;
+  shell::NoPrinting printing;
   store::Shop shop{g_shop, ui, clock, printing};
 };
 

@@ -84,8 +84,7 @@ bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
 }  // namespace
 
 bool RecreateReservationFile(const DataLock&, const Shop& shop) {
-  std::vector<ReservationBook> books;
-  for (int i = 0; i < kReservationBooks; ++i) books.push_back(EmptyReservationBook(i));
+  const std::vector<ReservationBook> books = EmptyReservationBooks();
   return WriteWholeFile(shop.dataDir, kReservationFile, books.data(),
                         books.size() * sizeof(ReservationBook));
 }
