@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,8 +17,11 @@
 #include <vector>
 
 #include "catalogue/film_search.h"
+#include "seed_shop.h"
+#include "shell/console_ui.h"
 #include "store/data_file.h"
 #include "store/film_record.h"
+#include "store/opendata.h"
 #include "store/record_files.h"
 #include "store/shop.h"
 #include "ui/form.h"
@@ -58,22 +62,11 @@ class BenchUi final : public ui::Ui {
   void Busy(bool) override {}
 };
 
-class NoPrinting final : public ui::Printing {
- public:
-  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
-  std::vector<std::string> Printers() override { return {}; }
-  std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
-                                          bool) override {
-    return nullptr;
-  }
-};
-
 struct LargeShop {
   std::filesystem::path dir;
   BenchUi ui;
   ui::SystemClock clock;
-  NoPrinting printing;
+  shell::NoPrinting printing;
   std::unique_ptr<store::Shop> shop;
   double sequentialSeconds = 0;
 
@@ -83,9 +76,11 @@ struct LargeShop {
     dir = std::filesystem::temp_directory_path() /
           ("kv-catalogue-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    WriteFilms(films);
+    MakeShop(films);
     shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    LoadIndex();
+    // As the program does at start.
+    if (!store::Opendata(*shop)) std::abort();
+    shop->config.Setting(store::setting::kMemberListBox) = 0;
   }
   ~LargeShop() {
     shop.reset();
@@ -93,50 +88,28 @@ struct LargeShop {
     std::filesystem::remove_all(dir, ec);
   }
 
-  void WriteFilms(std::int64_t films) {
+  // Titles from common words, the last one of its own; no deleted slots, so the last film's
+  // number is the count.
+  void MakeShop(std::int64_t films) {
     static const char* first[] = {"THE",  "THE",  "THE",  "A",    "NIGHT", "LOVE",  "DEAD",
                                   "STAR", "BLUE", "LAST", "DARK", "CITY",  "WILD",  "GREEN",
                                   "IRON", "LOST", "RED",  "HIGH", "COLD",  "SILENT"};
     static const char* rest[] = {"HOUSE", "RIVER", "GAME",   "WAR",    "HEART",  "ROAD", "KING",
                                  "STORM", "DREAM", "EMPIRE", "SHADOW", "HUNTER", "FIRE", "MOON"};
     std::mt19937 rng(42);
-    auto file = store::DataFile::Open(dir, store::kFilmFile, store::DataFile::Mode::Truncate);
-    std::vector<store::FilmRecord> block;
-    for (std::int64_t n = 1; n <= films; ++n) {
-      store::FilmRecord f = store::NewFilmRecord();
-      f.number = n;
-      std::string title = n == films ? kLastTitle
-                                     : std::string(first[rng() % std::size(first)]) + " " +
-                                           rest[rng() % std::size(rest)] + " " +
-                                           std::to_string(rng() % 1000);
-      f.title = title;
-      f.category = "DRA";
-      f.format = "DVD";
-      f.chargeBand = 1;
-      f.datePurchased = "01/01/2024";
-      block.push_back(f);
-      if (block.size() == 4096 || n == films) {
-        file->Append(block.data(), block.size() * sizeof(store::FilmRecord));
-        block.clear();
-      }
+    seed::LargeShopDetail detail;
+    detail.deletedSlots = false;
+    detail.film = [&](std::int64_t slot, store::FilmRecord& f) {
+      f.title = slot + 1 == films
+                    ? kLastTitle
+                    : std::string(first[rng() % std::size(first)]) + " " +
+                          rest[rng() % std::size(rest)] + " " + std::to_string(rng() % 1000);
+    };
+    const std::string error = seed::MakeLargeShop(dir, {films, 1, 1}, clock.Now(), detail);
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
     }
-  }
-
-  // As the program does at start: the index from film.dat read in large blocks.
-  void LoadIndex() {
-    store::DataLock lock(shop->dataMutex);
-    auto file = store::DataFile::Open(dir, store::kFilmFile, store::DataFile::Mode::Read);
-    const std::int64_t slots = file->Size() / static_cast<std::int64_t>(sizeof(store::FilmRecord));
-    shop->films.BeginLoad(slots);
-    std::vector<store::FilmRecord> block(4096);
-    for (std::int64_t done = 0; done < slots;) {
-      std::int64_t n = file->ReadSome(done * 260, block.data(), block.size() * 260) / 260;
-      for (std::int64_t i = 0; i < n; ++i)
-        shop->films.AddLoaded(block[static_cast<std::size_t>(i)].number,
-                              block[static_cast<std::size_t>(i)].title.data);
-      done += n;
-    }
-    shop->films.EndLoad();
   }
 };
 

@@ -1,17 +1,19 @@
 // Member searches on a shop of 200,000 members against reading member.dat straight through.
 // Each search should stay within three times the sequential read of the same run.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "members/member_search.h"
+#include "seed_shop.h"
+#include "shell/console_ui.h"
 #include "store/data_file.h"
+#include "store/opendata.h"
 #include "store/record_files.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 using namespace kv;
 
 constexpr int kMembers = 200000;
+constexpr std::int64_t kFirstMember = 100000;
 
 // Answers every question as a clerk who accepts the first offer and types a set entry.
 class BenchUi : public ui::Ui {
@@ -44,59 +47,45 @@ class BenchUi : public ui::Ui {
   void Busy(bool) override {}
 };
 
-class NoPrinting : public ui::Printing {
- public:
-  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
-  std::vector<std::string> Printers() override { return {}; }
-  std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
-                                          bool) override {
-    return nullptr;
-  }
-};
-
 // A large shop: common surnames so that name prefixes are shared by thousands of members, one
-// member with a name of its own in the last slot, and a deleted slot every thousand.
+// member with a name of its own in the last slot, and the seed's deleted slots.
 struct LargeShop {
   BenchUi ui;
   ui::SystemClock clock;
-  NoPrinting printing;
+  shell::NoPrinting printing;
   std::filesystem::path dir;
   std::unique_ptr<store::Shop> shop;
 
   LargeShop() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv-members-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    dir =
+        std::filesystem::temp_directory_path() / ("kv-members-bench-" + std::to_string(::getpid()));
     static const char* surnames[] = {
         "SMITH",   "SMALL",    "SMART",  "JONES",  "TAYLOR", "BROWN",  "WILLIAMS", "WILSON",
         "JOHNSON", "DAVIES",   "ROBINSON", "WRIGHT", "THOMPSON", "EVANS", "WALKER", "WHITE",
         "ROBERTS", "GREEN",    "HALL",   "WOOD",   "JACKSON", "CLARKE", "PATEL",   "KHAN",
         "LEWIS",   "JAMES",    "PHILLIPS", "MASON", "MITCHELL", "ROSE", "DAVIS",  "MORGAN",
         "LEE",     "MARTIN",   "COOPER", "HARRIS", "KING",   "MOORE",  "CLARK",   "HUGHES"};
-    std::vector<store::MemberRecord> records(kMembers);
-    for (int i = 0; i < kMembers; ++i) {
-      store::MemberRecord& m = records[static_cast<std::size_t>(i)];
-      m = store::NewMemberRecord();
-      m.number = i % 1000 == 500 ? -1 : 100000 + i;
+    seed::LargeShopDetail detail;
+    detail.firstMember = kFirstMember;
+    detail.member = [](std::int64_t i, store::MemberRecord& m) {
       m.lastName = i == kMembers - 1 ? "SMITHERINGTON" : surnames[(i * 7) % 40];
       m.firstName = "JO";
       m.road = std::to_string(i % 300) + " HIGH STREET";
       char tel[20];
-      std::snprintf(tel, sizeof tel, "01%09d", i * 3);
+      std::snprintf(tel, sizeof tel, "01%09lld", static_cast<long long>(i * 3));
       m.telephone1 = tel;
-      m.joinDate = "01/01/2020";
+    };
+    const std::string error = seed::MakeLargeShop(dir, {1, kMembers, 1}, clock.Now(), detail);
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
     }
-    std::ofstream(dir / "member.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(records.data()),
-               static_cast<std::streamsize>(records.size() * sizeof(store::MemberRecord)));
     shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    shop->members.BeginLoad(kMembers);
-    for (const auto& m : records)
-      shop->members.AddLoaded(m.number.Get() > 0 ? m.number.Get() : -1, m.lastName.data);
-    shop->members.EndLoad();
+    // As the program does at start.
+    if (!store::Opendata(*shop)) std::abort();
   }
   ~LargeShop() {
+    shop.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -126,7 +115,7 @@ void NameSearch(benchmark::State& state, const char* pattern, int listBox) {
   large.shop->config.Setting(store::setting::kMemberListBox) = listBox;
   for (auto _ : state) {
     auto found = members::FindMember(*large.shop, members::NameRequest{pattern, ""}, false);
-    if (found != 100000 + kMembers - 1) state.SkipWithError("the last member was not found");
+    if (found != kFirstMember + kMembers - 1) state.SkipWithError("the last member was not found");
   }
 }
 void BM_NameSearchToLastSlot(benchmark::State& s) { NameSearch(s, "SMITHER", 0); }

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <vector>
 
 #include "seed_shop.h"
+#include "shell/console_ui.h"
 #include "store/config_record.h"
 #include "store/data_file.h"
 #include "store/opendata.h"
@@ -26,40 +26,6 @@
 namespace {
 
 using namespace kv;
-
-class QuietUi : public ui::Ui {
- public:
-  void Message(std::string_view text, std::string_view caption) override {
-    std::cerr << caption << ": " << text << "\n";
-  }
-  ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
-    return ui::Answer::Ok;
-  }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return std::nullopt;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return std::nullopt;
-  }
-  std::string Run(ui::Form&) override { return {}; }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
-};
-
-class NoPrinting : public ui::Printing {
- public:
-  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
-  std::vector<std::string> Printers() override { return {}; }
-  std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
-                                          bool) override {
-    return nullptr;
-  }
-};
 
 // The shop's own last day of use, so opening it never rolls the day over.
 class ShopDayClock : public ui::Clock {
@@ -90,9 +56,9 @@ ui::LocalTime ShopDay(const std::filesystem::path& dir) {
 }
 
 struct Opened {
-  QuietUi ui;
+  shell::ConsoleUi ui;
   ShopDayClock clock{g_day};
-  NoPrinting printing;
+  shell::NoPrinting printing;
   store::Shop shop{g_shop, ui, clock, printing};
 };
 

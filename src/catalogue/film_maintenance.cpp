@@ -128,12 +128,6 @@ std::vector<std::string> YearChoices(int currentYear, bool withZero) {
   return years;
 }
 
-// The text of an entry as the typing rules leave it (capitals, limit).
-std::string Typed(const ui::Form& form, std::string_view id) {
-  const ui::Field& f = form[id];
-  return ui::ApplyTypingRules(f, f.text);
-}
-
 // --- checks ------------------------------------------------------------------------------
 
 bool ValidBand(std::int32_t band) {
@@ -350,19 +344,19 @@ void FillItemForm(ui::Form& form, const FilmRecord& film) {
 }
 
 void ReadItemForm(const ui::Form& form, FilmRecord& film) {
-  film.number = LeadingNumber(Typed(form, "number"));
-  film.title = Typed(form, "title");
-  film.category = Typed(form, "category");
-  film.rating = Typed(form, "rating");
-  film.supplier = Typed(form, "supplier");
-  film.actor1 = Typed(form, "actor1");
-  film.actor2 = Typed(form, "actor2");
-  film.director = Typed(form, "director");
-  film.format = Typed(form, "format");
-  film.chargeBand = LeadingInt(Typed(form, "band"));
-  film.cost = LeadingAmount(Typed(form, "cost"));
-  film.rentalCount = LeadingInt(Typed(form, "rentals"));
-  film.totalRevenue = LeadingAmount(Typed(form, "revenue"));
+  film.number = LeadingNumber(ui::Typed(form, "number"));
+  film.title = ui::Typed(form, "title");
+  film.category = ui::Typed(form, "category");
+  film.rating = ui::Typed(form, "rating");
+  film.supplier = ui::Typed(form, "supplier");
+  film.actor1 = ui::Typed(form, "actor1");
+  film.actor2 = ui::Typed(form, "actor2");
+  film.director = ui::Typed(form, "director");
+  film.format = ui::Typed(form, "format");
+  film.chargeBand = LeadingInt(ui::Typed(form, "band"));
+  film.cost = LeadingAmount(ui::Typed(form, "cost"));
+  film.rentalCount = LeadingInt(ui::Typed(form, "rentals"));
+  film.totalRevenue = LeadingAmount(ui::Typed(form, "revenue"));
 
   const int day = form["purchasedDay"].choice, month = form["purchasedMonth"].choice;
   const int year = YearAt(form["purchasedYear"]);

@@ -5,6 +5,7 @@
 
 #include "members/member_display.h"
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 
 namespace kv::lists {
 
@@ -49,18 +50,18 @@ void OpenRecord(store::Shop& shop, RecordKind kind, std::int64_t number) {
     store::DataLock lock(shop.dataMutex);
     if (kind == RecordKind::Film) {
       if (auto slot = store::FindFilmSlot(lock, shop, number)) {
-        store::FilmSlotFile file(lock, shop, store::kFilmFile);
-        if (!file.Present())
+        auto reader = store::FilmSlotReader::Open(lock, shop);
+        if (!reader)
           read = Read::NotPresent;
-        else if (file.ReadSlot(*slot, shop.currentFilm))
+        else if (reader->Read(*slot, shop.currentFilm))
           read = Read::Shown;
       }
     } else {
       if (auto slot = store::FindMemberSlot(lock, shop, number)) {
-        store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-        if (!file.Present())
+        auto reader = store::MemberSlotReader::Open(lock, shop);
+        if (!reader)
           read = Read::NotPresent;
-        else if (file.ReadSlot(*slot, shop.currentMember))
+        else if (reader->Read(*slot, shop.currentMember))
           read = Read::Shown;
       }
     }

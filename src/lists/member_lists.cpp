@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 
 namespace kv::lists {
 
@@ -14,8 +15,8 @@ bool MemberIndexList::FillPage(store::Shop& shop, ListGrid& grid) {
   bool present = true;
   {
     store::DataLock lock(shop.dataMutex);
-    store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-    present = file.Present();
+    auto reader = store::MemberSlotReader::Open(lock, shop);
+    present = reader.has_value();
     std::size_t pos =
         store::FindMemberPosition(lock, shop, std::max<std::int64_t>(cursor.next, 1));
     MemberRecord member;
@@ -28,7 +29,7 @@ bool MemberIndexList::FillPage(store::Shop& shop, ListGrid& grid) {
       if (entry.number < 1) continue;
       cursor.next = entry.number + 1;
       if (!SlotMayMatch(shop, entry.slot)) continue;
-      if (!file.ReadSlot(entry.slot, member)) break;  // the page ends with what it has
+      if (!reader->Read(entry.slot, member)) break;  // the page ends with what it has
       if (member.number.Get() >= 1 && Selects(member)) grid.Add(Row(member));
     }
   }

@@ -5,6 +5,7 @@
 #include "members/member_texts.h"
 #include "store/dates.h"
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 
 namespace kv::members {
 
@@ -148,10 +149,10 @@ void ShowMember(store::Shop& shop) {
       store::DataLock lock(shop.dataMutex);
       const std::size_t pos = store::NextMemberAfter(lock, shop, shop.currentMember.number);
       if (pos < shop.members.Size()) {
-        store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-        if (!file.Present())
+        auto reader = store::MemberSlotReader::Open(lock, shop);
+        if (!reader)
           next = Next::NotPresent;
-        else if (file.ReadSlot(shop.members.At(pos).slot, shop.currentMember))
+        else if (reader->Read(shop.members.At(pos).slot, shop.currentMember))
           next = Next::Shown;
       }
     }

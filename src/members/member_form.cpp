@@ -118,11 +118,6 @@ std::int32_t ReadInt(const std::string& text) {
   return static_cast<std::int32_t>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
 }
 
-std::string Typed(const ui::Form& form, std::string_view id) {
-  const ui::Field& f = form[id];
-  return ui::ApplyTypingRules(f, f.text);
-}
-
 }  // namespace
 
 ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMode mode,
@@ -233,30 +228,30 @@ void ReshowAsAmend(ui::Form& form) {
 }
 
 void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
-  m.number = ReadNumber(Typed(form, "number"));
-  m.title = Typed(form, "title");
-  m.firstName = Typed(form, "firstName");
-  m.lastName = Typed(form, "lastName");
-  m.road = Typed(form, "road");
-  m.town = Typed(form, "town");
-  m.state = Typed(form, "state");
-  m.postCode = Typed(form, "postCode");
-  m.telephone1 = Typed(form, "telephone1");
-  m.telephone2 = Typed(form, "telephone2");
-  m.category = ReadInt(Typed(form, "category"));
-  m.pin = Typed(form, "pin");
-  m.comment = Typed(form, "comment");
-  m.comment2 = Typed(form, "comment2");
-  m.creditCard = Typed(form, "creditCard");
-  m.ccExpiry = Typed(form, "ccExpiry");
-  m.family1 = Typed(form, "family1");
-  m.family2 = Typed(form, "family2");
-  m.drivingLicence = Typed(form, "drivingLicence");
-  m.social = Typed(form, "social");
-  m.totalRented = ReadInt(Typed(form, "totalRented"));
-  m.rentalCredits = ReadInt(Typed(form, "rentalCredits"));
-  m.email = Typed(form, "email");
-  m.discount = ReadAmount(Typed(form, "discount"));
+  m.number = ReadNumber(ui::Typed(form, "number"));
+  m.title = ui::Typed(form, "title");
+  m.firstName = ui::Typed(form, "firstName");
+  m.lastName = ui::Typed(form, "lastName");
+  m.road = ui::Typed(form, "road");
+  m.town = ui::Typed(form, "town");
+  m.state = ui::Typed(form, "state");
+  m.postCode = ui::Typed(form, "postCode");
+  m.telephone1 = ui::Typed(form, "telephone1");
+  m.telephone2 = ui::Typed(form, "telephone2");
+  m.category = ReadInt(ui::Typed(form, "category"));
+  m.pin = ui::Typed(form, "pin");
+  m.comment = ui::Typed(form, "comment");
+  m.comment2 = ui::Typed(form, "comment2");
+  m.creditCard = ui::Typed(form, "creditCard");
+  m.ccExpiry = ui::Typed(form, "ccExpiry");
+  m.family1 = ui::Typed(form, "family1");
+  m.family2 = ui::Typed(form, "family2");
+  m.drivingLicence = ui::Typed(form, "drivingLicence");
+  m.social = ui::Typed(form, "social");
+  m.totalRented = ReadInt(ui::Typed(form, "totalRented"));
+  m.rentalCredits = ReadInt(ui::Typed(form, "rentalCredits"));
+  m.email = ui::Typed(form, "email");
+  m.discount = ReadAmount(ui::Typed(form, "discount"));
 
   const int bd = form["birthDay"].choice, bm = form["birthMonth"].choice,
             by = form["birthYear"].choice;

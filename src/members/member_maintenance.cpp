@@ -10,6 +10,7 @@
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 
 namespace kv::members {
 
@@ -214,10 +215,10 @@ RefreshResult RefreshLoanFields(const DataLock& lock, store::Shop& shop) {
   if (shop.currentMember.number.Get() < 1) return RefreshResult::NotFound;
   auto slot = store::FindMemberSlot(lock, shop, shop.currentMember.number);
   if (!slot) return RefreshResult::NotFound;
-  store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-  if (!file.Present()) return RefreshResult::NotPresent;
+  auto reader = store::MemberSlotReader::Open(lock, shop);
+  if (!reader) return RefreshResult::NotPresent;
   MemberRecord stored;
-  if (!file.ReadSlot(*slot, stored)) return RefreshResult::ReadFailed;
+  if (!reader->Read(*slot, stored)) return RefreshResult::ReadFailed;
   CopyLoanFields(stored, shop.currentMember);
   return RefreshResult::Refreshed;
 }

@@ -7,6 +7,7 @@
 #include "members/member_display.h"
 #include "members/member_texts.h"
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 
 namespace kv::members {
 
@@ -19,8 +20,6 @@ namespace {
 constexpr std::string_view kNoMatch = "No match found";
 constexpr std::string_view kFinished = "Finished";
 
-// Slots read at once by the scans over the whole file.
-constexpr std::size_t kScanBlock = 64;
 // Lines the "Please select" list holds.
 constexpr std::size_t kSelectLimit = 32767;
 
@@ -33,11 +32,11 @@ MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) 
   {
     DataLock lock(shop.dataMutex);
     if (auto slot = store::FindMemberSlot(lock, shop, number)) {
-      store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-      if (!file.Present())
+      auto reader = store::MemberSlotReader::Open(lock, shop);
+      if (!reader)
         read = Read::NotPresent;
       else
-        read = file.ReadSlot(*slot, record) ? Read::Found : Read::Failed;
+        read = reader->Read(*slot, record) ? Read::Found : Read::Failed;
     }
   }
   switch (read) {
@@ -53,42 +52,32 @@ MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) 
 
 // --- name search ------------------------------------------------------------------------
 
-bool IsMatch(const NameRequest& request, const MemberRecord& record) {
-  return record.number.Get() > 0 && store::MemberNameMatches(record, request.last, request.first);
+// The name rule for a live member, with the record read into `record`.
+bool IsMatch(const DataLock& lock, const store::Shop& shop, const NameRequest& request,
+             std::int64_t slot, store::MemberSlotReader& reader, MemberRecord& record,
+             bool& readFailed) {
+  return store::MatchNamePattern(lock, shop, request.last, request.first, slot, reader, record,
+                                 readFailed) &&
+         record.number.Get() > 0;
 }
 
 enum class Scan { Found, End, NotPresent, ReadFailed };
 
-// The next member from `slot` on whose name matches, in slot order. Only the runs of slots
-// whose name prefix matches are read, a block at a time.
+// The next member from `slot` on whose name matches, in slot order. Only the slots whose name
+// prefix matches are read.
 Scan NextNameMatch(const DataLock& lock, const store::Shop& shop, const NameRequest& request,
                    std::int64_t& slot, MemberRecord& found) {
-  store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-  if (!file.Present()) return Scan::NotPresent;
-  std::vector<MemberRecord> block(kScanBlock);
-  const std::int64_t slots = shop.members.slotCount;
-  for (std::int64_t start = std::max<std::int64_t>(slot, 0); start < slots;
-       start += static_cast<std::int64_t>(kScanBlock)) {
-    const std::int64_t end = std::min(slots, start + static_cast<std::int64_t>(kScanBlock));
-    std::int64_t first = -1, last = -1;
-    for (std::int64_t s = start; s < end; ++s)
-      if (store::MemberPrefixMatches(lock, shop, request.last, s)) {
-        if (first < 0) first = s;
-        last = s;
-      }
-    if (first < 0) continue;
-    const std::int64_t want = last - first + 1;
-    if (store::ReadMemberSlots(lock, file, first, block.data(), static_cast<std::size_t>(want)) !=
-        want)
-      return Scan::ReadFailed;
-    for (std::int64_t s = first; s <= last; ++s) {
-      const MemberRecord& r = block[static_cast<std::size_t>(s - first)];
-      if (store::MemberPrefixMatches(lock, shop, request.last, s) && IsMatch(request, r)) {
-        slot = s;
-        found = r;
-        return Scan::Found;
-      }
+  auto reader = store::MemberSlotReader::Open(lock, shop);
+  if (!reader) return Scan::NotPresent;
+  MemberRecord r;
+  for (std::int64_t s = std::max<std::int64_t>(slot, 0); s < shop.members.slotCount; ++s) {
+    bool failed = false;
+    if (IsMatch(lock, shop, request, s, *reader, r, failed)) {
+      slot = s;
+      found = r;
+      return Scan::Found;
     }
+    if (failed) return Scan::ReadFailed;
   }
   return Scan::End;
 }
@@ -187,18 +176,19 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
   bool present = true, readFailed = false, full = false;
   {
     DataLock lock(shop.dataMutex);
-    store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-    present = file.Present();
+    auto reader = store::MemberSlotReader::Open(lock, shop);
+    present = reader.has_value();
     MemberRecord r;
     for (std::size_t pos = store::FindMemberPosition(lock, shop, 1);
          present && pos < shop.members.Size(); ++pos) {
       const store::IndexEntry e = shop.members.At(pos);
-      if (e.number < 1 || !store::MemberPrefixMatches(lock, shop, request.last, e.slot)) continue;
-      if (!file.ReadSlot(e.slot, r)) {
+      if (e.number < 1) continue;
+      bool failed = false;
+      if (!IsMatch(lock, shop, request, e.slot, *reader, r, failed)) {
+        if (!failed) continue;
         readFailed = true;
         break;
       }
-      if (!IsMatch(request, r)) continue;
       if (lines.size() >= kSelectLimit) {
         full = true;
         break;
@@ -278,35 +268,26 @@ MemberNumber FindByTelephone(store::Shop& shop, bool display) {
 
 MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool display) {
   if (entry.empty()) return 0;
-  std::vector<MemberRecord> block(kScanBlock);
   std::int64_t slot = 0;
   for (;;) {
     Scan scan = Scan::End;
     MemberRecord match;
     {
       DataLock lock(shop.dataMutex);
-      store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-      if (!file.Present()) scan = Scan::NotPresent;
-      // Read on in blocks until a record holds the entry in either telephone.
-      while (file.Present() && scan == Scan::End) {
-        const std::int64_t n = store::ReadMemberSlots(lock, file, slot, block.data(), block.size());
-        if (n < 0) {
-          scan = Scan::ReadFailed;
-          break;
-        }
-        if (n == 0) break;
-        for (std::int64_t i = 0; i < n; ++i, ++slot) {
-          const MemberRecord& r = block[static_cast<std::size_t>(i)];
-          if (r.number.Get() < 1) continue;
-          if (r.telephone1.View().find(entry) != std::string_view::npos ||
-              r.telephone2.View().find(entry) != std::string_view::npos) {
-            match = r;
-            scan = Scan::Found;
-            ++slot;
-            break;
-          }
-        }
-      }
+      auto reader = store::MemberSlotReader::Open(lock, shop);
+      if (!reader) scan = Scan::NotPresent;
+      // Read on until a record holds the entry in either telephone.
+      else if (!reader->ForEach(slot, [&](std::int64_t s, const MemberRecord& r) {
+                 if (r.number.Get() < 1 ||
+                     (r.telephone1.View().find(entry) == std::string_view::npos &&
+                      r.telephone2.View().find(entry) == std::string_view::npos))
+                   return true;
+                 match = r;
+                 scan = Scan::Found;
+                 slot = s + 1;
+                 return false;
+               }))
+        scan = Scan::ReadFailed;
     }
     if (scan == Scan::NotPresent) {
       shop.ui.Message(kMemberNotPresent, kFatal);
@@ -397,67 +378,49 @@ void GatherRecentRentals(const DataLock& lock, const store::Shop& shop, const Me
 
 void GatherIdentical(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
                      Investigation& out) {
-  store::MemberSlotFile file = store::OpenMemberSlots(lock, shop);
-  if (!file.Present()) {
+  auto reader = store::MemberSlotReader::Open(lock, shop);
+  if (!reader) {
     out.Problem(kMemberNotPresent, kFatal);
     return;
   }
   const std::string_view tel = m.telephone1.View();
-  std::vector<MemberRecord> block(kScanBlock);
-  for (std::int64_t slot = 0;;) {
-    const std::int64_t n = store::ReadMemberSlots(lock, file, slot, block.data(), block.size());
-    if (n < 0) {
-      out.Problem("Member.dat", kProblem);
-      return;
-    }
-    if (n == 0) return;
-    slot += n;
-    for (std::int64_t i = 0; i < n; ++i) {
-      const MemberRecord& r = block[static_cast<std::size_t>(i)];
-      if (r.number.Get() < 1 || r.number.Get() == m.number.Get()) continue;
-      const auto number = AsLongLong(r.number);
-      const std::string last = r.lastName.Str();
-      if (r.lastName.View() == m.lastName.View())
-        out.sameName.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
-      if (r.road.View() == m.road.View())
-        out.sameRoad.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
-      if (!tel.empty() && r.telephone1.View().starts_with(tel))
-        out.sameTelephone.push_back(
-            Printf("%lld, %s: %s", number, last.c_str(), r.telephone1.Str().c_str()));
-      if (r.joinDate.View() == m.joinDate.View())
-        out.sameJoinDate.push_back(
-            Printf("%lld, %s: %s", number, last.c_str(), r.joinDate.Str().c_str()));
-    }
-  }
+  const bool read = reader->ForEach(0, [&](std::int64_t, const MemberRecord& r) {
+    if (r.number.Get() < 1 || r.number.Get() == m.number.Get()) return true;
+    const auto number = AsLongLong(r.number);
+    const std::string last = r.lastName.Str();
+    if (r.lastName.View() == m.lastName.View())
+      out.sameName.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
+    if (r.road.View() == m.road.View())
+      out.sameRoad.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
+    if (!tel.empty() && r.telephone1.View().starts_with(tel))
+      out.sameTelephone.push_back(
+          Printf("%lld, %s: %s", number, last.c_str(), r.telephone1.Str().c_str()));
+    if (r.joinDate.View() == m.joinDate.View())
+      out.sameJoinDate.push_back(
+          Printf("%lld, %s: %s", number, last.c_str(), r.joinDate.Str().c_str()));
+    return true;
+  });
+  if (!read) out.Problem("Member.dat", kProblem);
 }
 
 void GatherPreviousRentals(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
                            Investigation& out) {
-  store::FilmSlotFile file(lock, shop, store::kFilmFile);
-  if (!file.Present()) {
+  auto reader = store::FilmSlotReader::Open(lock, shop);
+  if (!reader) {
     out.Problem(kFilmNotPresent, kFatal);
     return;
   }
-  std::vector<store::FilmRecord> block(1024);
-  for (std::int64_t slot = 0;;) {
-    const std::int64_t n = file.ReadSlots(slot, block.data(), block.size());
-    if (n < 0) {
-      out.Problem("Film.dat", kProblem);
-      return;
-    }
-    if (n == 0) return;
-    slot += n;
-    for (std::int64_t i = 0; i < n; ++i) {
-      const store::FilmRecord& f = block[static_cast<std::size_t>(i)];
-      if (f.number.Get() < 1) continue;
-      for (const auto& renter : f.lastRenters)
-        if (renter.Get() == m.number.Get()) {
-          out.previousRentals.push_back(
-              Printf("%lld, %s", AsLongLong(f.number), f.title.Str().c_str()));
-          break;
-        }
-    }
-  }
+  const bool read = reader->ForEach(0, [&](std::int64_t, const store::FilmRecord& f) {
+    if (f.number.Get() < 1) return true;
+    for (const auto& renter : f.lastRenters)
+      if (renter.Get() == m.number.Get()) {
+        out.previousRentals.push_back(
+            Printf("%lld, %s", AsLongLong(f.number), f.title.Str().c_str()));
+        break;
+      }
+    return true;
+  });
+  if (!read) out.Problem("Film.dat", kProblem);
 }
 
 ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {

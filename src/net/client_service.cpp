@@ -9,6 +9,7 @@
 
 #include "store/data_file.h"
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 
 namespace kv::net {
 
@@ -96,12 +97,15 @@ store::FilmRecord FilmLookup(store::Shop& shop, const FilmKey& key) {
       result.number = 0;
     return result;
   }
-  if (text.empty() || !DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::Read))
-    return result;
+  if (text.empty()) return result;
+  auto reader = store::FilmSlotReader::Open(lock, shop);
+  if (!reader) return result;
   for (std::int64_t slot = FirstScanSlot(shop.films, key.number); slot < shop.films.slotCount;
        ++slot) {
-    // A deleted slot never answers a search.
-    if (store::MatchTitlePattern(lock, shop, text, slot, result) && result.number > 0)
+    // A deleted slot never answers a search; one that cannot be read is passed over.
+    bool readFailed = false;
+    if (store::MatchTitlePattern(lock, shop, text, slot, *reader, result, readFailed) &&
+        result.number > 0)
       return result;
   }
   std::memset(&result, 0, sizeof result);
@@ -119,12 +123,15 @@ ClientMemberImage MemberLookup(store::Shop& shop, const MemberKey& key) {
       std::memset(&result, 0, sizeof result);
     return ClientImageOf(result);
   }
-  if (text.empty() || !DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::Read))
-    return ClientImageOf(result);
+  if (text.empty()) return ClientImageOf(result);
+  auto reader = store::MemberSlotReader::Open(lock, shop);
+  if (!reader) return ClientImageOf(result);
   const std::string_view first = KeyText(key.firstNamePattern, sizeof key.firstNamePattern);
   for (std::int64_t slot = FirstScanSlot(shop.members, key.number); slot < shop.members.slotCount;
        ++slot) {
-    if (store::MatchNamePattern(lock, shop, text, first, slot, result) && result.number > 0)
+    bool readFailed = false;
+    if (store::MatchNamePattern(lock, shop, text, first, slot, *reader, result, readFailed) &&
+        result.number > 0)
       return ClientImageOf(result);
   }
   std::memset(&result, 0, sizeof result);

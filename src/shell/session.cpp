@@ -22,6 +22,7 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/reservation_book.h"
+#include "store/slot_reader.h"
 
 namespace kv::shell {
 
@@ -94,42 +95,29 @@ bool IsLate(std::string_view dueBack, const ui::LocalTime& now, std::string_view
   return now.hour * 60 + now.minute >= minutes;
 }
 
-// Calls `visit` for every record of a record file, read in large blocks; false when the file
-// cannot be opened.
-template <typename Record, typename Visit>
-bool ForEachRecord(const store::DataLock&, const store::Shop& shop, std::string_view name,
-                   Visit visit) {
-  auto file = store::DataFile::Open(shop.dataDir, name, store::DataFile::Mode::Read);
-  if (!file) return false;
-  std::vector<Record> block(std::max<std::size_t>(1, (1u << 20) / sizeof(Record)));
-  for (std::int64_t offset = 0;;) {
-    const auto n = file->ReadSome(offset, block.data(), block.size() * sizeof(Record));
-    const auto count = n > 0 ? static_cast<std::size_t>(n) / sizeof(Record) : 0;
-    if (count == 0) return true;
-    for (std::size_t i = 0; i < count; ++i) visit(block[i]);
-    offset += static_cast<std::int64_t>(count * sizeof(Record));
-  }
-}
-
-// Active films, overdue films and active members by a scan of film.dat and member.dat.
+// Active films, overdue films and active members by a scan of film.dat and member.dat; nothing
+// when either file cannot be opened.
 std::optional<PanelStatus> ScanStatus(store::Shop& shop) {
   PanelStatus s;
   const ui::LocalTime now = shop.clock.Now();
   store::DataLock lock(shop.dataMutex);
   const std::string deadline = shop.config.returnDeadline.Str();
-  const bool films = ForEachRecord<store::FilmRecord>(lock, shop, store::kFilmFile,
-                                                      [&](const store::FilmRecord& f) {
-                                                        if (f.number <= 0 || f.onLoanTo == 0)
-                                                          return;
-                                                        ++s.activeFilms;
-                                                        if (IsLate(f.dueBack.View(), now, deadline))
-                                                          ++s.overdue;
-                                                      });
-  const bool members = ForEachRecord<store::MemberRecord>(
-      lock, shop, store::kMemberFile, [&](const store::MemberRecord& m) {
-        if (m.number > 0 && m.transactionOpen != 0) ++s.activeMembers;
-      });
-  if (!films || !members) return std::nullopt;
+  auto films = store::FilmSlotReader::Open(lock, shop);
+  if (!films) return std::nullopt;
+  films->ForEach(0, [&](std::int64_t, const store::FilmRecord& f) {
+    if (f.number > 0 && f.onLoanTo != 0) {
+      ++s.activeFilms;
+      if (IsLate(f.dueBack.View(), now, deadline)) ++s.overdue;
+    }
+    return true;
+  });
+  films.reset();
+  auto members = store::MemberSlotReader::Open(lock, shop);
+  if (!members) return std::nullopt;
+  members->ForEach(0, [&](std::int64_t, const store::MemberRecord& m) {
+    if (m.number > 0 && m.transactionOpen != 0) ++s.activeMembers;
+    return true;
+  });
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include "store/dates.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 
 namespace kv::store {
 
@@ -28,30 +29,23 @@ struct FileMessages {
 // prefix bytes are taken from; `deletedAtZero` makes numbers of 0 or below deleted (-1).
 enum class LoadResult { Ok, Missing, Empty, Corrupt };
 
-LoadResult LoadIndex(const Shop& shop, std::string_view file, std::size_t recordSize,
-                     std::size_t nameOffset, bool deletedAtZero, RecordIndex& index) {
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
-  if (!f) return LoadResult::Missing;
-  std::int64_t size = f->Size();
+LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view file,
+                     std::size_t recordSize, std::size_t nameOffset, bool deletedAtZero,
+                     RecordIndex& index) {
+  auto reader = SlotReader::Open(lock, shop, file, recordSize);
+  if (!reader) return LoadResult::Missing;
+  std::int64_t size = reader->Size();
   if (size <= 0) return size == 0 ? LoadResult::Empty : LoadResult::Missing;
   if (size % static_cast<std::int64_t>(recordSize) != 0) return LoadResult::Corrupt;
   std::int64_t slots = size / static_cast<std::int64_t>(recordSize);
   index.BeginLoad(slots);
-  const std::size_t perBlock = std::max<std::size_t>(1, (1u << 20) / recordSize);
-  std::vector<char> buffer(perBlock * recordSize);
-  std::int64_t offset = 0;
-  for (std::int64_t done = 0; done < slots;) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(perBlock, slots - done));
-    if (!f->ReadAt(offset, buffer.data(), want * recordSize)) return LoadResult::Missing;
-    for (std::size_t i = 0; i < want; ++i) {
-      const char* rec = buffer.data() + i * recordSize;
-      std::int64_t number;
-      std::memcpy(&number, rec, sizeof number);
-      if (deletedAtZero && number <= 0) number = -1;
-      index.AddLoaded(number, rec + nameOffset);
-    }
-    done += static_cast<std::int64_t>(want);
-    offset += static_cast<std::int64_t>(want * recordSize);
+  for (std::int64_t slot = 0; slot < slots; ++slot) {
+    const char* rec = reader->Slot(slot);
+    if (!rec) return LoadResult::Missing;
+    std::int64_t number;
+    std::memcpy(&number, rec, sizeof number);
+    if (deletedAtZero && number <= 0) number = -1;
+    index.AddLoaded(number, rec + nameOffset);
   }
   index.EndLoad();
   return LoadResult::Ok;
@@ -90,8 +84,7 @@ bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
 }  // namespace
 
 bool RecreateReservationFile(const DataLock&, const Shop& shop) {
-  std::vector<ReservationBook> books;
-  for (int i = 0; i < kReservationBooks; ++i) books.push_back(EmptyReservationBook(i));
+  const std::vector<ReservationBook> books = EmptyReservationBooks();
   return WriteWholeFile(shop.dataDir, kReservationFile, books.data(),
                         books.size() * sizeof(ReservationBook));
 }
@@ -173,7 +166,7 @@ bool Opendata(Shop& shop) {
     return false;
   };
 
-  switch (LoadIndex(shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
+  switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
                     shop.films)) {
     case LoadResult::Missing:
       return fail("Unable to open film.dat in Opendata", kFatal);
@@ -184,8 +177,8 @@ bool Opendata(Shop& shop) {
     case LoadResult::Ok:
       break;
   }
-  switch (LoadIndex(shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName), true,
-                    shop.members)) {
+  switch (LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
+                    true, shop.members)) {
     case LoadResult::Missing:
       return fail("Data file member.dat not present in Opendata.", kFatal);
     case LoadResult::Empty:
@@ -195,7 +188,7 @@ bool Opendata(Shop& shop) {
     case LoadResult::Ok:
       break;
   }
-  switch (LoadIndex(shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock)) {
+  switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock)) {
     case LoadResult::Missing:
       return fail("Data file mans.dat not present in Opendata.", kFatal);
     case LoadResult::Empty:

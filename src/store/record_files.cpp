@@ -102,11 +102,9 @@ std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const Fil
 }
 bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view pattern,
                        std::int64_t slot, FilmRecord& record) {
-  std::string p = TwoCharacterPattern(pattern);
-  if (!PrefixMatches(shop.films, p, slot)) return false;
-  if (p.size() <= 2) return ReadFilmSlot(lock, shop, slot, record);
-  return ReadFilmSlot(lock, shop, slot, record) &&
-         MatchPattern(p, record.title.data, sizeof(record.title.data));
+  return MatchTitleRule(shop, pattern, slot, record, [&](std::int64_t s, FilmRecord& r) {
+    return ReadFilmSlot(lock, shop, s, r);
+  });
 }
 
 // --- members ----------------------------------------------------------------------------
@@ -144,9 +142,9 @@ std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
 }
 bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
                       std::string_view firstPattern, std::int64_t slot, MemberRecord& record) {
-  return MemberPrefixMatches(lock, shop, lastPattern, slot) &&
-         ReadMemberSlot(lock, shop, slot, record) &&
-         MemberNameMatches(record, lastPattern, firstPattern);
+  return MatchNameRule(
+      lock, shop, lastPattern, firstPattern, slot, record,
+      [&](std::int64_t s, MemberRecord& r) { return ReadMemberSlot(lock, shop, s, r); });
 }
 bool MemberPrefixMatches(const DataLock&, const Shop& shop, std::string_view lastPattern,
                          std::int64_t slot) {

@@ -55,9 +55,9 @@ std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
                                             const MemberRecord& record);
 bool MatchNamePattern(const DataLock&, const Shop& shop, std::string_view lastPattern,
                       std::string_view firstPattern, std::int64_t slot, MemberRecord& record);
-// The two halves of MatchNamePattern, for scans that read records in blocks: positions 0 and 1
-// of the last-name pattern against the slot's prefix (false for a deleted or nameless slot),
-// and both patterns against a record already read.
+// The two halves of MatchNamePattern: positions 0 and 1 of the last-name pattern against the
+// slot's prefix (false for a deleted or nameless slot), and both patterns against a record
+// already read.
 bool MemberPrefixMatches(const DataLock&, const Shop& shop, std::string_view lastPattern,
                          std::int64_t slot);
 bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
@@ -72,44 +72,6 @@ bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                     const StockRecord& record);
 std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop, const StockRecord& record);
 
-// --- scans ----------------------------------------------------------------------------
-// A record file held open for one scan under the lock and read in runs of consecutive slots,
-// so a search over the whole file costs a few large reads rather than one open and read per
-// slot. Films and members share it.
-template <typename Record>
-class SlotFile {
- public:
-  SlotFile(const DataLock&, const Shop& shop, std::string_view name)
-      : file_(DataFile::Open(shop.dataDir, name, DataFile::Mode::Read)) {}
-  bool Present() const { return file_.has_value(); }
-  // Reads slots first .. first + count - 1 with one transfer: the number of whole records read
-  // (fewer at the end of the file, 0 past it), or -1 on a read error or an absent file.
-  std::int64_t ReadSlots(std::int64_t first, Record* records, std::size_t count) const {
-    if (!file_) return -1;
-    constexpr auto size = static_cast<std::int64_t>(sizeof(Record));
-    std::int64_t n = file_->ReadSome(first * size, records, count * sizeof(Record));
-    return n < 0 ? -1 : n / size;
-  }
-  bool ReadSlot(std::int64_t slot, Record& record) const { return ReadSlots(slot, &record, 1) == 1; }
-
- private:
-  std::optional<DataFile> file_;
-};
-
-using FilmSlotFile = SlotFile<FilmRecord>;
-using MemberSlotFile = SlotFile<MemberRecord>;
-
-// member.dat opened for a scan; see SlotFile.
-inline MemberSlotFile OpenMemberSlots(const DataLock& lock, const Shop& shop) {
-  return MemberSlotFile(lock, shop, kMemberFile);
-}
-// The block read of member slots: whole records read, or -1 (see SlotFile::ReadSlots).
-inline std::int64_t ReadMemberSlots(const DataLock&, const MemberSlotFile& file,
-                                    std::int64_t first, MemberRecord* records,
-                                    std::size_t count) {
-  return file.ReadSlots(first, records, count);
-}
-
 // --- shared rules -----------------------------------------------------------------------
 // Pattern positions match when the pattern has "?" or the same byte; `text` may be longer.
 bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes);
@@ -119,5 +81,22 @@ std::string TwoCharacterPattern(std::string_view pattern);
 bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int64_t slot);
 // The first free number from `first` on, following an unbroken run of numbers in the index.
 std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first);
+
+// MatchTitlePattern and MatchNamePattern with the record read by `read(slot, record)`, which is
+// false when it cannot be read; for scans that read through a SlotReader.
+template <typename Read>
+bool MatchTitleRule(const Shop& shop, std::string_view pattern, std::int64_t slot,
+                    FilmRecord& record, Read read) {
+  const std::string p = TwoCharacterPattern(pattern);
+  if (!PrefixMatches(shop.films, p, slot) || !read(slot, record)) return false;
+  return p.size() <= 2 || MatchPattern(p, record.title.data, sizeof(record.title.data));
+}
+template <typename Read>
+bool MatchNameRule(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
+                   std::string_view firstPattern, std::int64_t slot, MemberRecord& record,
+                   Read read) {
+  return MemberPrefixMatches(lock, shop, lastPattern, slot) && read(slot, record) &&
+         MemberNameMatches(record, lastPattern, firstPattern);
+}
 
 }  // namespace kv::store

@@ -91,4 +91,10 @@ ReservationBook EmptyReservationBook(int dayIndex) {
   return b;
 }
 
+std::vector<ReservationBook> EmptyReservationBooks() {
+  std::vector<ReservationBook> books;
+  for (int i = 0; i < kReservationBooks; ++i) books.push_back(EmptyReservationBook(i));
+  return books;
+}
+
 }  // namespace kv::store

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "store/fixed_text.h"
 #include "store/packed.h"
@@ -36,5 +37,7 @@ static_assert(offsetof(ReservationBook, spareItem) == 12872);
 
 // An empty book: all zero apart from its day index.
 ReservationBook EmptyReservationBook(int dayIndex);
+// The whole diary empty: books 0 to 29.
+std::vector<ReservationBook> EmptyReservationBooks();
 
 }  // namespace kv::store

@@ -13,6 +13,9 @@ namespace {
 // One page of slots for a jumping scan; about a megabyte for a dense one.
 constexpr std::int64_t kMinWindowBytes = 4096;
 constexpr std::size_t kMaxWindowBytes = 1 << 20;
+// A gap this small costs less to read through than a read of its own: a scan that skips no
+// more than this at a time is dense.
+constexpr std::int64_t kDenseGapBytes = 32 << 10;
 
 // One spare window per thread, kept between scans so that a scan does not pay for fresh pages.
 // A reader takes it while it lives; a second reader on the same thread makes its own.
@@ -36,7 +39,8 @@ SlotReader::SlotReader(SlotReader&& other) noexcept
       buffer_(std::move(other.buffer_)),
       first_(other.first_),
       count_(other.count_),
-      window_(other.window_) {
+      window_(other.window_),
+      failed_(other.failed_) {
   other.count_ = 0;
 }
 
@@ -61,16 +65,18 @@ bool SlotReader::Fill(std::int64_t slot) {
   const std::int64_t gap = slot - (first_ + count_);
   if (window_ == 0)
     window_ = minWindow;
-  else if (gap >= 0 && gap < window_)
+  else if (gap >= 0 && (gap < window_ || gap * size < kDenseGapBytes))
     window_ = std::min(window_ * 2, maxWindow);
   else
     window_ = std::max(window_ / 2, minWindow);
   window_ = std::min(window_, maxWindow);
   first_ = slot;
   count_ = 0;
+  failed_ = false;
   if (slot < 0) return false;
   std::int64_t n =
       file_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
+  failed_ = n < 0;
   count_ = n < 0 ? 0 : n / size;
   return count_ > 0;
 }
@@ -82,22 +88,25 @@ bool SlotReader::Read(std::int64_t slot, void* record) {
   return true;
 }
 
-std::optional<FilmSlotReader> FilmSlotReader::Open(const DataLock& lock, const Shop& shop) {
-  auto r = SlotReader::Open(lock, shop, kFilmFile, sizeof(FilmRecord));
-  if (!r) return std::nullopt;
-  return FilmSlotReader(std::move(*r));
-}
-
 bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
                        std::int64_t slot, FilmSlotReader& reader, FilmRecord& record,
                        bool& readFailed) {
   readFailed = false;
-  if (!PrefixMatches(shop.films, pattern, slot)) return false;
-  if (!reader.Read(slot, record)) {
-    readFailed = true;
-    return false;
-  }
-  return MatchPattern(pattern, record.title.data, sizeof(record.title.data));
+  return MatchTitleRule(shop, pattern, slot, record, [&](std::int64_t s, FilmRecord& r) {
+    readFailed = !reader.Read(s, r);
+    return !readFailed;
+  });
+}
+
+bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
+                      std::string_view firstPattern, std::int64_t slot, MemberSlotReader& reader,
+                      MemberRecord& record, bool& readFailed) {
+  readFailed = false;
+  return MatchNameRule(lock, shop, lastPattern, firstPattern, slot, record,
+                       [&](std::int64_t s, MemberRecord& r) {
+                         readFailed = !reader.Read(s, r);
+                         return !readFailed;
+                       });
 }
 
 }  // namespace kv::store

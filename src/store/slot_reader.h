@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/data_file.h"
+#include "store/record_files.h"
 #include "store/shop.h"
 
 namespace kv::store {
@@ -35,6 +36,10 @@ class SlotReader {
   }
   // Copies one slot; false on a short or failed read.
   bool Read(std::int64_t slot, void* record);
+  // The file's size in bytes, or -1.
+  std::int64_t Size() const { return file_.Size(); }
+  // After a short read: true when the file could not be read, false when it ended.
+  bool Failed() const { return failed_; }
 
  private:
   SlotReader(const DataLock& lock, DataFile file, std::size_t recordSize);
@@ -47,27 +52,59 @@ class SlotReader {
   std::int64_t first_ = 0;    // first slot held in the window
   std::int64_t count_ = 0;    // slots held
   std::int64_t window_ = 0;   // slots the next read asks for
+  bool failed_ = false;       // the last read of the file failed
 };
 
-// film.dat through a SlotReader.
-class FilmSlotReader {
+// The record file of each kind of record.
+template <typename Record>
+inline constexpr std::string_view kRecordFile = {};
+template <>
+inline constexpr std::string_view kRecordFile<FilmRecord> = kFilmFile;
+template <>
+inline constexpr std::string_view kRecordFile<MemberRecord> = kMemberFile;
+template <>
+inline constexpr std::string_view kRecordFile<StockRecord> = kStockFile;
+
+// A SlotReader over the file of one kind of record.
+template <typename Record>
+class RecordSlotReader {
  public:
-  static std::optional<FilmSlotReader> Open(const DataLock& lock, const Shop& shop);
-  bool Read(std::int64_t slot, FilmRecord& record) { return reader_.Read(slot, &record); }
+  // Nothing when the file cannot be opened (it is not present).
+  static std::optional<RecordSlotReader> Open(const DataLock& lock, const Shop& shop) {
+    auto r = SlotReader::Open(lock, shop, kRecordFile<Record>, sizeof(Record));
+    if (!r) return std::nullopt;
+    return RecordSlotReader(std::move(*r));
+  }
+  bool Read(std::int64_t slot, Record& record) { return reader_.Read(slot, &record); }
   // The record's bytes in place, valid until the next call; nullptr on a failed read. A scan
   // looks at a field or two of most records and copies only the ones it keeps.
   const char* Slot(std::int64_t slot) { return reader_.Slot(slot); }
+  // Hands `visit(slot, record)` each record from slot `from` to the end of the file, until it
+  // returns false. False when the file could not be read to its end; a deleted record is
+  // handed on like any other.
+  template <typename Visit>
+  bool ForEach(std::int64_t from, Visit visit) {
+    Record record;
+    for (std::int64_t slot = from; reader_.Read(slot, &record); ++slot)
+      if (!visit(slot, static_cast<const Record&>(record))) return true;
+    return !reader_.Failed();
+  }
 
  private:
-  explicit FilmSlotReader(SlotReader reader) : reader_(std::move(reader)) {}
+  explicit RecordSlotReader(SlotReader reader) : reader_(std::move(reader)) {}
   SlotReader reader_;
 };
 
-// MatchTitlePattern for scans: the same rule, with the record read through `reader`. `pattern`
-// is already at least two characters (TwoCharacterPattern). `readFailed` is set when the prefix
-// matched but the record could not be read.
+using FilmSlotReader = RecordSlotReader<FilmRecord>;
+using MemberSlotReader = RecordSlotReader<MemberRecord>;
+
+// MatchTitlePattern and MatchNamePattern for scans: the same rules, with the record read
+// through `reader`. `readFailed` is set when the prefix matched but the record could not be read.
 bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
                        std::int64_t slot, FilmSlotReader& reader, FilmRecord& record,
                        bool& readFailed);
+bool MatchNamePattern(const DataLock&, const Shop& shop, std::string_view lastPattern,
+                      std::string_view firstPattern, std::int64_t slot, MemberSlotReader& reader,
+                      MemberRecord& record, bool& readFailed);
 
 }  // namespace kv::store

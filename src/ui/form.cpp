@@ -62,4 +62,9 @@ std::string ApplyTypingRules(const Field& field, std::string_view value) {
   return out;
 }
 
+std::string Typed(const Form& form, std::string_view id) {
+  const Field& f = form[id];
+  return ApplyTypingRules(f, f.text);
+}
+
 }  // namespace kv::ui

@@ -91,5 +91,7 @@ struct Form {
 
 // Applies a field's typing rules (capitals, limit) to a text.
 std::string ApplyTypingRules(const Field& field, std::string_view value);
+// The text of a form's entry as its typing rules leave it.
+std::string Typed(const Form& form, std::string_view id);
 
 }  // namespace kv::ui

@@ -3,61 +3,18 @@
 #include <iostream>
 #include <string>
 
+#include "shell/console_ui.h"
 #include "store/opendata.h"
 #include "store/shop.h"
-#include "ui/printing.h"
-#include "ui/ui.h"
-
-namespace {
-
-// Answers on the terminal: messages are printed, questions take the default.
-class ConsoleUi : public kv::ui::Ui {
- public:
-  void Message(std::string_view text, std::string_view caption) override {
-    std::cerr << caption << ": " << text << "\n";
-  }
-  kv::ui::Answer Ask(std::string_view text, std::string_view caption,
-                     kv::ui::Buttons) override {
-    std::cerr << caption << ": " << text << " -> OK\n";
-    return kv::ui::Answer::Ok;
-  }
-  std::optional<std::string> Prompt(std::string_view, std::string_view,
-                                    kv::ui::PromptKind) override {
-    return std::nullopt;
-  }
-  std::optional<kv::ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return std::nullopt;
-  }
-  std::string Run(kv::ui::Form&) override { return {}; }
-  void Beep() override {}
-  void Panel(std::string_view line) override { std::cout << line << "\n"; }
-  void Busy(bool) override {}
-};
-
-class NoPrinting : public kv::ui::Printing {
- public:
-  std::optional<kv::ui::PrintSetup> PrintDialog() override { return std::nullopt; }
-  std::vector<std::string> Printers() override { return {}; }
-  std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<kv::ui::PrintDocument> Open(const kv::ui::PrintSetup&, const std::string&,
-                                              bool) override {
-    return nullptr;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: kavendo-open DATA-DIRECTORY\n";
     return 2;
   }
-  ConsoleUi ui;
+  kv::shell::ConsoleUi ui;
   kv::ui::SystemClock clock;
-  NoPrinting printing;
+  kv::shell::NoPrinting printing;
   kv::store::Shop shop(argv[1], ui, clock, printing);
   if (!kv::store::Opendata(shop)) return 1;
   const auto& c = shop.config;

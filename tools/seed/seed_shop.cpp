@@ -75,9 +75,6 @@ constexpr std::array<std::string_view, 5> kTowns = {"NORTHGATE", "EASTFIELD", "M
 constexpr std::array<std::string_view, 5> kTitles = {"MR", "MRS", "MS", "MISS", "DR"};
 constexpr std::array<std::string_view, 5> kRatings = {"U", "PG", "12", "15", "18"};
 constexpr std::array<std::string_view, 5> kSuppliers = {"ENT", "WBV", "FOX", "UNI", "PAR"};
-constexpr std::array<std::string_view, 18> kCategoryCodes = {
-    "ACT", "COM", "DRA", "HOR", "SCI", "THR", "FAM", "KID", "ROM",
-    "DOC", "MUS", "ANI", "WAR", "WES", "CRI", "RPG", "SPT", "GAM"};
 
 std::string Printf(const char* format, auto... args) {
   char buffer[256];
@@ -125,17 +122,6 @@ std::string WriteRecords(const std::filesystem::path& dir, std::string_view name
   if (!WriteWholeFile(dir, name, records.data(), records.size() * sizeof(Record)))
     return "cannot write " + std::string(name);
   return {};
-}
-
-std::string WriteReservations(const std::filesystem::path& dir,
-                              const std::vector<ReservationBook>& books) {
-  return WriteRecords(dir, kReservationFile, books);
-}
-
-std::vector<ReservationBook> EmptyDiary() {
-  std::vector<ReservationBook> books;
-  for (int i = 0; i < kReservationBooks; ++i) books.push_back(EmptyReservationBook(i));
-  return books;
 }
 
 std::string PrepareDirectory(const std::filesystem::path& dir) {
@@ -194,61 +180,11 @@ ui::LocalTime DayBefore(const ui::LocalTime& today) {
   return AddDays(today, -1);
 }
 
-ConfigRecord InstallationConfig() {
-  ConfigRecord c;
-  std::memset(&c, 0, sizeof c);
-  c.returnDeadline = "20:00";
-  for (int code = 1; code <= 18; ++code) c.SetCategoryCode(code, kCategoryCodes[code - 1]);
-  // Bands 1-8: new releases cost most and go out for a night; older titles for a week.
-  const int prices[] = {350, 300, 250, 200, 150, 100, 400, 500};
-  const int overdue[] = {150, 150, 100, 100, 75, 50, 200, 250};
-  const int daysLessOne[] = {0, 1, 2, 6, 6, 6, 0, 2};
-  for (int b = 1; b <= 8; ++b) {
-    c.SetBandPrice(b, prices[b - 1]);
-    c.SetBandOverdue(b, overdue[b - 1]);
-    c.SetBandDays(b, daysLessOne[b - 1]);
-  }
-  c.bandDays[0] = 1;
-  c.SetBandPrice(9, 299);
-  const int upperPrices[] = {150, 200, 125, 100, 150, 200, 150, 200, 99};
-  for (int b = 10; b <= 18; ++b) {
-    c.SetBandPrice(b, upperPrices[b - 10]);
-    c.SetBandOverdue(b, upperPrices[b - 10]);
-    c.SetBandDays(b, b <= 13 ? 1 : 6);
-  }
-  c.filmFormat = "DVD";
-  c.gameFormat = "GAME";
-  c.receiptFooter =
-      "Thank you for your custom. Please return items by 8pm on the due date; late returns are "
-      "charged per day.";
-  c.FilmStart() = DemoFigures::kFirstFilm - 1;
-  c.GameStart() = DemoFigures::kFirstGame - 1;
-  c.MemberStart() = DemoFigures::kFirstMember - 1;
-  c.DefaultRentalDays() = 1;
-  c.Setting(setting::kTillRepeat) = 1;
-  c.Setting(setting::kTillOpenCharacter) = 7;
-  c.tax1Description = "VAT";
-  c.tax2Description = "TAX 2";
-  c.photoCardText = "MEMBER CARD - PLEASE PRESENT WHEN RENTING";
-  c.Option(option::kBarcodeOriginX) = 3600;
-  c.Option(option::kBarcodeOriginY) = 400;
-  ApplyStartDefaults(c);
-  return c;
-}
-
 std::string MakeNewShop(const std::filesystem::path& dir) {
   if (auto e = PrepareDirectory(dir); !e.empty()) return e;
-  // An empty file is refused at start, so each record file holds one deleted slot.
-  if (auto e = WriteRecords(dir, kFilmFile, std::vector{DeletedFilmRecord()}); !e.empty()) return e;
-  if (auto e = WriteRecords(dir, kMemberFile, std::vector{DeletedMemberRecord()}); !e.empty())
-    return e;
-  if (auto e = WriteRecords(dir, kStockFile, std::vector{DeletedStockRecord()}); !e.empty())
-    return e;
-  ConfigRecord c = InstallationConfig();
-  if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
-  StoreHeading h = Heading("KAVENDO VIDEO");
-  if (!WriteWholeFile(dir, kHeadingFile, &h, sizeof h)) return "cannot write ADDRESS.VT";
-  return WriteReservations(dir, EmptyDiary());
+  std::string failed;
+  if (!CreateNewShop(dir, ExistingFiles::Replace, &failed)) return "cannot write " + failed;
+  return {};
 }
 
 std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& today) {
@@ -266,12 +202,12 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     if (game) {
       f.title = std::string(random.Pick(kGameWords)) + " " + std::string(random.Pick(kNouns)) +
                 (random.Chance(30) ? " 2" : "");
-      f.category = kCategoryCodes[static_cast<std::size_t>(random.Between(15, 17))];
+      f.category = kInstallationCategoryCodes[static_cast<std::size_t>(random.Between(15, 17))];
       f.format = random.Chance(80) ? "GAME" : "PC";
       f.chargeBand = random.Between(3, 5);
     } else {
       f.title = FilmTitle(random);
-      f.category = kCategoryCodes[static_cast<std::size_t>(random.Between(0, 14))];
+      f.category = kInstallationCategoryCodes[static_cast<std::size_t>(random.Between(0, 14))];
       f.format = random.Chance(75) ? "DVD" : "VHS";
       f.chargeBand = random.Chance(85) ? random.Between(1, 8) : random.Between(10, 12);
       f.actor1 = PersonName(random);
@@ -421,7 +357,7 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
   }
 
   // --- reservations: book 0 is the day of the last use (yesterday) ---------------------------
-  std::vector<ReservationBook> diary = EmptyDiary();
+  std::vector<ReservationBook> diary = EmptyReservationBooks();
   for (int r = 0; r < 14; ++r) {
     ReservationBook& book = diary[static_cast<std::size_t>(r % 3 == 0 ? 1 : random.Between(0, 12))];
     const MemberRecord& m =
@@ -488,7 +424,7 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
   if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
   StoreHeading h = Heading("KAVENDO DEMO VIDEO");
   if (!WriteWholeFile(dir, kHeadingFile, &h, sizeof h)) return "cannot write ADDRESS.VT";
-  return WriteReservations(dir, diary);
+  return WriteRecords(dir, kReservationFile, diary);
 }
 
 namespace {
@@ -515,7 +451,7 @@ std::string WriteLargeFile(const std::filesystem::path& dir, std::string_view na
 }  // namespace
 
 std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize& size,
-                          const ui::LocalTime& today) {
+                          const ui::LocalTime& today, const LargeShopDetail& detail) {
   if (auto e = PrepareDirectory(dir); !e.empty()) return e;
   if (size.films < 1 || size.members < 1 || size.stock < 1) return "every file needs a record";
   const FilmRecord blankFilm = NewFilmRecord();
@@ -524,30 +460,32 @@ std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize&
   auto e =
       WriteLargeFile<FilmRecord>(dir, kFilmFile, size.films, [&](std::int64_t i, FilmRecord& f) {
         f = blankFilm;
-        if (i % 97 == 50) {
+        if (detail.deletedSlots && i % 97 == 50) {
           f.number = -1;
           return;
         }
         f.number = i + 1;
         f.title = std::string(kAdjectives[static_cast<std::size_t>(i % 24)]) + " " +
                   std::string(kNouns[static_cast<std::size_t>(i / 24 % 24)]);
-        f.category = kCategoryCodes[static_cast<std::size_t>(i % 15)];
+        f.category = kInstallationCategoryCodes[static_cast<std::size_t>(i % 15)];
         f.format = "DVD";
         f.chargeBand = static_cast<std::int32_t>(1 + i % 8);
+        if (detail.film) detail.film(i, f);
       });
   if (!e.empty()) return e;
   e = WriteLargeFile<MemberRecord>(
       dir, kMemberFile, size.members, [&](std::int64_t i, MemberRecord& m) {
         m = blankMember;
-        if (i % 101 == 60) {
+        if (detail.deletedSlots && i % 101 == 60) {
           m.number = -1;
           m.lastName.Clear();
           return;
         }
-        m.number = DemoFigures::kFirstMember + i;
+        m.number = detail.firstMember + i;
         m.lastName = kLastNames[static_cast<std::size_t>(i % 30)];
         m.firstName = kFirstNames[static_cast<std::size_t>(i / 30 % 24)];
         m.joinDate = "01/01/2020";
+        if (detail.member) detail.member(i, m);
       });
   if (!e.empty()) return e;
   e = WriteLargeFile<StockRecord>(dir, kStockFile, size.stock, [&](std::int64_t i, StockRecord& s) {
@@ -564,7 +502,7 @@ std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize&
   if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
   StoreHeading h = Heading("KAVENDO LARGE SHOP");
   if (!WriteWholeFile(dir, kHeadingFile, &h, sizeof h)) return "cannot write ADDRESS.VT";
-  return WriteReservations(dir, EmptyDiary());
+  return WriteRecords(dir, kReservationFile, EmptyReservationBooks());
 }
 
 }  // namespace kv::seed

@@ -4,76 +4,17 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "net/rpc/client.h"
 #include "net/service_registration.h"
+#include "shell/console_ui.h"
 #include "shell/session.h"
 #include "store/operations_log.h"
 #include "store/shop.h"
-#include "ui/printing.h"
-#include "ui/ui.h"
 
 namespace {
-
-// Messages go to standard error; questions take their default (a usage-gap warning is
-// accepted and remembered for the log); panel lines go to standard output.
-class ConsoleUi : public kv::ui::Ui {
- public:
-  void Message(std::string_view text, std::string_view caption) override {
-    std::lock_guard g(mutex_);
-    std::cerr << caption << ": " << text << std::endl;
-  }
-  kv::ui::Answer Ask(std::string_view text, std::string_view caption,
-                     kv::ui::Buttons buttons) override {
-    std::lock_guard g(mutex_);
-    // A headless server never makes a new shop on its own: a wrong --data stays an error.
-    if (caption == "New shop") {
-      std::cerr << caption << ": " << text << " (declined)" << std::endl;
-      return kv::ui::Answer::No;
-    }
-    std::cerr << caption << ": " << text << " (accepted)" << std::endl;
-    accepted.push_back(std::string(text));
-    return buttons == kv::ui::Buttons::YesNo || buttons == kv::ui::Buttons::YesNoCancel
-               ? kv::ui::Answer::Yes
-               : kv::ui::Answer::Ok;
-  }
-  std::optional<std::string> Prompt(std::string_view, std::string_view,
-                                    kv::ui::PromptKind) override {
-    return std::nullopt;
-  }
-  std::optional<kv::ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return std::nullopt;
-  }
-  std::string Run(kv::ui::Form&) override { return {}; }
-  void Beep() override {}
-  void Panel(std::string_view line) override {
-    std::lock_guard g(mutex_);
-    std::cout << line << std::endl;
-  }
-  void Busy(bool) override {}
-
-  std::vector<std::string> accepted;
-
- private:
-  std::mutex mutex_;
-};
-
-class NoPrinting : public kv::ui::Printing {
- public:
-  std::optional<kv::ui::PrintSetup> PrintDialog() override { return std::nullopt; }
-  std::vector<std::string> Printers() override { return {}; }
-  std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<kv::ui::PrintDocument> Open(const kv::ui::PrintSetup&, const std::string&,
-                                              bool) override {
-    return nullptr;
-  }
-};
 
 int Usage() {
   std::cerr << "usage: kavendo-server --data DIR [--tcp-port N] [--listen ADDR:PORT]...\n"
@@ -133,9 +74,9 @@ int main(int argc, char** argv) {
     std::cerr << "Another copy of the program is using " << dataDir << "\n";
     return 1;
   }
-  ConsoleUi ui;
+  kv::shell::ConsoleUi ui;
   kv::ui::SystemClock clock;
-  NoPrinting printing;
+  kv::shell::NoPrinting printing;
   kv::store::Shop shop(dataDir, ui, clock, printing);
   // The counter program's own start and shutdown, without windows and without a logon: the
   // operator of the last run stays the current one.
@@ -145,7 +86,7 @@ int main(int argc, char** argv) {
     kv::store::DataLock lock(shop.dataMutex);
     shop.operatorNumber = shop.config.currentOperator;
     const kv::ui::LocalTime now = shop.clock.Now();
-    for (const std::string& text : ui.accepted)
+    for (const std::string& text : ui.Accepted())
       kv::store::AppendLog(
           lock, shop, kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n");
   }

@@ -1,0 +1,58 @@
+// The ports of the programs that run a shop without a display (kavendo-server, kavendo-open).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/printing.h"
+#include "ui/ui.h"
+
+namespace kv::shell {
+
+// Messages go to standard error; questions take their default (a usage-gap warning is accepted
+// and remembered, so that it can be logged); panel lines go to standard output. A console never
+// makes a new shop on its own: a wrong data directory stays an error. Service threads may write
+// at the same time.
+class ConsoleUi : public ui::Ui {
+ public:
+  void Message(std::string_view text, std::string_view caption) override;
+  ui::Answer Ask(std::string_view text, std::string_view caption, ui::Buttons buttons) override;
+  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
+    return std::nullopt;
+  }
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
+    return std::nullopt;
+  }
+  std::string Run(ui::Form&) override { return {}; }
+  void Beep() override {}
+  void Panel(std::string_view line) override;
+  void Busy(bool) override {}
+
+  // The questions accepted so far, in order.
+  std::vector<std::string> Accepted() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> accepted_;
+};
+
+// No print dialog, no printers, no documents.
+class NoPrinting : public ui::Printing {
+ public:
+  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
+  std::vector<std::string> Printers() override { return {}; }
+  std::string DefaultPrinter() override { return {}; }
+  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
+                                          bool) override {
+    return nullptr;
+  }
+};
+
+}  // namespace kv::shell
