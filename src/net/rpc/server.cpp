@@ -14,8 +14,10 @@
 #include <asio/strand.hpp>
 #include <asio/write.hpp>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "net/rpc/access.h"
@@ -67,7 +69,7 @@ class Session : public std::enable_shared_from_this<Session<Socket>> {
         connections_(connections) {}
   ~Session() { --connections_; }
 
-  void Start() { ReadHeader(); }
+  void Start() { Parse(); }
 
  private:
   void Arm(std::chrono::milliseconds limit) {
@@ -77,43 +79,48 @@ class Session : public std::enable_shared_from_this<Session<Socket>> {
     });
   }
 
-  void ReadHeader() {
-    Arm(idle_);
-    buffer_.resize(kHeaderSize);
-    asio::async_read(socket_, asio::buffer(buffer_),
-                     [self = this->shared_from_this()](const asio::error_code& ec, std::size_t) {
-                       if (ec) return self->Close();
-                       self->ReadBody();
-                     });
+  // Reads whatever the peer has sent, up to the room left, in one call: a small request arrives
+  // whole, header and body together, so most calls cost one read.
+  void ReadMore(std::chrono::milliseconds limit, std::size_t need) {
+    Arm(limit);
+    if (buffer_.size() < need) buffer_.resize(std::max(need, kReadChunk));
+    socket_.async_read_some(
+        asio::buffer(buffer_.data() + have_, buffer_.size() - have_),
+        [self = this->shared_from_this()](const asio::error_code& ec, std::size_t n) {
+          if (ec) return self->Close();
+          self->have_ += n;
+          self->Parse();
+        });
   }
 
-  void ReadBody() {
-    std::size_t length = connection_.FragmentLength(buffer_);
+  // Handles the next complete fragment held, or reads on until one is.
+  void Parse() {
+    if (have_ < kHeaderSize) return ReadMore(have_ == 0 ? idle_ : io_, kHeaderSize);
+    const std::size_t length =
+        connection_.FragmentLength(std::span<const std::uint8_t>(buffer_.data(), kHeaderSize));
     if (length == 0) return Close();
-    buffer_.resize(length);
-    if (length == kHeaderSize) return Handle();
-    Arm(io_);
-    asio::async_read(socket_, asio::buffer(buffer_.data() + kHeaderSize, length - kHeaderSize),
-                     [self = this->shared_from_this()](const asio::error_code& ec, std::size_t) {
-                       if (ec) return self->Close();
-                       self->Handle();
-                     });
+    if (have_ < length) return ReadMore(io_, length);
+    Handle(length);
   }
 
-  void Handle() {
+  void Handle(std::size_t length) {
     timer_.cancel();
     out_.clear();
-    RpcConnection::Next next = connection_.OnPdu(buffer_, out_);
+    RpcConnection::Next next =
+        connection_.OnPdu(std::span<const std::uint8_t>(buffer_.data(), length), out_);
+    // Keep what the peer sent after this fragment for the next one.
+    std::memmove(buffer_.data(), buffer_.data() + length, have_ - length);
+    have_ -= length;
     if (out_.empty()) {
       if (next == RpcConnection::Next::Close) return Close();
-      return ReadHeader();
+      return Parse();
     }
     Arm(io_);
     asio::async_write(
         socket_, asio::buffer(out_),
         [self = this->shared_from_this(), next](const asio::error_code& ec, std::size_t) {
           if (ec || next == RpcConnection::Next::Close) return self->Close();
-          self->ReadHeader();
+          self->Parse();
         });
   }
 
@@ -129,7 +136,9 @@ class Session : public std::enable_shared_from_this<Session<Socket>> {
   RpcConnection connection_;
   std::chrono::milliseconds idle_, io_;
   std::atomic<std::size_t>& connections_;
-  std::vector<std::uint8_t> buffer_;
+  static constexpr std::size_t kReadChunk = 4096;
+  std::vector<std::uint8_t> buffer_;  // bytes received and not yet handled: [0, have_)
+  std::size_t have_ = 0;
   std::vector<std::uint8_t> out_;
 };
 
