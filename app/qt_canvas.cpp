@@ -26,17 +26,17 @@ QtCanvas::QtCanvas(QPainter& painter, QSize page, QSize dpi)
   SelectFont({});
 }
 
-QFont QtCanvas::MakeFont(const ui::FontSpec& spec) const {
+QFont QtCanvas::MakeFont(const ui::FontSpec& wanted) const {
   QPaintDevice* device = DeviceOf(painter_);
   QFont font = device ? QFont(QFont(), device) : QFont();
-  if (!spec.face.empty()) font.setFamily(ToQt(spec.face));
-  font.setBold(spec.bold);
-  if (spec.height > 0) font.setPixelSize(spec.height);
-  if (spec.width > 0) {
+  if (!wanted.face.empty()) font.setFamily(ToQt(wanted.face));
+  font.setBold(wanted.bold);
+  if (wanted.height > 0) font.setPixelSize(wanted.height);
+  if (wanted.width > 0) {
     // A width in device units becomes a stretch of the font's own average character width.
     QFontMetrics natural(font, device);
     const int average = std::max(1, natural.averageCharWidth());
-    font.setStretch(std::clamp(spec.width * 100 / average, 1, 4000));
+    font.setStretch(std::clamp(wanted.width * 100 / average, 1, 4000));
   }
   return font;
 }

@@ -26,7 +26,7 @@ class QtCanvas final : public ui::Canvas {
   bool Picture(const std::string& path, const ui::Rect& rect) override;
 
  private:
-  QFont MakeFont(const ui::FontSpec& spec) const;
+  QFont MakeFont(const ui::FontSpec& wanted) const;
 
   QPainter& painter_;
   QSize page_;

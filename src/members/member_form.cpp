@@ -128,13 +128,13 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
   form.id = "MEMBERFORM";
   form.caption = isNew ? "NEW MEMBER" : "Amend member";
 
-  for (const TextSpec& spec : kEntries) {
+  for (const TextSpec& entry : kEntries) {
     ui::Field f;
-    f.id = spec.id;
-    f.label = spec.label;
-    f.kind = spec.number ? ui::FieldKind::Number : ui::FieldKind::Text;
-    f.limit = spec.limit;
-    f.upperCase = !spec.number;
+    f.id = entry.id;
+    f.label = entry.label;
+    f.kind = entry.number ? ui::FieldKind::Number : ui::FieldKind::Text;
+    f.limit = entry.limit;
+    f.upperCase = !entry.number;
     f.required = f.id == "number" || f.id == "lastName" || f.id == "category";
     form.Add(std::move(f));
   }
