@@ -297,8 +297,7 @@ ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
             .kind = ui::FieldKind::DropDown,
             .choices = YearChoices(year, true)});
   form.Add({.id = "requiredNote", .label = "Yellow = required", .kind = ui::FieldKind::Label});
-  form.AddButton("ok", "OK", true);
-  form.AddButton("cancel", "Cancel");
+  form.AddOkCancel();
   if (mode == ItemFormMode::New) {
     form.AddButton("multiple", "&Multiple");
     form.AddButton("next", "&Next");

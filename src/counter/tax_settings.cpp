@@ -9,7 +9,6 @@ namespace kv::counter {
 
 namespace {
 
-using store::AddOkCancel;
 using store::CheckField;
 using store::EntryField;
 using store::kOkButton;
@@ -42,7 +41,7 @@ ui::Form TaxForm(const store::ConfigRecord& c) {
                       kDescriptionChars));
   form.Add(EntryField("tax2Description", "Tax 2 description", c.tax2Description.Str(),
                       kDescriptionChars));
-  AddOkCancel(form);
+  form.AddOkCancel();
   return form;
 }
 
@@ -82,7 +81,7 @@ void CustomReceiptSettings(store::Shop& shop) {
     form.Add(EntryField(LineFieldId(i), std::string(kCustomReceiptItems[i]),
                         store::NumberText(snapshot.customReceipt[i]), kLineChars,
                         ui::FieldKind::Number, "Line"));
-  AddOkCancel(form);
+  form.AddOkCancel();
   if (shop.ui.Run(form) != kOkButton) return;
 
   store::DataLock lock(shop.dataMutex);

@@ -215,8 +215,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
   note.text = "Yellow = required";
   form.Add(std::move(note));
 
-  form.AddButton("ok", "OK", true);
-  form.AddButton("cancel", "Cancel");
+  form.AddOkCancel();
   if (isNew) form.AddButton("next", "&Next");
   return form;
 }

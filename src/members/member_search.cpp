@@ -114,8 +114,7 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
       {"balance", "Owed / Credit"}, {"transactionOpen", "Transaction open"},
   };
   for (const auto& f : fields) form.Add(DisplayField(f[0], f[1]));
-  form.AddButton("ok", "OK", true);
-  form.AddButton("cancel", "Cancel");
+  form.AddOkCancel();
   form.AddButton("next", "Next");
   FillFindDisplay(form, member);
   return form;

@@ -137,8 +137,7 @@ void ClockDisplay(store::Shop& shop) {
   choice.choices = {"Analogue clock", "No clock"};
   choice.choice = ClockShown(shop.config) ? 0 : 1;
   form.Add(choice);
-  form.AddButton("ok", "OK", true);
-  form.AddButton("cancel", "Cancel");
+  form.AddOkCancel();
   if (shop.ui.Run(form) != "ok") return;
   const int picked = form["clock"].choice;
   if (picked != 0 && picked != 1) return;

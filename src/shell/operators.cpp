@@ -206,8 +206,7 @@ void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
       "The selected items are not available to users other than 1 Administrator or 2 Manager. "
       "The F11 key is used by an operator to log off.";
   form.Add(note);
-  form.AddButton("ok", "OK", true);
-  form.AddButton("cancel", "Cancel");
+  form.AddOkCancel();
   form.AddButton("help", "Help");
   form.onButton = [&openHelp](ui::Form&, const ui::Button& b) {
     if (b.id != "help") return true;

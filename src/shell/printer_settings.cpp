@@ -25,8 +25,7 @@ ui::Field Note(std::string id, std::string text) {
 }
 
 void OkCancel(ui::Form& form) {
-  form.AddButton("ok", "OK", true);
-  form.AddButton("cancel", "Cancel");
+  form.AddOkCancel();
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ ui::Form ConfigurationForm(const ConfigRecord& c) {
   form.Add(CheckField("autoOfferItem", "Automatically offer item on rental",
                       c.Setting(setting::kAutoOfferItem) == 0));
   form.Add(EntryField("currencySymbol", "Currency symbol", c.currencySymbol.Str(), kCurrencyChars));
-  AddOkCancel(form);
+  form.AddOkCancel();
   return form;
 }
 
@@ -123,7 +123,7 @@ ui::Form ChargeBandDaysForm(const ConfigRecord& c) {
   form.Add(NoteField("note3",
                      "Please note that if active, the 'band days' will override any other "
                      "special offers."));
-  AddOkCancel(form);
+  form.AddOkCancel();
   return form;
 }
 
@@ -251,7 +251,7 @@ void StorePrintHeading(Shop& shop) {
     form.Add(EntryField(Id("line", i + 1), std::string(kLabels[i]), heading.lines[i].Str(),
                         kHeadingChars));
   form.Add(NoteField("note", "Each line may contain 40 characters"));
-  AddOkCancel(form);
+  form.AddOkCancel();
   if (shop.ui.Run(form) != kOkButton) return;
 
   DataLock lock(shop.dataMutex);

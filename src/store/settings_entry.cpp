@@ -56,9 +56,4 @@ ui::Field NoteField(std::string id, std::string text) {
   return ui::Field{.id = std::move(id), .label = std::move(text), .kind = ui::FieldKind::Label};
 }
 
-void AddOkCancel(ui::Form& form) {
-  form.AddButton(std::string(kOkButton), "OK", true);
-  form.AddButton(std::string(kCancelButton), "Cancel");
-}
-
 }  // namespace kv::store

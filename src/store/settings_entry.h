@@ -37,6 +37,5 @@ ui::Field CheckField(std::string id, std::string label, bool checked, std::strin
 ui::Field EntryField(std::string id, std::string label, std::string text, std::size_t limit,
                      ui::FieldKind kind = ui::FieldKind::Text, std::string group = {});
 ui::Field NoteField(std::string id, std::string text);
-void AddOkCancel(ui::Form& form);
 
 }  // namespace kv::store

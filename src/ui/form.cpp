@@ -16,6 +16,11 @@ Button& Form::AddButton(std::string buttonId, std::string text, bool isDefault) 
   return buttons.back();
 }
 
+void Form::AddOkCancel() {
+  AddButton("ok", "OK", true);
+  AddButton("cancel", "Cancel");
+}
+
 Field* Form::Find(std::string_view fieldId) {
   for (auto& f : fields)
     if (f.id == fieldId) return &f;

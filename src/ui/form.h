@@ -78,6 +78,8 @@ struct Form {
 
   Field& Add(Field field);
   Button& AddButton(std::string id, std::string text, bool isDefault = false);
+  // "OK" (id "ok", the default) and "Cancel" (id "cancel").
+  void AddOkCancel();
   Field& operator[](std::string_view fieldId);
   const Field& operator[](std::string_view fieldId) const;
   Field* Find(std::string_view fieldId);
