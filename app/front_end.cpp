@@ -9,19 +9,20 @@
 #include <QUrl>
 #include <optional>
 
+#include "commands/command_table.h"
 #include "main_window.h"
 #include "panel_widget.h"
 #include "pictures.h"
+#include "printing/till.h"
 #include "qt_printing.h"
 #include "qt_text.h"
 #include "qt_ui.h"
-#include "shell/command_table.h"
 #include "shell/message_panel.h"
 #include "shell/session.h"
-#include "shell/till.h"
+#include "shell/terminal_service.h"
 #include "startup_probe.h"
-#include "ui/form.h"
 #include "ui/clock.h"
+#include "ui/form.h"
 
 namespace kv::app {
 
@@ -46,15 +47,15 @@ QLabel* MakeSplash() {
 
 std::filesystem::path InstalledHelpPage() {
   const std::filesystem::path dir = FromQt(QCoreApplication::applicationDirPath());
-  for (const auto& candidate : {dir / "help" / "index.html",
-                                dir / ".." / "share" / "kavendo" / "help" / "index.html"}) {
+  for (const auto& candidate :
+       {dir / "help" / "index.html", dir / ".." / "share" / "kavendo" / "help" / "index.html"}) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
   }
   return {};
 }
 
-int RunKavendo(const std::filesystem::path& dataDir) {
+int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service) {
   // A second copy on the same data directory does nothing and shows nothing.
   std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir);
   if (!lock) return 0;
@@ -73,7 +74,7 @@ int RunKavendo(const std::filesystem::path& dataDir) {
 
   ui::SystemClock clock;
   QtPrinting printing;
-  shell::PosixTillPort till;
+  printing::PosixTillPort till;
   store::Shop shop(dataDir, ui, clock, printing, &till);
   ui.SetDataMutex(&shop.dataMutex);
 
@@ -97,6 +98,7 @@ int RunKavendo(const std::filesystem::path& dataDir) {
   };
   hooks.repaintPanel = [&window] { window.panel()->update(); };
   shell::Session session(shop, hooks);
+  session.SetClientServiceFactory(shell::TerminalServiceFactory(service));
   window.SetRun([&session](int command) { session.Run(command); });
   window.SetFocusCell(&session.bigButtonFocus);
 

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "net/service_registration.h"
+
 namespace kv::app {
 
-// Runs Kavendo SC on a data directory; the exit code.
-int RunKavendo(const std::filesystem::path& dataDir);
+// Runs Kavendo SC on a data directory, serving client terminals with `service`; the exit code.
+int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service);
 
 // The program's own help page when one is installed next to it; empty otherwise.
 std::filesystem::path InstalledHelpPage();

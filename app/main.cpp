@@ -7,8 +7,8 @@
 
 #include "front_end.h"
 #include "net/service_registration.h"
-#include "startup_probe.h"
 #include "qt_text.h"
+#include "startup_probe.h"
 
 int main(int argc, char** argv) {
   kv::app::MarkProgramStart();
@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
     service.tcp.front().port = static_cast<std::uint16_t>(p);
   }
   for (const QString& a : parser.values(allow)) service.allow.push_back(kv::app::FromQt(a));
-  kv::net::UseClientServiceAtStart(service);
   std::filesystem::path dir = parser.isSet(data) ? kv::app::FromQt(parser.value(data)) : ".";
   std::error_code ec;
   dir = std::filesystem::absolute(dir, ec);
@@ -50,5 +49,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kavendo: %s is not a directory\n", dir.string().c_str());
     return 1;
   }
-  return kv::app::RunKavendo(dir);
+  return kv::app::RunKavendo(dir, service);
 }

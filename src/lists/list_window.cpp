@@ -1,29 +1,12 @@
 #include "lists/list_window.h"
 
-#include <atomic>
 #include <cstdlib>
-
-#include "members/member_display.h"
-#include "store/record_files.h"
-#include "store/slot_reader.h"
 
 namespace kv::lists {
 
 namespace {
 
 constexpr std::string_view kProblem = "Problem";
-
-std::atomic<RecordDisplay>& DisplaySlot(RecordKind kind) {
-  static std::atomic<RecordDisplay> film{nullptr};
-  static std::atomic<RecordDisplay> member{&members::ShowMember};
-  static std::atomic<RecordDisplay> none{nullptr};
-  switch (kind) {
-    case RecordKind::Film: return film;
-    case RecordKind::Member: return member;
-    case RecordKind::None: break;
-  }
-  return none;
-}
 
 void CopyPage(ui::Form& form, const ListGrid& grid) {
   ui::Field& f = form["grid"];
@@ -39,38 +22,6 @@ void SetButtons(ui::Form& form, bool full) {
   form.FindButton("more")->isDefault = full;
   form.FindButton("ok")->isDefault = !full;
   form.focus = full ? "more" : "ok";
-}
-
-// Reads the record a row names into the current film or member and opens its display.
-void OpenRecord(store::Shop& shop, RecordKind kind, std::int64_t number) {
-  RecordDisplay display = GetRecordDisplay(kind);
-  if (!display || number == 0) return;
-  enum class Read { Shown, NotFound, NotPresent } read = Read::NotFound;
-  {
-    store::DataLock lock(shop.dataMutex);
-    if (kind == RecordKind::Film) {
-      if (auto slot = store::FindFilmSlot(lock, shop, number)) {
-        auto reader = store::FilmSlotReader::Open(lock, shop);
-        if (!reader)
-          read = Read::NotPresent;
-        else if (reader->Read(*slot, shop.currentFilm))
-          read = Read::Shown;
-      }
-    } else {
-      if (auto slot = store::FindMemberSlot(lock, shop, number)) {
-        auto reader = store::MemberSlotReader::Open(lock, shop);
-        if (!reader)
-          read = Read::NotPresent;
-        else if (reader->Read(*slot, shop.currentMember))
-          read = Read::Shown;
-      }
-    }
-  }
-  if (read == Read::NotPresent)
-    shop.ui.Message(kind == RecordKind::Film ? "Data file: film.dat, not present."
-                                             : "Data file: member.dat, not present.",
-                    "Fatal error");
-  if (read == Read::Shown) display(shop);
 }
 
 }  // namespace
@@ -89,10 +40,6 @@ bool ListGrid::Add(const ListRow& row) {
   return true;
 }
 
-void SetRecordDisplay(RecordKind kind, RecordDisplay display) { DisplaySlot(kind).store(display); }
-
-RecordDisplay GetRecordDisplay(RecordKind kind) { return DisplaySlot(kind).load(); }
-
 std::int64_t RowNumber(const ListRow& row) {
   return std::strtoll(row[0].c_str(), nullptr, 10);
 }
@@ -109,7 +56,7 @@ ui::Form ListForm(const ListKind& kind, const ListGrid& grid) {
   ui::Field hint;
   hint.id = "hint";
   hint.kind = ui::FieldKind::Label;
-  hint.text = kind.Opens() == RecordKind::None ? "" : "Left click for record";
+  hint.text = kind.OpensRows() ? "Left click for record" : "";
   form.Add(std::move(hint));
   form.AddButton("more", "More");
   form.AddButton("cancel", "Cancel");
@@ -134,8 +81,7 @@ void ShowList(store::Shop& shop, ListKind& kind, ListGrid& grid) {
     if (field.id != "grid" || field.choice < 0 || field.choice >= kListRows) return;
     const int row = field.choice;
     field.choice = -1;
-    if (kind.Opens() != RecordKind::None)
-      OpenRecord(shop, kind.Opens(), RowNumber(grid.rows[static_cast<std::size_t>(row)]));
+    if (kind.OpensRows()) kind.OpenRow(shop, grid.rows[static_cast<std::size_t>(row)]);
     f.focus = grid.Full() ? "more" : "ok";
   };
   shop.ui.Run(form);

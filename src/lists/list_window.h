@@ -46,9 +46,6 @@ struct ListCursor {
   bool exhausted = false;
 };
 
-// What a click on a row opens.
-enum class RecordKind { None, Film, Member };
-
 class ListKind {
  public:
   virtual ~ListKind() = default;
@@ -56,16 +53,11 @@ class ListKind {
   // DataMutex while it reads and shows its own messages after letting it go; false when a data
   // file could not be read (the page holds what was read before).
   virtual bool FillPage(store::Shop& shop, ListGrid& grid) = 0;
-  // The record that column 1 of a row names.
-  virtual RecordKind Opens() const { return RecordKind::None; }
+  // Whether a click on a row opens the record it names ("Left click for record").
+  virtual bool OpensRows() const { return false; }
+  // Opens the record a clicked row names; the kind that lists the records knows their display.
+  virtual void OpenRow(store::Shop& /*shop*/, const ListRow& /*row*/) {}
 };
-
-// The displays a row click opens, registered at start-up so that lists need not know the
-// subsystems that own them: each shows the shop's current film or current member, which the
-// list window reads from its slot first.
-using RecordDisplay = void (*)(store::Shop&);
-void SetRecordDisplay(RecordKind kind, RecordDisplay display);
-RecordDisplay GetRecordDisplay(RecordKind kind);
 
 // Opens the list window on a first page already filled. Returns when the clerk closes it.
 void ShowList(store::Shop& shop, ListKind& kind, ListGrid& grid);

@@ -36,7 +36,9 @@ std::string FullName(const MemberRecord& m) {
   return m.title.Str() + " " + m.firstName.Str() + " " + m.lastName.Str();
 }
 
-std::string Money(float amount) { return Printf("%.2f", static_cast<double>(amount)); }
+std::string Money(float amount) {
+  return Printf("%.2f", static_cast<double>(amount));
+}
 
 ui::Field DisplayField(std::string id, std::string label, std::string group) {
   ui::Field f;
@@ -64,7 +66,9 @@ namespace {
 
 constexpr int kOnLoanPlaces = 10;
 
-std::string OnLoanId(int place) { return "onLoan" + std::to_string(place + 1); }
+std::string OnLoanId(int place) {
+  return "onLoan" + std::to_string(place + 1);
+}
 
 // Puts a member's values into the MEMBER display's fields.
 void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberRecord& m) {
@@ -108,20 +112,34 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
   form.id = "MEMBER";
   form.caption = "MEMBER";
   const char* fields[][2] = {
-      {"number", "Number"},          {"name", "Name"},
-      {"road", "Road"},              {"town", "Town"},
-      {"state", "State"},            {"postCode", "Zip / Post"},
-      {"telephone1", "Telephone 1"}, {"telephone2", "Telephone 2"},
-      {"email", "Email"},            {"rentalCredits", "Rental credits"},
-      {"discount", "Discount"},      {"category", "Category"},
-      {"comment", "Comment"},        {"comment2", "Comment 2"},
-      {"creditCard", "Credit card"}, {"ccExpiry", "Exp"},
-      {"totalRented", "Total rented"}, {"pin", "Pin"},
-      {"family1", "Family 1"},       {"family2", "Family 2"},
-      {"drivingLicence", "Driving licence"}, {"social", "Social"},
-      {"dateOfBirth", "Date of birth"}, {"joinDate", "Join date"},
-      {"lastUsed", "Last used"},     {"lastReturned", "Last returned"},
-      {"previousItems", "Previous items"}, {"lastItems", ""},
+      {"number", "Number"},
+      {"name", "Name"},
+      {"road", "Road"},
+      {"town", "Town"},
+      {"state", "State"},
+      {"postCode", "Zip / Post"},
+      {"telephone1", "Telephone 1"},
+      {"telephone2", "Telephone 2"},
+      {"email", "Email"},
+      {"rentalCredits", "Rental credits"},
+      {"discount", "Discount"},
+      {"category", "Category"},
+      {"comment", "Comment"},
+      {"comment2", "Comment 2"},
+      {"creditCard", "Credit card"},
+      {"ccExpiry", "Exp"},
+      {"totalRented", "Total rented"},
+      {"pin", "Pin"},
+      {"family1", "Family 1"},
+      {"family2", "Family 2"},
+      {"drivingLicence", "Driving licence"},
+      {"social", "Social"},
+      {"dateOfBirth", "Date of birth"},
+      {"joinDate", "Join date"},
+      {"lastUsed", "Last used"},
+      {"lastReturned", "Last returned"},
+      {"previousItems", "Previous items"},
+      {"lastItems", ""},
       {"balance", "Owed / Credit"},
   };
   for (const auto& f : fields) {
@@ -163,6 +181,24 @@ void ShowMember(store::Shop& shop) {
     return false;
   };
   shop.ui.Run(form);
+}
+
+void ShowMemberNumber(store::Shop& shop, store::MemberNumber number) {
+  if (number <= 0) return;
+  enum class Read { Shown, NotFound, NotPresent } read = Read::NotFound;
+  {
+    store::DataLock lock(shop.dataMutex);
+    if (auto slot = store::FindMemberSlot(lock, shop, number)) {
+      auto reader = store::MemberSlotReader::Open(lock, shop);
+      if (!reader)
+        read = Read::NotPresent;
+      else if (reader->Read(*slot, shop.currentMember))
+        read = Read::Shown;
+    }
+  }
+  if (read == Read::NotPresent)
+    shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+  if (read == Read::Shown) ShowMember(shop);
 }
 
 }  // namespace kv::members

@@ -10,10 +10,14 @@
 
 namespace kv::members {
 
-// The MEMBER display of the current member (nothing while there is none). "Next" moves on to the following member number,
-// reading it into the current member; after the last one the display closes.
+// The MEMBER display of the current member (nothing while there is none). "Next" moves on to the
+// following member number, reading it into the current member; after the last one the display
+// closes.
 void ShowMember(store::Shop& shop);
 
+// Reads the member by number into the current member and shows it; nothing when it is not on
+// file ("Data file: member.dat, not present." when the file cannot be read).
+void ShowMemberNumber(store::Shop& shop, store::MemberNumber number);
 // The MEMBER display's form for a member (exposed for tests and previews).
 ui::Form MemberDisplayForm(const store::Shop& shop, const store::MemberRecord& member);
 

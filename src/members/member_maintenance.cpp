@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "lists/member_lists.h"
 #include "members/member_form.h"
+#include "members/member_lists.h"
 #include "members/member_search.h"
 #include "members/member_texts.h"
 #include "store/data_file.h"
@@ -75,8 +75,8 @@ bool AddOneMember(store::Shop& shop) {
     return false;
   }
   if (shop.config.Setting(store::setting::kNewSearches) == 1) {
-    lists::NewMemberNameSearch(shop, m);
-    lists::NewMemberAddressSearch(shop, m);
+    members::NewMemberNameSearch(shop, m);
+    members::NewMemberAddressSearch(shop, m);
   }
   if (shop.ui.Ask("Store record?", "New member", ui::Buttons::OkCancel) != ui::Answer::Ok)
     return false;
@@ -89,10 +89,17 @@ bool AddOneMember(store::Shop& shop) {
     countLine = RecordCountLine(shop);
   }
   switch (stored) {
-    case Store::InUse: shop.ui.Message("Number in use.", kProblem); return false;
-    case Store::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); return false;
-    case Store::WriteFailed: shop.ui.Message("Not able to write to member.dat", kProblem); return false;
-    case Store::Stored: break;
+    case Store::InUse:
+      shop.ui.Message("Number in use.", kProblem);
+      return false;
+    case Store::NotPresent:
+      shop.ui.Message(kMemberNotPresent, kFatal);
+      return false;
+    case Store::WriteFailed:
+      shop.ui.Message("Not able to write to member.dat", kProblem);
+      return false;
+    case Store::Stored:
+      break;
   }
   shop.ui.Panel(Printf("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
                        m.lastName.Str().c_str()));
@@ -105,10 +112,10 @@ bool AddOneMember(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     if (fee != 0) {
       shop.config.takingsToday += fee;
-      logged = store::AppendLog(
-          lock, shop,
-          store::LogHead(shop.clock.Now()) + Printf("  New member %lld", AsLongLong(m.number)) +
-              Printf("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
+      logged = store::AppendLog(lock, shop,
+                                store::LogHead(shop.clock.Now()) +
+                                    Printf("  New member %lld", AsLongLong(m.number)) +
+                                    Printf("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
     }
     if (logged) ++shop.config.NewMembersToday();
   }
@@ -167,8 +174,8 @@ void Amend(store::Shop& shop, bool current) {
     if (written == WriteResult::Written) {
       if (auto slot = store::FindMemberSlot(lock, shop, edited.number))
         store::SetMemberPrefix(lock, shop, *slot, edited.lastName.View());
-      logged = store::AppendLog(lock, shop,
-                                AmendLogEntry(shop.clock.Now(), before, shop.currentMember));
+      logged =
+          store::AppendLog(lock, shop, AmendLogEntry(shop.clock.Now(), before, shop.currentMember));
     }
   }
   if (refreshed == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
@@ -190,9 +197,13 @@ void AddMember(store::Shop& shop) {
   }
 }
 
-void AmendMember(store::Shop& shop) { Amend(shop, false); }
+void AmendMember(store::Shop& shop) {
+  Amend(shop, false);
+}
 
-void AmendCurrentMember(store::Shop& shop) { Amend(shop, true); }
+void AmendCurrentMember(store::Shop& shop) {
+  Amend(shop, true);
+}
 
 void CopyLoanFields(const MemberRecord& from, MemberRecord& to) {
   to.lastUsed = from.lastUsed;
@@ -238,8 +249,8 @@ WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) {
   if (m.number.Get() < 1) return WriteResult::NotWritten;
   auto slot = store::FindMemberSlot(lock, shop, m.number);
   if (!slot) return WriteResult::NotWritten;
-  auto file = store::DataFile::Open(shop.dataDir, store::kMemberFile,
-                                    store::DataFile::Mode::ReadWrite);
+  auto file =
+      store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::ReadWrite);
   if (!file) return WriteResult::NotWritten;
   return file->WriteSlot(*slot, &m, sizeof m) ? WriteResult::Written : WriteResult::Failed;
 }

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "net/client_service.h"
-#include "shell/session.h"
 #include "store/data_file.h"
 
 namespace kv::net {
@@ -98,30 +97,6 @@ ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& set
   shop.ui.Panel("Server service initialized.");
   shop.ui.Panel("    ");
   return ServiceStart::Started;
-}
-
-namespace {
-
-// The service as the counter program's start-up sees it; the session writes the
-// "Server service initialized." lines itself.
-class CounterClientService : public shell::ClientService {
- public:
-  explicit CounterClientService(ServiceSettings settings) : settings_(std::move(settings)) {}
-  bool Start(store::Shop& shop) override {
-    return net::StartClientService(shop, settings_, service_);
-  }
-  void Stop() override { service_.reset(); }
-
- private:
-  ServiceSettings settings_;
-  std::unique_ptr<net::ClientService> service_;
-};
-
-}  // namespace
-
-void UseClientServiceAtStart(const ServiceSettings& settings) {
-  shell::SetClientServiceFactory(
-      [settings] { return std::make_unique<CounterClientService>(settings); });
 }
 
 }  // namespace kv::net

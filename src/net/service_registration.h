@@ -65,8 +65,4 @@ bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
 ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
                                    std::unique_ptr<ClientService>& service);
 
-// Makes the counter program's start-up (shell::Session::StartClientService) start this service
-// with these settings.
-void UseClientServiceAtStart(const ServiceSettings& settings);
-
 }  // namespace kv::net

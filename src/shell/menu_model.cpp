@@ -22,7 +22,7 @@ MenuEntry E(int command, std::string_view text, Tick tick = {}) {
   e.text = std::string(text.substr(0, split));
   if (split != std::string_view::npos) e.key = std::string(text.substr(split + 1));
   e.ticked = std::move(tick);
-  e.flag = FlagOf(command);
+  e.flag = commands::FlagOf(command);
   e.unrestrictedOnly =
       command == cmd::kImport || command == cmd::kOperatorSetup || command == cmd::kPasswordControl;
   return e;
@@ -147,8 +147,7 @@ std::vector<Menu> BuildMenus() {
         E(kHiResPicture, "Hi res picture", Toggled(MenuToggle::HiResPicture)), Separator(),
         E(kLogFileCapacity, "Log file capacity"),
         E(kPinRental, "PIN rental", Toggled(MenuToggle::PinRental)),
-        E(kDefaultDebtIsPaid, "Default debt is paid",
-          Toggled(MenuToggle::DefaultDebtIsPaid)),
+        E(kDefaultDebtIsPaid, "Default debt is paid", Toggled(MenuToggle::DefaultDebtIsPaid)),
         E(kDefaultOverdueIsPaid, "Default overdue is paid",
           Toggled(MenuToggle::DefaultOverdueIsPaid)),
         Separator(), E(kPurgeCreditCardExpiry, "Purge credit card expiry"),
@@ -200,7 +199,7 @@ const std::vector<Menu>& MenuBar() {
 }
 
 bool EntryEnabled(const store::Shop& shop, const MenuEntry& entry) {
-  return entry.separator || MenuEnabled(shop, entry.command);
+  return entry.separator || commands::MenuEnabled(shop, entry.command);
 }
 
 bool EntryTicked(const store::Shop& shop, const MenuEntry& entry) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_table.h"
+#include "commands/command_table.h"
 #include "store/shop.h"
 
 namespace kv::shell {
@@ -19,8 +19,8 @@ struct MenuEntry {
   bool separator = false;
   // The tick, read from the settings; empty for entries without one.
   std::function<bool(const store::ConfigRecord&)> ticked;
-  AccessFlag flag = AccessFlag::None;  // entries subject to an access flag
-  bool unrestrictedOnly = false;       // disabled for restricted operators regardless of flags
+  commands::AccessFlag flag = commands::AccessFlag::None;  // entries subject to an access flag
+  bool unrestrictedOnly = false;  // disabled for restricted operators regardless of flags
 
   // The entry's text as a menu shows it: the key name after a tab.
   std::string MenuText() const { return key.empty() ? text : text + "\t" + key; }

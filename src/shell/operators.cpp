@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "shell/command_table.h"
-#include "shell/whole_number.h"
+#include "commands/command_table.h"
 #include "store/config_record.h"
 #include "store/operations_log.h"
+#include "ui/whole_number.h"
 
 namespace kv::shell {
 
@@ -24,7 +24,7 @@ bool AllDigits(std::string_view text) {
 }
 
 bool RefuseRestricted(store::Shop& shop) {
-  if (!IsRestricted(shop)) return false;
+  if (!commands::IsRestricted(shop)) return false;
   shop.ui.Message("Administrator or manager", "Restricted access");
   return true;
 }
@@ -145,7 +145,7 @@ void OperatorSetup(store::Shop& shop) {
   if (RefuseRestricted(shop)) return;
   auto number = shop.ui.Prompt("Please enter the clerk number (1-30):", "1");
   if (!number) return;
-  const auto op = ReadWholeNumber(*number);
+  const auto op = ui::ReadWholeNumber(*number);
   if (!op || *op < 1 || *op > store::kOperators) {
     shop.ui.Message("Outside range", kProblem);
     return;
@@ -190,12 +190,12 @@ void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
   ui::Form form;
   form.id = "PASSWORD CONTROL";
   form.caption = "PASSWORD CONTROL";
-  for (const FlagLabel& f : AccessFlags()) {
+  for (const commands::FlagLabel& f : commands::AccessFlags()) {
     ui::Field box;
     box.id = f.label;
     box.label = f.label;
     box.kind = ui::FieldKind::Check;
-    box.checked = FlagValue(shop.config, f.flag) == 0;
+    box.checked = commands::FlagValue(shop.config, f.flag) == 0;
     box.group = "Controlled";
     form.Add(box);
   }
@@ -215,8 +215,8 @@ void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
   };
   if (shop.ui.Run(form) != "ok") return;
   store::DataLock lock(shop.dataMutex);
-  for (const FlagLabel& f : AccessFlags())
-    SetFlagValue(shop.config, f.flag, form[f.label].checked ? 0 : 2);
+  for (const commands::FlagLabel& f : commands::AccessFlags())
+    commands::SetFlagValue(shop.config, f.flag, form[f.label].checked ? 0 : 2);
 }
 
 }  // namespace kv::shell

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/command_table.h"
-#include "shell/commands.h"
+#include "commands/command_numbers.h"
+#include "reports/start_status.h"
+#include "shell/command_wiring.h"
 #include "shell/conveniences.h"
 #include "shell/message_panel.h"
 #include "shell/operators.h"
@@ -29,16 +30,6 @@ namespace kv::shell {
 namespace {
 
 constexpr std::string_view kProblem = "Problem";
-
-// Registered by the network and reports subsystems at start-up; read on the interface thread.
-ClientServiceFactory& ServiceFactory() {
-  static ClientServiceFactory factory;
-  return factory;
-}
-StatusFiguresFunction& StatusFunction() {
-  static StatusFiguresFunction function;
-  return function;
-}
 
 std::string Format(const char* pattern, long long value) {
   char buf[128];
@@ -73,52 +64,6 @@ std::string PanelDate(const ui::LocalTime& t) {
   std::snprintf(buf, sizeof buf, "%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(), t.day,
                 t.year);
   return buf;
-}
-
-// Late by the shop's rule: a due date before today, or today from the return deadline on.
-bool IsLate(std::string_view dueBack, const ui::LocalTime& now, std::string_view deadline) {
-  auto num = [](std::string_view s, std::size_t at, std::size_t n) -> int {
-    int v = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-      if (i >= s.size() || s[i] < '0' || s[i] > '9') return -1;
-      v = v * 10 + (s[i] - '0');
-    }
-    return v;
-  };
-  const int day = num(dueBack, 5, 2), month = num(dueBack, 8, 2), year = num(dueBack, 11, 4);
-  if (day < 0 || month < 0 || year < 0) return false;
-  const long due = year * 10000L + month * 100L + day;
-  const long today = now.year * 10000L + now.month * 100L + now.day;
-  if (due != today) return due < today;
-  const int dh = num(deadline, 0, 2), dm = num(deadline, 3, 2);
-  const int minutes = dh < 0 || dm < 0 ? 0 : dh * 60 + dm;
-  return now.hour * 60 + now.minute >= minutes;
-}
-
-// Active films, overdue films and active members by a scan of film.dat and member.dat; nothing
-// when either file cannot be opened.
-std::optional<PanelStatus> ScanStatus(store::Shop& shop) {
-  PanelStatus s;
-  const ui::LocalTime now = shop.clock.Now();
-  store::DataLock lock(shop.dataMutex);
-  const std::string deadline = shop.config.returnDeadline.Str();
-  auto films = store::FilmSlotReader::Open(lock, shop);
-  if (!films) return std::nullopt;
-  films->ForEach(0, [&](std::int64_t, const store::FilmRecord& f) {
-    if (f.number > 0 && f.onLoanTo != 0) {
-      ++s.activeFilms;
-      if (IsLate(f.dueBack.View(), now, deadline)) ++s.overdue;
-    }
-    return true;
-  });
-  films.reset();
-  auto members = store::MemberSlotReader::Open(lock, shop);
-  if (!members) return std::nullopt;
-  members->ForEach(0, [&](std::int64_t, const store::MemberRecord& m) {
-    if (m.number > 0 && m.transactionOpen != 0) ++s.activeMembers;
-    return true;
-  });
-  return s;
 }
 
 }  // namespace
@@ -166,14 +111,6 @@ WindowPlace MainWindowPosition(int desktopWidth, int desktopHeight) {
   return p;
 }
 
-void SetClientServiceFactory(ClientServiceFactory factory) {
-  ServiceFactory() = std::move(factory);
-}
-
-void SetStatusFiguresFunction(StatusFiguresFunction function) {
-  StatusFunction() = std::move(function);
-}
-
 bool OfferNewShop(store::Shop& shop) {
   using namespace store;
   const std::string_view names[] = {kFilmFile, kMemberFile, kStockFile, kConfigFile};
@@ -192,7 +129,29 @@ bool OfferNewShop(store::Shop& shop) {
 
 // --- the session ----------------------------------------------------------------------------
 
-Session::Session(store::Shop& shop, FrontEndHooks hooks) : shop_(shop), hooks_(std::move(hooks)) {}
+Session::Session(store::Shop& shop, FrontEndHooks hooks)
+    : shop_(shop), hooks_(std::move(hooks)), commands_(ProgramCommands()) {
+  RegisterSessionCommands();
+}
+
+void Session::RegisterSessionCommands() {
+  for (int exit :
+       {cmd::kExit, cmd::kExitPrintStatus, cmd::kExitPrintLog, cmd::kExitPrintStatusAndLog})
+    commands_.Register(exit, [this, exit](store::Shop&) { Exit(exit); });
+  commands_.Register(cmd::kLogOff, [this](store::Shop&) { LogOff(); });
+  for (int help : {cmd::kHelpContents, cmd::kUsingHelp})
+    commands_.Register(help, [this](store::Shop&) {
+      if (hooks_.openHelp) hooks_.openHelp();
+    });
+  commands_.Register(cmd::kPasswordControl, [this](store::Shop& shop) {
+    PasswordControl(shop, hooks_.openHelp);
+    if (hooks_.refreshMenus) hooks_.refreshMenus();
+  });
+  commands_.Register(cmd::kClockDisplay, [this](store::Shop& shop) {
+    ClockDisplay(shop);
+    if (hooks_.repaintPanel) hooks_.repaintPanel();
+  });
+}
 
 Session::~Session() {
   if (service_) service_->Stop();
@@ -250,8 +209,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  const auto& compute = StatusFunction();
-  const std::optional<PanelStatus> status = compute ? compute(shop_) : ScanStatus(shop_);
+  const std::optional<reports::StartStatus> status = reports::ComputeStartStatus(shop_);
 
   auto line = [&](const std::string& text) {
     PanelAddLine(shop_, text);
@@ -271,7 +229,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     deadline = shop_.config.returnDeadline.Str();
   }
   line("Return deadline: " + deadline);
-  const PanelStatus figures = status.value_or(PanelStatus{});
+  const reports::StartStatus figures = status.value_or(reports::StartStatus{});
   line(Format("Active members: %lld", figures.activeMembers));
   line(Format("Active films: %lld", figures.activeFilms));
   line(Format("Overdue: %lld", figures.overdue));
@@ -298,9 +256,8 @@ void Session::AfterSplash() {
 bool Session::StartClientService() {
   if (startFailed_) return true;
   if (!shop_.config.ServerServiceOn()) return true;
-  const auto& factory = ServiceFactory();
-  if (!factory) return true;
-  service_ = factory();
+  if (!serviceFactory_) return true;
+  service_ = serviceFactory_();
   if (!service_) return true;
   if (!service_->Start(shop_)) {
     service_.reset();
@@ -336,40 +293,19 @@ void Session::LogOff() {
 
 void Session::Run(int command) {
   if (exitRequested_) return;
-  switch (command) {
-    case cmd::kExit:
-    case cmd::kExitPrintStatus:
-    case cmd::kExitPrintLog:
-    case cmd::kExitPrintStatusAndLog:
-      // The printing exits print before the shutdown, so the printed log never shows the
-      // "Switched off." of the same exit.
-      if (command == cmd::kExitPrintStatus || command == cmd::kExitPrintStatusAndLog)
-        RunCommand(shop_, cmd::kPrintStatusReport);
-      if (command == cmd::kExitPrintLog || command == cmd::kExitPrintStatusAndLog)
-        RunCommand(shop_, cmd::kPrintLogForToday);
-      exitCommand_ = command;
-      exitRequested_ = true;
-      if (hooks_.requestExit) hooks_.requestExit();
-      return;
-    case cmd::kLogOff:
-      LogOff();
-      return;
-    case cmd::kHelpContents:
-    case cmd::kUsingHelp:
-      if (hooks_.openHelp) hooks_.openHelp();
-      return;
-    case cmd::kPasswordControl:
-      PasswordControl(shop_, hooks_.openHelp);
-      if (hooks_.refreshMenus) hooks_.refreshMenus();
-      return;
-    case cmd::kClockDisplay:
-      ClockDisplay(shop_);
-      if (hooks_.repaintPanel) hooks_.repaintPanel();
-      return;
-    default:
-      RunCommand(shop_, command);
-      return;
-  }
+  commands_.Run(shop_, command);
+}
+
+void Session::Exit(int command) {
+  // The printing exits print before the shutdown, so the printed log never shows the
+  // "Switched off." of the same exit.
+  if (command == cmd::kExitPrintStatus || command == cmd::kExitPrintStatusAndLog)
+    commands_.Run(shop_, cmd::kPrintStatusReport);
+  if (command == cmd::kExitPrintLog || command == cmd::kExitPrintStatusAndLog)
+    commands_.Run(shop_, cmd::kPrintLogForToday);
+  exitCommand_ = command;
+  exitRequested_ = true;
+  if (hooks_.requestExit) hooks_.requestExit();
 }
 
 void Session::Shutdown() {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/command_table.h"
 #include "store/shop.h"
 
 namespace kv::shell {
@@ -89,17 +90,6 @@ class ClientService {
   virtual void Stop() = 0;
 };
 using ClientServiceFactory = std::function<std::unique_ptr<ClientService>()>;
-// Registers the service; until one is registered nothing runs and no panel line appears.
-void SetClientServiceFactory(ClientServiceFactory factory);
-
-// The figures the panel shows at start; the reports subsystem supplies its own computation.
-struct PanelStatus {
-  long long activeMembers = 0;
-  long long activeFilms = 0;
-  long long overdue = 0;
-};
-using StatusFiguresFunction = std::function<std::optional<PanelStatus>(store::Shop&)>;
-void SetStatusFiguresFunction(StatusFiguresFunction function);
 
 // When the data directory holds none of film.dat, member.dat, mans.dat and kv.cfg: offers to
 // make a new shop there. True when the files exist now (made or already there).
@@ -113,6 +103,13 @@ class Session {
   ~Session();
 
   store::Shop& shop() { return shop_; }
+  // Every command of the program; the session's own (exits, log off, help) among them.
+  commands::CommandTable& commands() { return commands_; }
+  // The client-terminal service StartClientService starts; without one nothing runs and no
+  // panel line appears.
+  void SetClientServiceFactory(ClientServiceFactory factory) {
+    serviceFactory_ = std::move(factory);
+  }
   const StartFigures& startFigures() const { return start_; }
   bool startFailed() const { return startFailed_; }
   bool exitRequested() const { return exitRequested_; }
@@ -126,9 +123,9 @@ class Session {
   void AfterSplash();
   // The client-terminal service unless "Server service" is off. False: end at once.
   bool StartClientService();
-  // Runs a command of a menu, key or button: the front end sends every command here. The exits
-  // (printing first where they print), log off and help are handled here, the rest go to the
-  // command table with its access check. The exits ask the loop to end.
+  // Runs a command of a menu, key or button through the command table with its access check:
+  // the front end sends every command here. The exits (printing first where they print) ask
+  // the loop to end.
   void Run(int command);
   // The exit command chosen (0 when the window was closed or "E&xit").
   int exitCommand() const { return exitCommand_; }
@@ -142,6 +139,8 @@ class Session {
 
  private:
   void SetTitle(const std::string& title);
+  void RegisterSessionCommands();
+  void Exit(int command);
 
   store::Shop& shop_;
   FrontEndHooks hooks_;
@@ -151,6 +150,8 @@ class Session {
   bool exitRequested_ = false;
   bool shutDown_ = false;
   int exitCommand_ = 0;
+  commands::CommandTable commands_;
+  ClientServiceFactory serviceFactory_;
   std::unique_ptr<ClientService> service_;
 };
 

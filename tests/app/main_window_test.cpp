@@ -12,10 +12,11 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "commands/command_numbers.h"
+#include "commands/command_table.h"
 #include "panel_widget.h"
 #include "qt_text.h"
-#include "shell/command_table.h"
-#include "shell/commands.h"
+#include "shell/command_wiring.h"
 #include "shell/menu_model.h"
 #include "support/temp_shop.h"
 
@@ -44,9 +45,12 @@ void Press(QWidget* w, const std::string& name) {
   if (key.rfind("Ctrl+", 0) == 0) mods = Qt::ControlModifier, key = key.substr(5);
   if (key.rfind("Alt+", 0) == 0) mods = Qt::AltModifier, key = key.substr(4);
   Qt::Key code;
-  if (key == "+") code = Qt::Key_Plus;
-  else if (key.size() > 1 && key[0] == 'F') code = Qt::Key(Qt::Key_F1 + std::stoi(key.substr(1)) - 1);
-  else code = Qt::Key(key[0]);  // digits and capital letters share their Qt key codes
+  if (key == "+")
+    code = Qt::Key_Plus;
+  else if (key.size() > 1 && key[0] == 'F')
+    code = Qt::Key(Qt::Key_F1 + std::stoi(key.substr(1)) - 1);
+  else
+    code = Qt::Key(key[0]);  // digits and capital letters share their Qt key codes
   QTest::keyClick(w, code, mods);
 }
 
@@ -112,7 +116,7 @@ TEST_F(MainWindowTest, BigButtonFocusMovesWithTabAndArrowsAndEnterRunsIt) {
   QWidget* w = window->counterArea();
   const int rent = shell::BigButtons()[0].command, amend = shell::BigButtons()[3].command;
   QTest::keyClick(w, Qt::Key_Return);
-  QTest::keyClick(w, Qt::Key_Tab);  // return
+  QTest::keyClick(w, Qt::Key_Tab);   // return
   QTest::keyClick(w, Qt::Key_Down);  // amend member
   EXPECT_EQ(window->BigButtonFocus(), 3);
   QTest::keyClick(w, Qt::Key_Space);
@@ -130,33 +134,33 @@ TEST_F(MainWindowTest, BigButtonFocusMovesWithTabAndArrowsAndEnterRunsIt) {
 TEST_F(MainWindowTest, RestrictedOperatorsFindFlaggedEntriesDisabledAndTheirKeysDoNothing) {
   store::Shop& s = shop.shop();
   int overviews = 0;
-  shell::RegisterCommand(shell::cmd::kDailyOverview, [&](store::Shop&) { ++overviews; });
-  window->SetRun([&](int command) { shell::RunCommand(s, command); });
+  commands::CommandTable table = shell::ProgramCommands();
+  table.Register(cmd::kDailyOverview, [&](store::Shop&) { ++overviews; });
+  window->SetRun([&](int command) { table.Run(s, command); });
 
   s.operatorNumber = 5;  // flags are 0 in a zero-filled configuration: restricted
   window->RefreshMenus();
-  EXPECT_FALSE(window->ActionFor(shell::cmd::kDeleteFilm)->isEnabled());
-  EXPECT_FALSE(window->ActionFor(shell::cmd::kDailyOverview)->isEnabled());
-  EXPECT_FALSE(window->ActionFor(shell::cmd::kImport)->isEnabled());
-  EXPECT_FALSE(window->ActionFor(shell::cmd::kOperatorSetup)->isEnabled());
-  EXPECT_TRUE(window->ActionFor(shell::cmd::kAmendFilm)->isEnabled());
+  EXPECT_FALSE(window->ActionFor(cmd::kDeleteFilm)->isEnabled());
+  EXPECT_FALSE(window->ActionFor(cmd::kDailyOverview)->isEnabled());
+  EXPECT_FALSE(window->ActionFor(cmd::kImport)->isEnabled());
+  EXPECT_FALSE(window->ActionFor(cmd::kOperatorSetup)->isEnabled());
+  EXPECT_TRUE(window->ActionFor(cmd::kAmendFilm)->isEnabled());
   Press(window->counterArea(), "F12");
   EXPECT_EQ(overviews, 0);
 
   // Once password control opens a flag to everyone, the entry and its key work.
-  shell::SetFlagValue(s.config, shell::AccessFlag::DeleteFilm, 2);
-  shell::SetFlagValue(s.config, shell::AccessFlag::StatusDisplay, 2);
+  commands::SetFlagValue(s.config, commands::AccessFlag::DeleteFilm, 2);
+  commands::SetFlagValue(s.config, commands::AccessFlag::StatusDisplay, 2);
   window->RefreshMenus();
-  EXPECT_TRUE(window->ActionFor(shell::cmd::kDeleteFilm)->isEnabled());
+  EXPECT_TRUE(window->ActionFor(cmd::kDeleteFilm)->isEnabled());
   Press(window->counterArea(), "F12");
   EXPECT_EQ(overviews, 1);
 
   s.operatorNumber = 1;
-  shell::SetFlagValue(s.config, shell::AccessFlag::DeleteFilm, 0);
+  commands::SetFlagValue(s.config, commands::AccessFlag::DeleteFilm, 0);
   window->RefreshMenus();
-  EXPECT_TRUE(window->ActionFor(shell::cmd::kDeleteFilm)->isEnabled());
-  EXPECT_TRUE(window->ActionFor(shell::cmd::kImport)->isEnabled());
-  shell::RegisterCommand(shell::cmd::kDailyOverview, {});
+  EXPECT_TRUE(window->ActionFor(cmd::kDeleteFilm)->isEnabled());
+  EXPECT_TRUE(window->ActionFor(cmd::kImport)->isEnabled());
 }
 
 TEST_F(MainWindowTest, PanelFollowsTheLatestLineUntilTheClerkScrolls) {

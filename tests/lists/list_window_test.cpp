@@ -1,7 +1,8 @@
+#include "lists/list_window.h"
+
 #include <gtest/gtest.h>
 
-#include "lists/list_window.h"
-#include "lists/member_lists.h"
+#include "members/member_lists.h"
 #include "members/member_maintenance.h"
 #include "support/temp_shop.h"
 
@@ -23,7 +24,9 @@ std::vector<std::string> Column(const ui::Form& form, int column) {
   return out;
 }
 
-bool Visible(ui::Form& form, std::string_view button) { return form.FindButton(button)->visible; }
+bool Visible(ui::Form& form, std::string_view button) {
+  return form.FindButton(button)->visible;
+}
 
 // A page check and the button to press next.
 std::function<std::string(ui::Form&)> Page(std::vector<std::string> numbers, bool full,
@@ -48,8 +51,8 @@ std::vector<std::string> Numbers(int from, int to) {
 
 TEST(ListGridTest, CellsAreCutToTheirColumnLimitsAndAPageHoldsThirteenRows) {
   ListGrid grid;
-  ASSERT_TRUE(grid.Add({std::string(50, 'a'), std::string(50, 'b'), std::string(50, 'c'),
-                        std::string(50, 'd')}));
+  ASSERT_TRUE(grid.Add(
+      {std::string(50, 'a'), std::string(50, 'b'), std::string(50, 'c'), std::string(50, 'd')}));
   EXPECT_EQ(grid.rows[0][0].size(), 39u);
   EXPECT_EQ(grid.rows[0][1].size(), 39u);
   EXPECT_EQ(grid.rows[0][2].size(), 29u);
@@ -78,7 +81,7 @@ TEST_F(MemberListTest, ThirteenRowsShowMoreWhichThenFindsNothingAndCloses) {
   OpenWith(13);
   ByAddress("1 HIGH");
   t.ui.ExpectForm("LIST").Answer(Page(Numbers(1, 13), true, "more"));
-  lists::MembersByAddress(t.shop());
+  members::MembersByAddress(t.shop());
 }
 
 TEST_F(MemberListTest, FourteenRowsShowThirteenThenOneWithOnlyOk) {
@@ -91,7 +94,7 @@ TEST_F(MemberListTest, FourteenRowsShowThirteenThenOneWithOnlyOk) {
     return Page(Numbers(1, 13), true, "more")(f);
   });
   t.ui.ExpectForm("LIST").Answer(Page({"14"}, false, "ok"));
-  lists::MembersByAddress(t.shop());
+  members::MembersByAddress(t.shop());
 }
 
 TEST_F(MemberListTest, ByAddressIsCaseSensitiveAndChecksTheLength) {
@@ -100,16 +103,16 @@ TEST_F(MemberListTest, ByAddressIsCaseSensitiveAndChecksTheLength) {
   ASSERT_TRUE(t.Open());
   ByAddress("12 High");
   t.ui.ExpectForm("LIST").Answer(Page({"1"}, false, "ok"));
-  lists::MembersByAddress(t.shop());
+  members::MembersByAddress(t.shop());
   ByAddress("NOWHERE");
   t.ui.ExpectMessage("No items on record.", "Problem");
-  lists::MembersByAddress(t.shop());
+  members::MembersByAddress(t.shop());
   ByAddress(std::string(30, 'X'));
   t.ui.ExpectMessage("Limit 28 characters", "Problem");
-  lists::MembersByAddress(t.shop());
+  members::MembersByAddress(t.shop());
   ByAddress(std::string(29, 'X'));
   t.ui.ExpectMessage("No items on record.", "Problem");
-  lists::MembersByAddress(t.shop());
+  members::MembersByAddress(t.shop());
 }
 
 TEST_F(MemberListTest, NewMemberNameSearchListsTheSameNameOnEveryPageButNotLongerNames) {
@@ -129,11 +132,11 @@ TEST_F(MemberListTest, NewMemberNameSearchListsTheSameNameOnEveryPageButNotLonge
     return Page({even.begin(), even.begin() + 13}, true, "more")(f);
   });
   t.ui.ExpectForm("LIST").Answer(Page({"28"}, false, "ok"));
-  lists::NewMemberNameSearch(t.shop(), enrolling);
+  members::NewMemberNameSearch(t.shop(), enrolling);
   t.ui.Verify();
   // Nothing found: no window and no message, so enrolment goes on.
-  lists::NewMemberNameSearch(t.shop(), OnRoad(99, "SMIT", ""));
-  lists::NewMemberAddressSearch(t.shop(), enrolling);
+  members::NewMemberNameSearch(t.shop(), OnRoad(99, "SMIT", ""));
+  members::NewMemberAddressSearch(t.shop(), enrolling);
 }
 
 TEST_F(MemberListTest, NewMemberSearchesRunBeforeStoreRecordWhenTheyAreOn) {
@@ -157,15 +160,13 @@ TEST_F(MemberListTest, NewMemberSearchesRunBeforeStoreRecordWhenTheyAreOn) {
   members::AddMember(t.shop());
 }
 
-void ShowFilmForTest(store::Shop& shop) { shop.ui.Message(shop.currentFilm.title.View(), "FILM"); }
-
 TEST_F(MemberListTest, AClickOnARowOpensTheRecordItNames) {
   t.members = {OnRoad(1, "SMITH", "1 HIGH ST")};
   t.films = {Film(42, "ALIEN")};
   ASSERT_TRUE(t.Open());
 
   // A member list opens the MEMBER display.
-  struct Members : lists::MemberIndexList {
+  struct Members : members::MemberIndexList {
     bool Selects(const MemberRecord&) const override { return true; }
     lists::ListRow Row(const MemberRecord& m) const override {
       return {std::to_string(m.number.Get()), m.lastName.Str(), "", ""};
@@ -186,15 +187,17 @@ TEST_F(MemberListTest, AClickOnARowOpensTheRecordItNames) {
   lists::RunList(t.shop(), members, "Member list");
   t.ui.Verify();
 
-  // A film list opens whatever display is registered for films.
+  // Any list kind opens its own rows.
   struct Films : lists::ListKind {
     bool FillPage(store::Shop&, ListGrid& grid) override {
       grid.Add({"42", "ALIEN", "", ""});
       return true;
     }
-    lists::RecordKind Opens() const override { return lists::RecordKind::Film; }
+    bool OpensRows() const override { return true; }
+    void OpenRow(store::Shop& shop, const lists::ListRow& row) override {
+      shop.ui.Message(row[1], "FILM");
+    }
   } films;
-  lists::SetRecordDisplay(lists::RecordKind::Film, &ShowFilmForTest);
   t.ui.ExpectForm("LIST").Answer([](ui::Form& f) {
     f["grid"].choice = 0;
     f.onEdit(f, f["grid"]);
@@ -202,7 +205,6 @@ TEST_F(MemberListTest, AClickOnARowOpensTheRecordItNames) {
   });
   t.ui.ExpectMessage("ALIEN", "FILM");
   lists::RunList(t.shop(), films, "Film list");
-  lists::SetRecordDisplay(lists::RecordKind::Film, nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "net/client_calls.h"
 #include "service_fixture.h"
-#include "shell/session.h"
+#include "shell/terminal_service.h"
 #include "store/record_files.h"
 
 namespace kv::test {
@@ -266,15 +266,14 @@ TEST(ServiceRegistration, TheCounterStartUpStartsTheService) {
   ASSERT_TRUE(shop.Open());
   ServiceSettings settings;
   settings.tcp = {{"127.0.0.1", 0}};
-  UseClientServiceAtStart(settings);
   {
     shell::Session session(shop.shop());
+    session.SetClientServiceFactory(shell::TerminalServiceFactory(settings));
     ASSERT_TRUE(session.StartClientService());
     EXPECT_TRUE(std::filesystem::exists(shop.dir() / "Autohandle_rpct"));
     auto panel = shop.ui.PanelLines();
     EXPECT_EQ(std::count(panel.begin(), panel.end(), "Server service initialized."), 1);
   }
-  shell::SetClientServiceFactory(nullptr);
   EXPECT_FALSE(std::filesystem::exists(shop.dir() / "rpct"));
 }
 

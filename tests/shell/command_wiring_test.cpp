@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/command_table.h"
+#include "commands/command_table.h"
 #include "shell/shell_fixture.h"
 
 namespace kv::test {
@@ -14,15 +14,15 @@ TEST(CommandWiring, CommandsReachTheirOperations) {
     const char* first;
   };
   const Case cases[] = {
-      {shell::cmd::kFindFilm, ScriptedUi::Kind::Prompt, "Find film number / title / fragment"},
-      {shell::cmd::kFindFilmByTitle, ScriptedUi::Kind::Prompt, "Find film by title"},
-      {shell::cmd::kFindMember, ScriptedUi::Kind::NamePrompt, "Find member"},
-      {shell::cmd::kFindByTelephone, ScriptedUi::Kind::Prompt, "Enter telephone number"},
-      {shell::cmd::kMembersByAddress, ScriptedUi::Kind::Prompt, "Enter first line of address"},
-      {shell::cmd::kBackup, ScriptedUi::Kind::Prompt, "Backup: enter the directory"},
-      {shell::cmd::kPrintLogFromDay, ScriptedUi::Kind::Prompt, "Enter day (DD/MM/YYYY):"},
-      {shell::cmd::kConfiguration, ScriptedUi::Kind::Form, "Configuration"},
-      {shell::cmd::kDisplayLog, ScriptedUi::Kind::Form, "LogDisplay"},
+      {cmd::kFindFilm, ScriptedUi::Kind::Prompt, "Find film number / title / fragment"},
+      {cmd::kFindFilmByTitle, ScriptedUi::Kind::Prompt, "Find film by title"},
+      {cmd::kFindMember, ScriptedUi::Kind::NamePrompt, "Find member"},
+      {cmd::kFindByTelephone, ScriptedUi::Kind::Prompt, "Enter telephone number"},
+      {cmd::kMembersByAddress, ScriptedUi::Kind::Prompt, "Enter first line of address"},
+      {cmd::kBackup, ScriptedUi::Kind::Prompt, "Backup: enter the directory"},
+      {cmd::kPrintLogFromDay, ScriptedUi::Kind::Prompt, "Enter day (DD/MM/YYYY):"},
+      {cmd::kConfiguration, ScriptedUi::Kind::Form, "Configuration"},
+      {cmd::kDisplayLog, ScriptedUi::Kind::Form, "LogDisplay"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -32,11 +32,17 @@ TEST(CommandWiring, CommandsReachTheirOperations) {
     shop.operatorNumber = 1;
     auto& ui = s.files.ui;
     switch (c.kind) {
-      case ScriptedUi::Kind::Prompt: ui.ExpectPrompt(c.first).Cancel(); break;
-      case ScriptedUi::Kind::NamePrompt: ui.ExpectNamePrompt(c.first).Cancel(); break;
-      default: ui.ExpectForm(c.first).Cancel(); break;
+      case ScriptedUi::Kind::Prompt:
+        ui.ExpectPrompt(c.first).Cancel();
+        break;
+      case ScriptedUi::Kind::NamePrompt:
+        ui.ExpectNamePrompt(c.first).Cancel();
+        break;
+      default:
+        ui.ExpectForm(c.first).Cancel();
+        break;
     }
-    EXPECT_TRUE(shell::RunCommand(shop, c.command));
+    EXPECT_TRUE(s.session->commands().Run(shop, c.command));
     ui.Verify();
   }
 }

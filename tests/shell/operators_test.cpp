@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/command_table.h"
+#include "commands/command_table.h"
 #include "shell/menu_model.h"
 #include "shell_fixture.h"
 #include "store/config.h"
@@ -88,18 +88,18 @@ TEST(Access, RestrictedOperatorsAndFlags) {
   ASSERT_TRUE(s.Open());
   store::Shop& shop = *s.shop;
   int deletes = 0, overviews = 0;
-  shell::CommandTable table;
-  table.Register(shell::cmd::kDeleteFilm, [&](store::Shop&) { ++deletes; });
-  table.Register(shell::cmd::kDailyOverview, [&](store::Shop&) { ++overviews; });
+  commands::CommandTable table;
+  table.Register(cmd::kDeleteFilm, [&](store::Shop&) { ++deletes; });
+  table.Register(cmd::kDailyOverview, [&](store::Shop&) { ++overviews; });
 
   shop.operatorNumber = 3;  // flags all 0: restricted
-  EXPECT_FALSE(shell::MayUse(shop, shell::cmd::kDeleteFilm));
+  EXPECT_FALSE(commands::MayUse(shop, cmd::kDeleteFilm));
   EXPECT_FALSE(table.Run(shop, shell::CommandForKey("F12")));
-  EXPECT_FALSE(table.Run(shop, shell::cmd::kDeleteFilm));
-  EXPECT_TRUE(shell::MayUse(shop, shell::cmd::kFindFilm));
-  EXPECT_FALSE(shell::EntryEnabled(shop, *shell::FindMenuEntry(shell::cmd::kDeleteFilm)));
-  for (int c : {shell::cmd::kImport, shell::cmd::kOperatorSetup, shell::cmd::kPasswordControl})
-    EXPECT_FALSE(shell::MenuEnabled(shop, c)) << c;
+  EXPECT_FALSE(table.Run(shop, cmd::kDeleteFilm));
+  EXPECT_TRUE(commands::MayUse(shop, cmd::kFindFilm));
+  EXPECT_FALSE(shell::EntryEnabled(shop, *shell::FindMenuEntry(cmd::kDeleteFilm)));
+  for (int c : {cmd::kImport, cmd::kOperatorSetup, cmd::kPasswordControl})
+    EXPECT_FALSE(commands::MenuEnabled(shop, c)) << c;
 
   // Ctrl+P from a restricted operator reaches the command and is refused with a message.
   s.files.ui.ExpectMessage("Administrator or manager", "Restricted access");
@@ -113,12 +113,12 @@ TEST(Access, RestrictedOperatorsAndFlags) {
     f["Status display"].checked = false;
     return std::string("ok");
   });
-  s.session->Run(shell::cmd::kPasswordControl);
+  s.session->Run(cmd::kPasswordControl);
   EXPECT_EQ(shop.config.Setting(store::setting::kAllowDeleteFilm), 2);
   EXPECT_EQ(shop.config.Setting(store::setting::kAllowConfiguration), 0);
   shop.operatorNumber = 3;
-  EXPECT_TRUE(shell::EntryEnabled(shop, *shell::FindMenuEntry(shell::cmd::kDeleteFilm)));
-  EXPECT_TRUE(table.Run(shop, shell::cmd::kDeleteFilm));
+  EXPECT_TRUE(shell::EntryEnabled(shop, *shell::FindMenuEntry(cmd::kDeleteFilm)));
+  EXPECT_TRUE(table.Run(shop, cmd::kDeleteFilm));
   EXPECT_TRUE(table.Run(shop, shell::CommandForKey("F12")));
   EXPECT_EQ(deletes, 1);
   EXPECT_EQ(overviews, 1);
@@ -129,7 +129,7 @@ TEST(Access, RestrictedOperatorsAndFlags) {
     f["Configuration"].checked = false;
     return std::string("cancel");
   });
-  s.session->Run(shell::cmd::kPasswordControl);
+  s.session->Run(cmd::kPasswordControl);
   EXPECT_EQ(shop.config.Setting(store::setting::kAllowConfiguration), 0);
 }
 

@@ -2,9 +2,11 @@
 
 #include <set>
 
-#include "shell/command_table.h"
+#include "commands/command_table.h"
+#include "shell/command_wiring.h"
 #include "shell/menu_model.h"
 #include "shell/message_panel.h"
+#include "shell/shell_fixture.h"
 
 namespace kv::test {
 namespace {
@@ -50,7 +52,6 @@ TEST(MenuModel, EveryEntryKeyAndButtonIsInTheTable) {
       if (!e.separator) {
         ++entries;
         EXPECT_TRUE(numbers.insert(e.command).second) << "twice: " << e.command;
-        EXPECT_TRUE(shell::Commands().Knows(e.command)) << e.command;
         const bool inRange = (e.command >= 1000 && e.command <= 1099) ||
                              (e.command >= 2408 && e.command <= 2413) ||
                              (e.command >= 3000 && e.command <= 3059);
@@ -58,17 +59,15 @@ TEST(MenuModel, EveryEntryKeyAndButtonIsInTheTable) {
       }
   EXPECT_EQ(shell::MenuBar().size(), 11u);
   EXPECT_EQ(entries, 147);
-  for (const auto& b : shell::Toolbar()) EXPECT_TRUE(shell::Commands().Knows(b.command));
-  for (const auto& k : shell::KeyTable()) EXPECT_TRUE(shell::Commands().Knows(k.command)) << k.key;
 
-  const auto* film = shell::FindMenuEntry(shell::cmd::kNewFilm);
+  const auto* film = shell::FindMenuEntry(cmd::kNewFilm);
   ASSERT_NE(film, nullptr);
   EXPECT_EQ(film->text, "New film");
   EXPECT_EQ(film->key, "F5");
   EXPECT_EQ(film->MenuText(), "New film\tF5");
-  EXPECT_EQ(shell::FindMenuEntry(shell::cmd::kExit)->text, "E&xit                      Alt+X");
+  EXPECT_EQ(shell::FindMenuEntry(cmd::kExit)->text, "E&xit                      Alt+X");
   EXPECT_EQ(shell::Toolbar()[18].tooltip, "Log off (F11)");
-  EXPECT_EQ(shell::Toolbar()[2].command, shell::cmd::kPrintOverdueItems);
+  EXPECT_EQ(shell::Toolbar()[2].command, cmd::kPrintOverdueItems);
 }
 
 TEST(MenuModel, BigButtonFocusAndTicks) {
@@ -76,23 +75,39 @@ TEST(MenuModel, BigButtonFocusAndTicks) {
   EXPECT_EQ(shell::MoveFocus(0, shell::FocusKey::Right), 1);
   EXPECT_EQ(shell::MoveFocus(1, shell::FocusKey::Down), 3);
   EXPECT_EQ(shell::MoveFocus(2, shell::FocusKey::Up), 0);
-  EXPECT_EQ(shell::FocusCommand(3), shell::cmd::kAmendMemberButton);
+  EXPECT_EQ(shell::FocusCommand(3), cmd::kAmendMemberButton);
 
   store::ConfigRecord c{};
-  const auto* server = shell::FindMenuEntry(shell::cmd::kServerService);
-  const auto* debt = shell::FindMenuEntry(shell::cmd::kDefaultDebtIsPaid);
+  const auto* server = shell::FindMenuEntry(cmd::kServerService);
+  const auto* debt = shell::FindMenuEntry(cmd::kDefaultDebtIsPaid);
   EXPECT_TRUE(server->ticked(c));
   EXPECT_TRUE(debt->ticked(c));
   c.Option(store::option::kServerOff) = 2;
   c.Setting(store::setting::kDefaultDebtAllocation) = 2;
   EXPECT_FALSE(server->ticked(c));
   EXPECT_FALSE(debt->ticked(c));
-  EXPECT_FALSE(shell::FindMenuEntry(shell::cmd::kFindFilm)->ticked);
+  EXPECT_FALSE(shell::FindMenuEntry(cmd::kFindFilm)->ticked);
 }
 
-TEST(CommandTable, FileResetAndUnknownNumbersDoNothing) {
-  EXPECT_TRUE(shell::Commands().HasOperation(shell::cmd::kFileReset));
-  EXPECT_FALSE(shell::Commands().Knows(4999));
+// Every number a menu, the toolbar, a big button or a key sends either runs an operation or is
+// listed as not built yet, never both: the list shrinks as the work lands.
+TEST(CommandTable, EveryNumberRunsOrIsListedAsNotBuilt) {
+  SessionShop s;
+  store::Shop& shop = s.Make();
+  const commands::CommandTable& table = s.session->commands();
+  const std::set<int> notBuilt(shell::NotBuiltYet().begin(), shell::NotBuiltYet().end());
+  std::set<int> sent;
+  for (const auto& menu : shell::MenuBar())
+    for (const auto& e : menu.entries)
+      if (!e.separator) sent.insert(e.command);
+  for (const auto& b : shell::Toolbar()) sent.insert(b.command);
+  for (const auto& b : shell::BigButtons()) sent.insert(b.command);
+  for (const auto& k : shell::KeyTable()) sent.insert(k.command);
+  sent.insert(cmd::kPrintStatusReport);
+  for (int number : sent)
+    EXPECT_NE(table.HasOperation(number), notBuilt.count(number) == 1) << number;
+  for (int number : notBuilt) EXPECT_EQ(sent.count(number), 1u) << "not sent: " << number;
+  EXPECT_FALSE(table.Run(shop, 4999));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/command_table.h"
+#include "commands/command_table.h"
 #include "shell/conveniences.h"
 #include "shell_fixture.h"
 #include "store/record_files.h"
@@ -121,13 +121,11 @@ TEST(Shutdown, ExitPrintsLogThenWritesConfigHeadingAndSwitchedOff) {
 
   std::string logWhenPrinted;
   int statusPrints = 0;
-  shell::RegisterCommand(shell::cmd::kPrintLogForToday,
-                         [&](store::Shop&) { logWhenPrinted = s.files.ReadFile("bun4.dat"); });
-  shell::RegisterCommand(shell::cmd::kPrintStatusReport, [&](store::Shop&) { ++statusPrints; });
+  s.session->commands().Register(
+      cmd::kPrintLogForToday, [&](store::Shop&) { logWhenPrinted = s.files.ReadFile("bun4.dat"); });
+  s.session->commands().Register(cmd::kPrintStatusReport, [&](store::Shop&) { ++statusPrints; });
   s.files.clock.Set(2026, 12, 15, 18, 45);
-  s.session->Run(shell::cmd::kExitPrintStatusAndLog);
-  shell::Commands().Register(shell::cmd::kPrintLogForToday, {});
-  shell::Commands().Register(shell::cmd::kPrintStatusReport, {});
+  s.session->Run(cmd::kExitPrintStatusAndLog);
   EXPECT_EQ(s.exitRequests, 1);
   EXPECT_EQ(statusPrints, 1);
   EXPECT_EQ(logWhenPrinted.find("Switched off."), std::string::npos);
@@ -167,7 +165,7 @@ TEST(Startup, ClientServiceRegistration) {
     const auto before = s.files.ui.PanelLines().size();
     EXPECT_TRUE(s.session->StartClientService());  // nothing registered: nothing runs
     EXPECT_EQ(s.files.ui.PanelLines().size(), before);
-    shell::SetClientServiceFactory([&] { return std::make_unique<FakeService>(true, &stops); });
+    s.session->SetClientServiceFactory([&] { return std::make_unique<FakeService>(true, &stops); });
     EXPECT_TRUE(s.session->StartClientService());
     const auto lines = s.files.ui.PanelLines();
     if (serverOff) {
@@ -176,7 +174,6 @@ TEST(Startup, ClientServiceRegistration) {
       ASSERT_EQ(lines.size(), before + 2);
       EXPECT_EQ(lines[before], "Server service initialized.");
     }
-    shell::SetClientServiceFactory({});
   }
   EXPECT_EQ(stops, 1);
 }
@@ -195,7 +192,7 @@ TEST(Conveniences, TipsWrapAndCloseStoresTheBox) {
     EXPECT_EQ(f["tip"].text, shell::Tips()[0]);
     return std::string("close");
   });
-  shell::RunCommand(shop, shell::cmd::kTipOfTheDay);
+  s.session->Run(cmd::kTipOfTheDay);
   EXPECT_EQ(shop.config.Counter(store::counter::kNextTip), 1);
   EXPECT_EQ(shop.config.Counter(store::counter::kTipsAtStart), 0);
   EXPECT_EQ(shell::Tips()[17].back(), ' ');
@@ -204,7 +201,7 @@ TEST(Conveniences, TipsWrapAndCloseStoresTheBox) {
     f["showAtStart"].checked = false;
     return std::string("close");
   });
-  shell::RunCommand(shop, shell::cmd::kTipOfTheDay);
+  s.session->Run(cmd::kTipOfTheDay);
   EXPECT_EQ(shop.config.Counter(store::counter::kTipsAtStart), 2);
 }
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/command_table.h"
+#include "commands/command_table.h"
+#include "printing/printer_settings.h"
+#include "printing/till.h"
 #include "shell/menu_model.h"
-#include "shell/printer_settings.h"
-#include "shell/till.h"
 #include "shell_fixture.h"
 
 namespace kv::test {
@@ -15,11 +15,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(Till, ByteLists) {
-  EXPECT_EQ(shell::ParseByteList("27,112,0,25"), (Bytes{27, 112, 0, 25}));
-  EXPECT_EQ(shell::ParseByteList("27,,7"), (Bytes{27, 0, 7}));
-  EXPECT_EQ(shell::ParseByteList("300"), (Bytes{44}));
-  EXPECT_EQ(shell::ParseByteList(""), Bytes{});
-  EXPECT_EQ(shell::ParseByteList(std::string(40, '1').insert(2, ",")).size(), 2u);
+  EXPECT_EQ(printing::ParseByteList("27,112,0,25"), (Bytes{27, 112, 0, 25}));
+  EXPECT_EQ(printing::ParseByteList("27,,7"), (Bytes{27, 0, 7}));
+  EXPECT_EQ(printing::ParseByteList("300"), (Bytes{44}));
+  EXPECT_EQ(printing::ParseByteList(""), Bytes{});
+  EXPECT_EQ(printing::ParseByteList(std::string(40, '1').insert(2, ",")).size(), 2u);
 }
 
 struct TillCase {
@@ -43,7 +43,7 @@ TEST(Till, DrawerSequences) {
     shop.config.Setting(store::setting::kTillOpenCharacter) = k.open;
     shop.config.Setting(store::setting::kTillRepeat) = k.repeat;
     shop.config.Setting(store::setting::kTillPort) = 8;
-    shell::RunCommand(shop, shell::CommandForKey("+"));
+    s.session->commands().Run(shop, shell::CommandForKey("+"));
     EXPECT_EQ(s.till.AllBytes(), k.expected) << k.off;
     for (const auto& name : s.till.opened) EXPECT_EQ(name, "LPT1");
   }
@@ -58,14 +58,14 @@ TEST(Till, PortThatCannotBeOpened) {
   s.files.ui.ExpectMessage("Unable to open port", "Problem");  // printer off
   s.files.ui.ExpectMessage("Unable to open port", "Problem");  // printer on, sent anyway
   s.files.ui.ExpectMessage("Unable to open port", "Problem");  // the drawer
-  shell::OpenTillDrawer(shop);
+  printing::OpenTillDrawer(shop);
   EXPECT_EQ(s.till.opened.size(), 3u);
 
   SessionShop w;
   store::Shop& shop2 = w.Make();
   w.till.failWrite = true;
   w.files.ui.ExpectMessage("Unable write to port", "Problem");
-  shell::OpenTillDrawer(shop2);
+  printing::OpenTillDrawer(shop2);
 }
 
 TEST(Till, PosixPortWritesToTheMappedDevice) {
@@ -73,15 +73,15 @@ TEST(Till, PosixPortWritesToTheMappedDevice) {
   const auto path = dir.dir() / "drawer";
   { std::ofstream(path).put('\0'); }
   std::filesystem::resize_file(path, 0);
-  shell::PosixTillPort port({{"COM2", path.string()}});
+  printing::PosixTillPort port({{"COM2", path.string()}});
   EXPECT_EQ(port.DevicePath("COM2:"), path.string());
   EXPECT_FALSE(port.Open("COM1"));
   ASSERT_TRUE(port.Open("COM2"));
   EXPECT_TRUE(port.Write({27, 112}));
   port.Close();
   EXPECT_EQ(dir.ReadFile("drawer"), std::string("\x1b\x70", 2));
-  EXPECT_EQ(shell::PosixTillPort().DevicePath("LPT2"), "/dev/lp1");
-  EXPECT_EQ(shell::ParsePortMap(" com3: = /tmp/a ,LPT1=/tmp/b").at("COM3"), "/tmp/a");
+  EXPECT_EQ(printing::PosixTillPort().DevicePath("LPT2"), "/dev/lp1");
+  EXPECT_EQ(printing::ParsePortMap(" com3: = /tmp/a ,LPT1=/tmp/b").at("COM3"), "/tmp/a");
 }
 
 TEST(Settings, TillFormKeepsOldValuesOutOfRange) {
@@ -100,7 +100,7 @@ TEST(Settings, TillFormKeepsOldValuesOutOfRange) {
       f["use"].checked = true;
       return std::string("ok");
     });
-    shell::RunCommand(shop, shell::cmd::kTillConfiguration);
+    s.session->commands().Run(shop, cmd::kTillConfiguration);
     EXPECT_EQ(c.Setting(store::setting::kTillRepeat), 2) << repeat;
     EXPECT_EQ(c.Setting(store::setting::kTillOpenCharacter), 7) << open;
   }
@@ -113,7 +113,7 @@ TEST(Settings, TillFormKeepsOldValuesOutOfRange) {
     f["openCharacter"].text = "255";
     return std::string("ok");
   });
-  shell::RunCommand(shop, shell::cmd::kTillConfiguration);
+  s.session->commands().Run(shop, cmd::kTillConfiguration);
   EXPECT_EQ(c.Setting(store::setting::kTillRepeat), 10);
   EXPECT_EQ(c.Setting(store::setting::kTillOpenCharacter), 255);
 }
@@ -131,7 +131,7 @@ TEST(Settings, ReceiptPrinterAndListFont) {
     f["footer"].text = std::string(252, 'F');
     return std::string("ok");
   });
-  shell::RunCommand(shop, shell::cmd::kReceipts);
+  s.session->commands().Run(shop, cmd::kReceipts);
   EXPECT_EQ(c.printerName.View(), "Back office");
   EXPECT_EQ(c.Option(store::option::kPrinterIndex), 2);
   EXPECT_EQ(c.Option(store::option::kPrintConfirm), 2);
@@ -145,7 +145,7 @@ TEST(Settings, ReceiptPrinterAndListFont) {
     f["printer"].choice = 0;            // "Default"
     return std::string("ok");
   });
-  shell::RunCommand(shop, shell::cmd::kReceipts);
+  s.session->commands().Run(shop, cmd::kReceipts);
   EXPECT_TRUE(c.printerName.Empty());
   EXPECT_TRUE(c.printerDriver.Empty());
   EXPECT_EQ(c.Option(store::option::kPrinterIndex), 0);
@@ -156,16 +156,16 @@ TEST(Settings, ReceiptPrinterAndListFont) {
     f["size"].choice = 80;
     return std::string("ok");
   });
-  shell::RunCommand(shop, shell::cmd::kListFontSize);
+  s.session->commands().Run(shop, cmd::kListFontSize);
   EXPECT_EQ(c.Setting(store::setting::kListFontSize), 80);
-  const auto font = shell::ListFont(c, {4800, 6400}, false);
+  const auto font = printing::ListFont(c, {4800, 6400}, false);
   ASSERT_TRUE(font);
   EXPECT_EQ(font->height, 80);
   EXPECT_EQ(font->width, 60);
-  EXPECT_EQ(shell::ListFont(c, {4800, 6400}, true)->width, 48);  // 4800 / (80 * 5 / 4)
+  EXPECT_EQ(printing::ListFont(c, {4800, 6400}, true)->width, 48);  // 4800 / (80 * 5 / 4)
 
   s.files.ui.ExpectForm("Printer font size").Cancel();
-  shell::RunCommand(shop, shell::cmd::kListFontSize);
+  s.session->commands().Run(shop, cmd::kListFontSize);
   EXPECT_EQ(c.Setting(store::setting::kListFontSize), 80);
 }
 

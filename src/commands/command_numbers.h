@@ -1,7 +1,7 @@
 // Command numbers: every menu entry, toolbar button, big button and key arrives as one of these.
 #pragma once
 
-namespace kv::shell::cmd {
+namespace kv::cmd {
 
 // File
 inline constexpr int kReceipts = 1064;
@@ -193,4 +193,4 @@ inline constexpr int kAmendCurrentMember = 4013;  // F9
 // The printed status report (the status exits print it).
 inline constexpr int kPrintStatusReport = 4020;
 
-}  // namespace kv::shell::cmd
+}  // namespace kv::cmd

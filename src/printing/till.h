@@ -10,7 +10,7 @@
 #include "store/shop.h"
 #include "ui/till_port.h"
 
-namespace kv::shell {
+namespace kv::printing {
 
 // "COM1".."COM8", "LPT1", "LPT2" for `tillPort` 0-9 ("COM1" for anything else).
 std::string TillPortName(std::int64_t tillPort);
@@ -45,4 +45,4 @@ class PosixTillPort final : public ui::TillPort {
 // Parses "COM1=/dev/x,LPT1=/dev/y".
 std::map<std::string, std::string> ParsePortMap(std::string_view text);
 
-}  // namespace kv::shell
+}  // namespace kv::printing

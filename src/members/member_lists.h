@@ -7,23 +7,24 @@
 #include "lists/list_window.h"
 #include "store/shop.h"
 
-namespace kv::lists {
+namespace kv::members {
 
 // A list that walks the MemberIndex in number order from a start number and fills rows from
 // the members its rule selects. "More" goes on from the number after the last one examined.
-class MemberIndexList : public ListKind {
+class MemberIndexList : public lists::ListKind {
  public:
   explicit MemberIndexList(store::MemberNumber start = 1) { cursor.next = start; }
-  bool FillPage(store::Shop& shop, ListGrid& grid) override;
-  RecordKind Opens() const override { return RecordKind::Member; }
+  bool FillPage(store::Shop& shop, lists::ListGrid& grid) override;
+  bool OpensRows() const override { return true; }
+  void OpenRow(store::Shop& shop, const lists::ListRow& row) override;
 
-  ListCursor cursor;
+  lists::ListCursor cursor;
 
  protected:
   // Before the record is read: whether the slot can hold a member of the list.
   virtual bool SlotMayMatch(const store::Shop&, std::int64_t /*slot*/) const { return true; }
   virtual bool Selects(const store::MemberRecord& member) const = 0;
-  virtual ListRow Row(const store::MemberRecord& member) const = 0;
+  virtual lists::ListRow Row(const store::MemberRecord& member) const = 0;
 };
 
 // Members with the new member's last name: the first two characters by the index's name
@@ -31,12 +32,12 @@ class MemberIndexList : public ListKind {
 class SameNameList : public MemberIndexList {
  public:
   explicit SameNameList(std::string lastName) : lastName_(std::move(lastName)) {}
-  RecordKind Opens() const override { return RecordKind::None; }
+  bool OpensRows() const override { return false; }
 
  protected:
   bool SlotMayMatch(const store::Shop& shop, std::int64_t slot) const override;
   bool Selects(const store::MemberRecord& member) const override;
-  ListRow Row(const store::MemberRecord& member) const override;
+  lists::ListRow Row(const store::MemberRecord& member) const override;
 
  private:
   std::string lastName_;
@@ -64,4 +65,4 @@ void MembersByAddress(store::Shop& shop);
 // The list for a first address line already asked for.
 void MembersByAddress(store::Shop& shop, const std::string& road);
 
-}  // namespace kv::lists
+}  // namespace kv::members

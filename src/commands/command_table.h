@@ -5,10 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "shell/commands.h"
+#include "commands/command_numbers.h"
 #include "store/shop.h"
 
-namespace kv::shell {
+namespace kv::commands {
 
 using Operation = std::function<void(store::Shop&)>;
 
@@ -57,11 +57,8 @@ class CommandTable {
  public:
   // Sets (or replaces) the operation of a command number.
   void Register(int command, Operation operation);
-  // Lists a command whose operation is not wired yet: it does nothing.
-  void List(int command);
-  bool Knows(int command) const;
   bool HasOperation(int command) const;
-  // Runs the command: nothing for an unknown number, a command without an operation, or a
+  // Runs the command: nothing for a number without an operation, or a
   // restricted operator whose flag is 0 (no message either). True when an operation ran.
   bool Run(store::Shop& shop, int command) const;
   std::vector<int> Numbers() const;
@@ -70,16 +67,4 @@ class CommandTable {
   std::map<int, Operation> operations_;
 };
 
-// The program's table, built once on first use with every command of the menus, keys and
-// buttons (see command_wiring.cpp for where each subsystem wires its operations).
-CommandTable& Commands();
-// Shorthands on Commands().
-void RegisterCommand(int command, Operation operation);
-bool RunCommand(store::Shop& shop, int command);
-
-// Called once by Commands(): lists every command and wires the operations that exist.
-void WireCommands(CommandTable& table);
-// The shell's own operations (settings forms, till, operators, tips, calendar, about box).
-void RegisterShellCommands(CommandTable& table);
-
-}  // namespace kv::shell
+}  // namespace kv::commands

@@ -1,18 +1,18 @@
-#include "shell/log_commands.h"
+#include "reports/log_commands.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "shell/print_job.h"
+#include "printing/print_job.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/time_stamp.h"
 #include "ui/form.h"
 
-namespace kv::shell {
+namespace kv::reports {
 
 using store::DataFile;
 using store::DataLock;
@@ -100,8 +100,8 @@ class LogPrint {
 
 void PrintLog(store::Shop& shop, LogSource source, std::optional<std::string> day) {
   LogPrint print(shop, source, std::move(day));
-  PagedPrintJob(shop,
-                [&](ui::Canvas& canvas, int& pageNumber) { print.DrawPage(canvas, pageNumber); });
+  printing::PagedPrintJob(
+      shop, [&](ui::Canvas& canvas, int& pageNumber) { print.DrawPage(canvas, pageNumber); });
 }
 
 }  // namespace
@@ -209,4 +209,4 @@ void LogFileCapacity(store::Shop& shop) {
   shop.config.Option(store::option::kLogCapacity) = *chosen;
 }
 
-}  // namespace kv::shell
+}  // namespace kv::reports

@@ -7,7 +7,7 @@
 #include "ui/canvas.h"
 #include "ui/form.h"
 
-namespace kv::shell {
+namespace kv::printing {
 
 // "Receipts": window "Receipt printer".
 void ReceiptPrinterSettings(store::Shop& shop);
@@ -22,4 +22,4 @@ void TillConfiguration(store::Shop& shop);
 std::optional<ui::FontSpec> ListFont(const store::ConfigRecord& config, ui::Size page,
                                      bool builtAtStart);
 
-}  // namespace kv::shell
+}  // namespace kv::printing

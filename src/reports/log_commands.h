@@ -6,7 +6,7 @@
 
 #include "store/shop.h"
 
-namespace kv::shell {
+namespace kv::reports {
 
 // Bytes of the log shown at once by "Display log".
 inline constexpr std::size_t kLogDisplayPart = 31999;
@@ -36,4 +36,4 @@ std::size_t FindLogDay(std::string_view log, std::string_view day);
 // of them. Advances `pos` past what was used.
 std::string NextLogLine(std::string_view log, std::size_t& pos);
 
-}  // namespace kv::shell
+}  // namespace kv::reports

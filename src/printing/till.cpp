@@ -1,4 +1,4 @@
-#include "shell/till.h"
+#include "printing/till.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace kv::shell {
+namespace kv::printing {
 
 namespace {
 
@@ -166,4 +166,4 @@ void PosixTillPort::Close() {
   fd_ = -1;
 }
 
-}  // namespace kv::shell
+}  // namespace kv::printing

@@ -5,7 +5,7 @@
 
 #include "counter/pricing.h"
 #include "net/client_calls.h"
-#include "service_fixture.h"
+#include "net/service_fixture.h"
 #include "store/record_files.h"
 
 namespace kv::test {

@@ -1,9 +1,9 @@
-#include "shell/printer_settings.h"
+#include "printing/printer_settings.h"
 
-#include "shell/till.h"
-#include "shell/whole_number.h"
+#include "printing/till.h"
+#include "ui/whole_number.h"
 
-namespace kv::shell {
+namespace kv::printing {
 
 namespace {
 
@@ -158,9 +158,9 @@ void TillConfiguration(store::Shop& shop) {
   store::DataLock lock(shop.dataMutex);
   const int chosen = form["port"].choice;
   if (chosen >= 0 && chosen <= 9) c.Setting(setting::kTillPort) = chosen;
-  if (auto v = ReadWholeNumber(form["openCharacter"].text); v && *v >= 0 && *v <= 255)
+  if (auto v = ui::ReadWholeNumber(form["openCharacter"].text); v && *v >= 0 && *v <= 255)
     c.Setting(setting::kTillOpenCharacter) = *v;
-  if (auto v = ReadWholeNumber(form["repeat"].text); v && *v >= 1 && *v <= 10)
+  if (auto v = ui::ReadWholeNumber(form["repeat"].text); v && *v >= 1 && *v <= 10)
     c.Setting(setting::kTillRepeat) = *v;
   c.tillPrinterOn = form["printerOn"].text;
   c.tillPrinterOff = form["printerOff"].text;
@@ -178,4 +178,4 @@ std::optional<ui::FontSpec> ListFont(const store::ConfigRecord& config, ui::Size
   return font;
 }
 
-}  // namespace kv::shell
+}  // namespace kv::printing

@@ -6,7 +6,7 @@
 #include "store/shop.h"
 #include "ui/canvas.h"
 
-namespace kv::shell {
+namespace kv::printing {
 
 // Draws one page. `pageNumber` starts at 1; the function advances it when more pages follow.
 using PageFunction = std::function<void(ui::Canvas& canvas, int& pageNumber)>;
@@ -16,4 +16,4 @@ bool PrintJob(store::Shop& shop, const PageFunction& page);
 // As PrintJob, with the cancel window and as many pages as the function asks for.
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page);
 
-}  // namespace kv::shell
+}  // namespace kv::printing

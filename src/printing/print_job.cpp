@@ -1,6 +1,6 @@
-#include "shell/print_job.h"
+#include "printing/print_job.h"
 
-namespace kv::shell {
+namespace kv::printing {
 
 namespace {
 
@@ -37,10 +37,12 @@ bool RunJob(store::Shop& shop, const PageFunction& drawPage, bool paged) {
 
 }  // namespace
 
-bool PrintJob(store::Shop& shop, const PageFunction& page) { return RunJob(shop, page, false); }
+bool PrintJob(store::Shop& shop, const PageFunction& page) {
+  return RunJob(shop, page, false);
+}
 
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page) {
   return RunJob(shop, page, true);
 }
 
-}  // namespace kv::shell
+}  // namespace kv::printing

@@ -1,24 +1,28 @@
-#include "lists/member_lists.h"
+#include "members/member_lists.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "members/member_display.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
 
-namespace kv::lists {
+namespace kv::members {
 
 using store::MemberRecord;
 
-bool MemberIndexList::FillPage(store::Shop& shop, ListGrid& grid) {
+void MemberIndexList::OpenRow(store::Shop& shop, const lists::ListRow& row) {
+  ShowMemberNumber(shop, lists::RowNumber(row));
+}
+
+bool MemberIndexList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
   if (cursor.exhausted) return true;
   bool present = true;
   {
     store::DataLock lock(shop.dataMutex);
     auto reader = store::MemberSlotReader::Open(lock, shop);
     present = reader.has_value();
-    std::size_t pos =
-        store::FindMemberPosition(lock, shop, std::max<std::int64_t>(cursor.next, 1));
+    std::size_t pos = store::FindMemberPosition(lock, shop, std::max<std::int64_t>(cursor.next, 1));
     MemberRecord member;
     while (present && !grid.Full()) {
       if (pos >= shop.members.Size()) {
@@ -51,11 +55,11 @@ bool SameNameList::Selects(const MemberRecord& member) const {
          wanted.substr(std::min<std::size_t>(2, wanted.size()));
 }
 
-ListRow SameNameList::Row(const MemberRecord& m) const {
+lists::ListRow SameNameList::Row(const MemberRecord& m) const {
   char balance[64];
   std::snprintf(balance, sizeof balance, "%.2f", static_cast<double>(m.balance.Get()));
-  return ListRow{std::to_string(m.number.Get()), m.lastName.Str() + " " + m.firstName.Str(),
-                 m.road.Str(), balance};
+  return lists::ListRow{std::to_string(m.number.Get()), m.lastName.Str() + " " + m.firstName.Str(),
+                        m.road.Str(), balance};
 }
 
 bool SameRoadList::Selects(const MemberRecord& member) const {
@@ -64,12 +68,12 @@ bool SameRoadList::Selects(const MemberRecord& member) const {
 
 void NewMemberNameSearch(store::Shop& shop, const MemberRecord& newMember) {
   SameNameList list(newMember.lastName.Str());
-  RunList(shop, list, "New member search: name", false);
+  lists::RunList(shop, list, "New member search: name", false);
 }
 
 void NewMemberAddressSearch(store::Shop& shop, const MemberRecord& newMember) {
   SameRoadList list(newMember.road.Str());
-  RunList(shop, list, "New member search: address", false);
+  lists::RunList(shop, list, "New member search: address", false);
 }
 
 void MembersByAddress(store::Shop& shop) {
@@ -88,7 +92,7 @@ void MembersByAddress(store::Shop& shop, const std::string& road) {
     if (store::FindMemberPosition(lock, shop, 1) >= shop.members.Size()) return;
   }
   SameRoadList list(road);
-  RunList(shop, list, "New member search: address", true);
+  lists::RunList(shop, list, "New member search: address", true);
 }
 
-}  // namespace kv::lists
+}  // namespace kv::members

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kv::shell {
+namespace kv::ui {
 
 // A whole decimal number with an optional sign and surrounding blanks; nothing otherwise.
 inline std::optional<long long> ReadWholeNumber(std::string_view text) {
@@ -24,4 +24,4 @@ inline std::optional<long long> ReadWholeNumber(std::string_view text) {
   return negative ? -v : v;
 }
 
-}  // namespace kv::shell
+}  // namespace kv::ui

@@ -1,6 +1,6 @@
-#include "shell/command_table.h"
+#include "commands/command_table.h"
 
-namespace kv::shell {
+namespace kv::commands {
 
 namespace {
 
@@ -162,14 +162,6 @@ void CommandTable::Register(int command, Operation operation) {
   operations_[command] = std::move(operation);
 }
 
-void CommandTable::List(int command) {
-  operations_.try_emplace(command);
-}
-
-bool CommandTable::Knows(int command) const {
-  return operations_.count(command) != 0;
-}
-
 bool CommandTable::HasOperation(int command) const {
   auto it = operations_.find(command);
   return it != operations_.end() && it->second;
@@ -190,22 +182,4 @@ std::vector<int> CommandTable::Numbers() const {
   return out;
 }
 
-CommandTable& Commands() {
-  // Built once, before the first command; only the interface thread registers and runs.
-  static CommandTable table = [] {
-    CommandTable t;
-    WireCommands(t);
-    return t;
-  }();
-  return table;
-}
-
-void RegisterCommand(int command, Operation operation) {
-  Commands().Register(command, std::move(operation));
-}
-
-bool RunCommand(store::Shop& shop, int command) {
-  return Commands().Run(shop, command);
-}
-
-}  // namespace kv::shell
+}  // namespace kv::commands

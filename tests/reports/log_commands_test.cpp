@@ -1,4 +1,4 @@
-#include "shell/log_commands.h"
+#include "reports/log_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "store/operations_log.h"
 #include "support/temp_shop.h"
 
-namespace kv::shell {
+namespace kv::reports {
 namespace {
 
 using test::TempShop;
@@ -198,4 +198,4 @@ TEST(LogCapacity, SelectStoresTheChoice) {
 }
 
 }  // namespace
-}  // namespace kv::shell
+}  // namespace kv::reports

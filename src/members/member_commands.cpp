@@ -1,0 +1,24 @@
+#include "members/member_commands.h"
+
+#include "members/member_display.h"
+#include "members/member_lists.h"
+#include "members/member_maintenance.h"
+#include "members/member_search.h"
+
+namespace kv::members {
+
+void RegisterMemberCommands(commands::CommandTable& t) {
+  using namespace cmd;
+  t.Register(kAddMember, AddMember);
+  t.Register(kNewMember, AddMember);
+  t.Register(kAmendMember, AmendMember);
+  t.Register(kAmendMemberButton, AmendMember);
+  t.Register(kAmendCurrentMember, AmendCurrentMember);
+  t.Register(kShowCurrentMember, ShowMember);
+  t.Register(kFindMember, FindMemberCommand);
+  t.Register(kFindByTelephone, [](store::Shop& shop) { FindByTelephone(shop); });
+  t.Register(kInvestigate, Investigate);
+  t.Register(kMembersByAddress, [](store::Shop& shop) { MembersByAddress(shop); });
+}
+
+}  // namespace kv::members
