@@ -21,13 +21,12 @@
 #include "store/config_record.h"
 #include "store/film_record.h"
 #include "store/shop.h"
+#include "store/tax.h"
 #include "ui/clock.h"
 
 namespace kv::counter {
 
-// A money amount: single precision, shown with "%.2f". Settings in whole pence enter money
-// arithmetic as pence x 0.01 and are never rounded back to whole pence.
-using Money = float;
+using store::Money;
 
 // How a rental was started. "Bands" is not a rate type of its own: the settings decide it.
 enum class RateType { Normal, Offer1, Offer2, Offer3, Offer4, DayReturn };

@@ -1,11 +1,12 @@
-// The sales-tax rule every amount form of the counter applies to its sub-total.
+// Money, and the sales-tax rule every amount form (rental, sale, film sale) applies to its
+// sub-total.
 #pragma once
 
 #include <string>
 
 #include "store/config_record.h"
 
-namespace kv::counter {
+namespace kv::store {
 
 // Taxes are set when either tax is active.
 bool TaxesSet(const store::ConfigRecord& config);
@@ -26,7 +27,11 @@ enum class TaxForm { Rental, Other };
 // always agrees with the figures on the form.
 void ApplyTax(const store::ConfigRecord& config, TaxTexts& texts, TaxForm form = TaxForm::Other);
 
+// A money amount: single precision, shown with "%.2f". Settings in whole pence enter money
+// arithmetic as pence x 0.01 and are never rounded back to whole pence.
+using Money = float;
+
 // "%.2f"
 std::string MoneyText(double amount);
 
-}  // namespace kv::counter
+}  // namespace kv::store

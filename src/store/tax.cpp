@@ -1,9 +1,9 @@
-#include "counter/tax.h"
+#include "store/tax.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace kv::counter {
+namespace kv::store {
 
 namespace {
 
@@ -47,4 +47,4 @@ void ApplyTax(const store::ConfigRecord& config, TaxTexts& texts, TaxForm form) 
   texts.total = MoneyText(s + ReadAmount(texts.tax1) + ReadAmount(texts.tax2));
 }
 
-}  // namespace kv::counter
+}  // namespace kv::store
