@@ -6,19 +6,23 @@
 #include <mutex>
 #include <thread>
 
+#include "store/thread_annotations.h"
+
 namespace kv::store {
 
-class DataMutex {
+// A capability for the thread-safety analysis: state marked GUARDED_BY(shop.dataMutex) and
+// functions marked REQUIRES(shop.dataMutex) are checked against holdings of this very mutex.
+class CAPABILITY("mutex") DataMutex {
  public:
-  void lock() {
+  void lock() ACQUIRE() {
     mutex_.lock();
     owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   }
-  void unlock() {
+  void unlock() RELEASE() {
     owner_.store(std::thread::id(), std::memory_order_relaxed);
     mutex_.unlock();
   }
-  bool try_lock() {
+  bool try_lock() TRY_ACQUIRE(true) {
     if (!mutex_.try_lock()) return false;
     owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     return true;
@@ -27,29 +31,33 @@ class DataMutex {
   bool HeldByThisThread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
   }
+  // Tells the analysis the lock is held where it cannot see the holding (a callback run under
+  // the caller's lock); checks it in debug builds.
+  void AssertHeld() const ASSERT_CAPABILITY(this) { assert(HeldByThisThread()); }
 
  private:
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_{};
 };
 
-// A holding of the DataMutex. Functions that must run under the lock take `const DataLock&`.
-class DataLock {
+// A holding of the DataMutex. Functions that must run under the lock are REQUIRES(shop.dataMutex)
+// and take `const DataLock&` besides, so a call reads as made under a holding.
+class SCOPED_CAPABILITY DataLock {
  public:
-  explicit DataLock(DataMutex& mutex) : mutex_(mutex) { mutex_.lock(); }
-  ~DataLock() {
+  explicit DataLock(DataMutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.lock(); }
+  ~DataLock() RELEASE() {
     if (held_) mutex_.unlock();
   }
   DataLock(const DataLock&) = delete;
   DataLock& operator=(const DataLock&) = delete;
 
   // Lets go before a person is asked something, and takes it again afterwards.
-  void Release() {
+  void Release() RELEASE() {
     assert(held_);
     mutex_.unlock();
     held_ = false;
   }
-  void Retake() {
+  void Retake() ACQUIRE() {
     assert(!held_);
     mutex_.lock();
     held_ = true;

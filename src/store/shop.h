@@ -49,17 +49,17 @@ struct Shop {
   std::filesystem::path dataDir;
   DataMutex dataMutex;
 
-  FilmIndex films;
-  MemberIndex members;
-  StockIndex stock;
+  FilmIndex films GUARDED_BY(dataMutex);
+  MemberIndex members GUARDED_BY(dataMutex);
+  StockIndex stock GUARDED_BY(dataMutex);
 
-  ConfigRecord config{};
-  StoreHeading heading{};
+  ConfigRecord config GUARDED_BY(dataMutex){};
+  StoreHeading heading GUARDED_BY(dataMutex){};
 
   FilmRecord currentFilm{};
   MemberRecord currentMember{};
   StockRecord currentStock{};
-  ReservationBook reservations{};  // the book held in memory
+  ReservationBook reservations{};  // the book held in memory (interface thread only)
   BlanketPrices blanketPrices{};
 
   // The operator logged on (1..30; 0 before the first logon).
