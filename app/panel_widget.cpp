@@ -64,7 +64,7 @@ void PanelWidget::Tick() {
   if (now.hour == hour_ && now.minute == minute_) return;
   hour_ = now.hour;
   minute_ = now.minute;
-  if (shell::ClockShown(shop_.config)) update();
+  if (shell::ClockShown(shop_)) update();
 }
 
 void PanelWidget::resizeEvent(QResizeEvent*) {
@@ -82,7 +82,7 @@ void PanelWidget::paintEvent(QPaintEvent*) {
   const int area = width() - scroll_->width();
   const QPixmap store = StorePicture();
   p.drawPixmap(area - store.width() - 6, height() - store.height() - 6, store);
-  if (shell::ClockShown(shop_.config)) {
+  if (shell::ClockShown(shop_)) {
     p.setRenderHint(QPainter::Antialiasing);
     QtCanvas canvas(p, QSize(area, height()), QSize(logicalDpiX(), logicalDpiY()));
     const ui::LocalTime now = shop_.clock.Now();

@@ -164,7 +164,7 @@ void StartAsNewItem(FilmRecord& film) {
 enum class Write { Ok, InvalidNumber, Missing, Failed };
 
 Write WriteLocked(const DataLock& lock, const Shop& shop, const FilmRecord& film,
-                  std::int64_t& slot) {
+                  std::int64_t& slot) REQUIRES(shop.dataMutex) {
   auto found = store::FindFilmSlot(lock, shop, film.number);
   if (!found) return Write::InvalidNumber;
   slot = *found;
@@ -237,12 +237,15 @@ bool SaveNewItem(Shop& shop, ItemKind kind, FilmRecord& item) {
 }
 
 // The fresh form of a new item: the defaults of a film or a game.
-void SetNewDefaults(ui::Form& form, const Shop& shop, ItemKind kind) {
+void SetNewDefaults(ui::Form& form, Shop& shop, ItemKind kind) {
   const ui::LocalTime today = shop.clock.Now();
   form["category"].text = "DRA";
   form["rating"].text = "PG";
-  form["format"].text =
-      kind == ItemKind::Game ? shop.config.gameFormat.Str() : shop.config.filmFormat.Str();
+  {
+    DataLock lock(shop.dataMutex);
+    form["format"].text =
+        kind == ItemKind::Game ? shop.config.gameFormat.Str() : shop.config.filmFormat.Str();
+  }
   form["band"].text = "1";
   form["purchasedDay"].choice = today.day;
   form["purchasedMonth"].choice = today.month;
@@ -392,9 +395,11 @@ void NewItem(Shop& shop, ItemKind kind) {
   std::optional<FilmRecord> copy;  // the item just saved, after "&Multiple"
   for (;;) {
     ItemNumber proposed;
+    bool inhibitStart;
     {
       DataLock lock(shop.dataMutex);
       proposed = NextFreeFilmNumber(lock, shop, kind);
+      inhibitStart = shop.config.Setting(store::setting::kInhibitFilmStart) != 0;
     }
     ui::Form form = ItemForm(shop, ItemFormMode::New, kind);
     FilmRecord item = copy ? *copy : store::NewFilmRecord();
@@ -402,7 +407,7 @@ void NewItem(Shop& shop, ItemKind kind) {
       FillItemForm(form, *copy);
     else
       SetNewDefaults(form, shop, kind);
-    if (shop.config.Setting(store::setting::kInhibitFilmStart) != 0) {
+    if (inhibitStart) {
       form["number"].text.clear();
       form.focus = "number";
     } else {

@@ -12,8 +12,8 @@ namespace kv::catalogue {
 enum class ItemKind { Film, Game };
 
 // The smallest number at or above the film (or game) start setting that no item uses.
-store::ItemNumber NextFreeFilmNumber(const store::DataLock&, const store::Shop& shop,
-                                     ItemKind kind);
+[[nodiscard]] store::ItemNumber NextFreeFilmNumber(const store::DataLock&, const store::Shop& shop,
+                                                   ItemKind kind) REQUIRES(shop.dataMutex);
 
 // The item form until the clerk cancels or a save ends without "&Next" or "&Multiple".
 void NewItem(store::Shop& shop, ItemKind kind);

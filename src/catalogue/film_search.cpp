@@ -11,6 +11,7 @@
 #include "store/config_record.h"
 #include "store/dates.h"
 #include "store/record_files.h"
+#include "store/settings_entry.h"
 #include "store/slot_reader.h"
 #include "ui/form.h"
 
@@ -51,16 +52,16 @@ bool LiveIn(const char* bytes) {
 }
 
 // Walks film.dat in slot order from `slot` with the lock held for the whole walk. `wanted` sees
-// only the slot (and the prefix table), so slots it turns down are never read; `matches` sees
-// the title and the bytes of each record read, in place. Deleted records never match. On Found,
-// `slot` is the match's slot and `record` holds it.
+// only the film index and the slot (for the prefix table), so slots it turns down are never read;
+// `matches` sees the title and the bytes of each record read, in place. Deleted records never
+// match. On Found, `slot` is the match's slot and `record` holds it.
 template <typename Wanted, typename Matches>
 Scan ScanSlots(Shop& shop, std::int64_t& slot, FilmRecord& record, Wanted wanted, Matches matches) {
   DataLock lock(shop.dataMutex);
   auto reader = store::FilmSlotReader::Open(lock, shop);
   if (!reader) return Scan::Missing;
   for (const std::int64_t end = shop.films.slotCount; slot < end; ++slot) {
-    if (!wanted(slot)) continue;
+    if (!wanted(shop.films, slot)) continue;
     const char* bytes = reader->Slot(slot);
     if (!bytes) return Scan::ReadFailed;
     if (LiveIn(bytes) && matches(TitleIn(bytes), bytes)) {
@@ -76,7 +77,9 @@ Scan ScanSlots(Shop& shop, std::int64_t& slot, FilmRecord& record, Wanted wanted
 Scan ScanTitles(Shop& shop, const std::string& pattern, std::int64_t& slot, FilmRecord& record) {
   return ScanSlots(
       shop, slot, record,
-      [&](std::int64_t s) { return store::PrefixMatches(shop.films, pattern, s); },
+      [&](const store::RecordIndex& films, std::int64_t s) {
+        return store::PrefixMatches(films, pattern, s);
+      },
       [&](std::string_view, const char* bytes) {
         return store::MatchPattern(pattern, bytes + offsetof(FilmRecord, title),
                                    sizeof(FilmRecord::title));
@@ -194,7 +197,7 @@ ItemNumber FromList(Shop& shop, const std::string& pattern, bool display) {
 ItemNumber SearchTitles(Shop& shop, std::string_view text, bool display) {
   if (text.empty()) return 0;
   std::string pattern = Upper(store::TwoCharacterPattern(text));
-  if (shop.config.Setting(store::setting::kMemberListBox) != 0)
+  if (store::SettingsSnapshot(shop).Setting(store::setting::kMemberListBox) != 0)
     return FromList(shop, pattern, display);
   return OneAtATime(shop, pattern);
 }
@@ -255,7 +258,8 @@ ItemNumber FindThatContain(Shop& shop) {
   FilmRecord record;
   for (;;) {
     Scan result = ScanSlots(
-        shop, slot, record, [&](std::int64_t s) { return shop.films.PrefixOf(s)[0] != 0; },
+        shop, slot, record,
+        [](const store::RecordIndex& films, std::int64_t s) { return films.PrefixOf(s)[0] != 0; },
         [&](std::string_view title, const char*) {
           return title.find(fragment) != std::string_view::npos;
         });
@@ -289,7 +293,8 @@ void MulticopyAnalysis(Shop& shop) {
   std::int64_t slot = 0;
   FilmRecord record;
   Scan result = ScanSlots(
-      shop, slot, record, [&](std::int64_t s) { return shop.films.PrefixOf(s) == prefix; },
+      shop, slot, record,
+      [&](const store::RecordIndex& films, std::int64_t s) { return films.PrefixOf(s) == prefix; },
       [&](std::string_view candidate, const char* bytes) {
         if (candidate == title) {
           FilmRecord copy;

@@ -148,7 +148,9 @@ bool IsRestricted(const store::Shop& shop) {
 bool MayUse(const store::Shop& shop, int command) {
   if (!IsRestricted(shop)) return true;
   const AccessFlag flag = FlagOf(command);
-  return flag == AccessFlag::None || FlagValue(shop.config, flag) == 2;
+  if (flag == AccessFlag::None) return true;
+  store::DataLock lock(shop.dataMutex);
+  return FlagValue(shop.config, flag) == 2;
 }
 
 bool MenuEnabled(const store::Shop& shop, int command) {

@@ -48,10 +48,10 @@ const std::vector<FlagLabel>& AccessFlags();
 // Operators 1 and 2 may do everything; the others are restricted.
 bool IsRestricted(const store::Shop& shop);
 // True for an unrestricted operator, a command without a flag, or a flag set to 2.
-bool MayUse(const store::Shop& shop, int command);
+bool MayUse(const store::Shop& shop, int command) EXCLUDES(shop.dataMutex);
 // Whether a menu entry is enabled: MayUse, and for restricted operators never "&Import",
 // "&Operator setup" or "P&assword control".
-bool MenuEnabled(const store::Shop& shop, int command);
+bool MenuEnabled(const store::Shop& shop, int command) EXCLUDES(shop.dataMutex);
 
 class CommandTable {
  public:

@@ -48,20 +48,25 @@ struct HeldItem {
   int days;
 };
 
-// Writes the items; on a failure puts back those already written, so a commit is all or nothing.
-bool WriteItems(DataFile& films, const std::vector<HeldItem>& items) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!films.WriteSlot(items[i].slot, &items[i].after, sizeof(FilmRecord))) {
-      for (std::size_t k = 0; k < i; ++k)
-        films.WriteSlot(items[k].slot, &items[k].before, sizeof(FilmRecord));
-      return false;
-    }
-  }
-  return true;
+// How the writes of a commit ended. Torn: a write failed and what was already written could not
+// all be put back.
+enum class CommitWrite { Written, Failed, Torn };
+
+// Puts the first `count` items back as they were read; false when one of them cannot be.
+bool RestoreItems(DataFile& films, const std::vector<HeldItem>& items, std::size_t count) {
+  bool restored = true;
+  for (std::size_t k = 0; k < count; ++k)
+    restored = films.WriteSlot(items[k].slot, &items[k].before, sizeof(FilmRecord)) && restored;
+  return restored;
 }
 
-void RestoreItems(DataFile& films, const std::vector<HeldItem>& items) {
-  for (const HeldItem& h : items) films.WriteSlot(h.slot, &h.before, sizeof(FilmRecord));
+// Writes the items; on a failure puts back those already written, so a commit is all or nothing.
+CommitWrite WriteItems(DataFile& films, const std::vector<HeldItem>& items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!films.WriteSlot(items[i].slot, &items[i].after, sizeof(FilmRecord)))
+      return RestoreItems(films, items, i) ? CommitWrite::Failed : CommitWrite::Torn;
+  }
+  return CommitWrite::Written;
 }
 
 // The member of a client commit, read under the lock; member.dat stays open for the write.
@@ -75,7 +80,7 @@ struct CommitMember {
 // cannot be read).
 std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& shop,
                                              store::MemberNumber number, std::int32_t missingFile,
-                                             std::int32_t& code) {
+                                             std::int32_t& code) REQUIRES(shop.dataMutex) {
   CommitMember m;
   auto slot = store::FindMemberSlot(lock, shop, number);
   if (!slot) {
@@ -92,14 +97,25 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
 }
 
 // Writes the items and then the member; a failed write undoes the items already written.
-bool WriteCommit(DataFile& films, const std::vector<HeldItem>& items, CommitMember& member,
-                 const MemberRecord& updated) {
-  if (!WriteItems(films, items)) return false;
-  if (!member.file->WriteSlot(member.slot, &updated, sizeof updated)) {
-    RestoreItems(films, items);
-    return false;
-  }
-  return true;
+CommitWrite WriteCommit(DataFile& films, const std::vector<HeldItem>& items, CommitMember& member,
+                        const MemberRecord& updated) {
+  if (const CommitWrite w = WriteItems(films, items); w != CommitWrite::Written) return w;
+  if (!member.file->WriteSlot(member.slot, &updated, sizeof updated))
+    return RestoreItems(films, items, items.size()) ? CommitWrite::Failed : CommitWrite::Torn;
+  return CommitWrite::Written;
+}
+
+// A commit whose failed write could not be undone leaves items and member disagreeing: the log
+// says which member to look at.
+std::int32_t FailedCommit(const DataLock& lock, const store::Shop& shop, CommitWrite write,
+                          std::string_view what, store::MemberNumber member,
+                          const ui::LocalTime& now) REQUIRES(shop.dataMutex) {
+  if (write == CommitWrite::Torn)
+    store::LogFailure(
+        lock, shop, now,
+        Format("%.*s for member %lld failed half written: film.dat not restored.",
+               static_cast<int>(what.size()), what.data(), static_cast<long long>(member)));
+  return client_code::kFileError;
 }
 
 // The "Client:" line of both log entries.
@@ -234,7 +250,8 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   updated.transactionTotal = request.rentalValue + previous;
   updated.rentalCredits = request.rentalCredits.Get();
 
-  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
+  if (const CommitWrite w = WriteCommit(*films, items, *commit, updated); w != CommitWrite::Written)
+    return FailedCommit(lock, shop, w, "Client rental", number, now);
   config.transactionNumber += 1;
   config.takingsToday += request.takings;
   shop.config = config;
@@ -246,7 +263,9 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   entry += Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
                   updated.lastName.Str().c_str(), requested);
   entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
-  store::AppendLog(lock, shop, entry);
+  // The commit stands without its entry; the failure is noted where it can be.
+  if (!store::AppendLog(lock, shop, entry))
+    store::LogFailure(lock, shop, now, "Client rental not logged.");
   return kCommitted;
 }
 
@@ -312,7 +331,8 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   if (!anyHeld) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
 
-  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
+  if (const CommitWrite w = WriteCommit(*films, items, *commit, updated); w != CommitWrite::Written)
+    return FailedCommit(lock, shop, w, "Client return", number, now);
   config.takingsToday += request.takings;
   shop.config = config;
 
@@ -322,7 +342,8 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   entry +=
       Format("Member %lld %s\r\n", static_cast<long long>(number), updated.lastName.Str().c_str());
   entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
-  store::AppendLog(lock, shop, entry);
+  if (!store::AppendLog(lock, shop, entry))
+    store::LogFailure(lock, shop, now, "Client return not logged.");
   return kCommitted;
 }
 

@@ -8,6 +8,7 @@
 #include "members/member_display.h"
 #include "members/member_texts.h"
 #include "store/dates.h"
+#include "store/settings_entry.h"
 
 namespace kv::members {
 
@@ -140,7 +141,8 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
   }
   auto set = [&form](std::string_view id, std::string text) { form[id].text = std::move(text); };
   if (isNew) {
-    const bool inhibit = shop.config.Setting(store::setting::kInhibitMemberStart) == 1;
+    const bool inhibit =
+        store::SettingsSnapshot(shop).Setting(store::setting::kInhibitMemberStart) == 1;
     set("number", inhibit ? std::string() : std::to_string(proposed));
     if (inhibit) form.focus = "number";
     set("category", "1");

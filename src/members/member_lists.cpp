@@ -32,7 +32,7 @@ bool MemberIndexList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
       const store::IndexEntry entry = shop.members.At(pos++);
       if (entry.number < 1) continue;
       cursor.next = entry.number + 1;
-      if (!SlotMayMatch(shop, entry.slot)) continue;
+      if (!SlotMayMatch(shop.members, entry.slot)) continue;
       if (!reader->Read(entry.slot, member)) break;  // the page ends with what it has
       if (member.number.Get() >= 1 && Selects(member)) grid.Add(Row(member));
     }
@@ -41,8 +41,8 @@ bool MemberIndexList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
   return present;
 }
 
-bool SameNameList::SlotMayMatch(const store::Shop& shop, std::int64_t slot) const {
-  const store::Prefix prefix = shop.members.PrefixOf(slot);
+bool SameNameList::SlotMayMatch(const store::RecordIndex& members, std::int64_t slot) const {
+  const store::Prefix prefix = members.PrefixOf(slot);
   const char first = lastName_.empty() ? '\0' : lastName_[0];
   const char second = lastName_.size() > 1 ? lastName_[1] : '\0';
   return prefix[0] != 0 && prefix[0] == first && prefix[1] == second;

@@ -21,8 +21,9 @@ class MemberIndexList : public lists::ListKind {
   lists::ListCursor cursor;
 
  protected:
-  // Before the record is read: whether the slot can hold a member of the list.
-  virtual bool SlotMayMatch(const store::Shop&, std::int64_t /*slot*/) const { return true; }
+  // Before the record is read: whether the slot can hold a member of the list, by the member
+  // index (read under the caller's holding of the lock).
+  virtual bool SlotMayMatch(const store::RecordIndex&, std::int64_t /*slot*/) const { return true; }
   virtual bool Selects(const store::MemberRecord& member) const = 0;
   virtual lists::ListRow Row(const store::MemberRecord& member) const = 0;
 };
@@ -35,7 +36,7 @@ class SameNameList : public MemberIndexList {
   bool OpensRows() const override { return false; }
 
  protected:
-  bool SlotMayMatch(const store::Shop& shop, std::int64_t slot) const override;
+  bool SlotMayMatch(const store::RecordIndex& members, std::int64_t slot) const override;
   bool Selects(const store::MemberRecord& member) const override;
   lists::ListRow Row(const store::MemberRecord& member) const override;
 
@@ -49,7 +50,7 @@ class SameRoadList : public SameNameList {
   explicit SameRoadList(std::string road) : SameNameList(""), road_(std::move(road)) {}
 
  protected:
-  bool SlotMayMatch(const store::Shop&, std::int64_t) const override { return true; }
+  bool SlotMayMatch(const store::RecordIndex&, std::int64_t) const override { return true; }
   bool Selects(const store::MemberRecord& member) const override;
 
  private:

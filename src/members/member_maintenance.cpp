@@ -20,7 +20,7 @@ using store::MemberRecord;
 
 namespace {
 
-std::string RecordCountLine(const store::Shop& shop) {
+std::string RecordCountLine(const DataLock&, const store::Shop& shop) REQUIRES(shop.dataMutex) {
   const auto& idx = shop.members;
   if (idx.deletedCount == 0) return Printf("Member records: %lld", AsLongLong(idx.slotCount));
   return Printf("Member records: %lld (%lld deleted)", AsLongLong(idx.slotCount),
@@ -29,7 +29,8 @@ std::string RecordCountLine(const store::Shop& shop) {
 
 enum class Store { Stored, InUse, NotPresent, WriteFailed };
 
-Store StoreNewMember(const DataLock& lock, store::Shop& shop, const MemberRecord& m) {
+Store StoreNewMember(const DataLock& lock, store::Shop& shop, const MemberRecord& m)
+    REQUIRES(shop.dataMutex) {
   if (store::FindMemberSlot(lock, shop, m.number)) return Store::InUse;
   if (!store::FileExists(shop.dataDir, store::kMemberFile)) return Store::NotPresent;
   return store::AddMemberRecord(lock, shop, m) ? Store::Stored : Store::WriteFailed;
@@ -65,16 +66,17 @@ bool AddOneMember(store::Shop& shop) {
     shop.ui.Message("Invalid membership fee", kProblem);
     return false;
   }
-  bool inUse;
+  bool inUse, newSearches;
   {
     DataLock lock(shop.dataMutex);
     inUse = store::FindMemberSlot(lock, shop, m.number).has_value();
+    newSearches = shop.config.Setting(store::setting::kNewSearches) == 1;
   }
   if (inUse) {
     shop.ui.Message("Number in use.", kProblem);
     return false;
   }
-  if (shop.config.Setting(store::setting::kNewSearches) == 1) {
+  if (newSearches) {
     members::NewMemberNameSearch(shop, m);
     members::NewMemberAddressSearch(shop, m);
   }
@@ -86,7 +88,7 @@ bool AddOneMember(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     stored = StoreNewMember(lock, shop, m);
-    countLine = RecordCountLine(shop);
+    countLine = RecordCountLine(lock, shop);
   }
   switch (stored) {
     case Store::InUse:
@@ -178,9 +180,25 @@ void Amend(store::Shop& shop, bool current) {
           store::AppendLog(lock, shop, AmendLogEntry(shop.clock.Now(), before, shop.currentMember));
     }
   }
-  if (refreshed == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
-  if (written == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
-  if (written != WriteResult::Written) return;
+  // Whatever stops the write is said: the clerk's changes are not stored.
+  switch (refreshed) {
+    case RefreshResult::NotPresent:
+      shop.ui.Message(kMemberNotPresent, kFatal);
+      return;
+    case RefreshResult::NotFound:
+      shop.ui.Message(Printf("Member %lld not found. Not amended.", AsLongLong(edited.number)),
+                      kProblem);
+      return;
+    case RefreshResult::ReadFailed:
+      shop.ui.Message("Not able to read member.dat", kProblem);
+      return;
+    case RefreshResult::Refreshed:
+      break;
+  }
+  if (written != WriteResult::Written) {
+    shop.ui.Message("Member.dat", kProblem);
+    return;
+  }
   if (!logged) {
     shop.ui.Message(kLogNotPresent, kFatal);
     return;

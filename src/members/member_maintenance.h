@@ -16,14 +16,16 @@ void AmendCurrentMember(store::Shop& shop);
 enum class WriteResult { Written, NotWritten, Failed };
 // Writes the current member to its slot. NotWritten (nothing shown) for a number of 0 or
 // below, a number not in the index or member.dat not openable; Failed for a failed write.
-WriteResult WriteMemberRecord(const store::DataLock& lock, store::Shop& shop);
+[[nodiscard]] WriteResult WriteMemberRecord(const store::DataLock& lock, store::Shop& shop)
+    REQUIRES(shop.dataMutex);
 // The same under its own holding of the lock; a failed write shows "Member.dat".
 WriteResult WriteMemberRecord(store::Shop& shop);
 
 enum class RefreshResult { Refreshed, NotFound, NotPresent, ReadFailed };
 // Copies the loan and payment state of the stored record into the current member, so that a
 // rental, return or payment committed elsewhere since it was read is not undone by a write.
-RefreshResult RefreshLoanFields(const store::DataLock& lock, store::Shop& shop);
+[[nodiscard]] RefreshResult RefreshLoanFields(const store::DataLock& lock, store::Shop& shop)
+    REQUIRES(shop.dataMutex);
 // The same under its own holding of the lock; an absent member.dat is reported.
 RefreshResult RefreshLoanFields(store::Shop& shop);
 

@@ -7,6 +7,7 @@
 #include "members/member_display.h"
 #include "members/member_texts.h"
 #include "store/record_files.h"
+#include "store/settings_entry.h"
 #include "store/slot_reader.h"
 
 namespace kv::members {
@@ -55,7 +56,7 @@ MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) 
 // The name rule for a live member, with the record read into `record`.
 bool IsMatch(const DataLock& lock, const store::Shop& shop, const NameRequest& request,
              std::int64_t slot, store::MemberSlotReader& reader, MemberRecord& record,
-             bool& readFailed) {
+             bool& readFailed) REQUIRES(shop.dataMutex) {
   return store::MatchNamePattern(lock, shop, request.last, request.first, slot, reader, record,
                                  readFailed) &&
          record.number.Get() > 0;
@@ -66,7 +67,7 @@ enum class Scan { Found, End, NotPresent, ReadFailed };
 // The next member from `slot` on whose name matches, in slot order. Only the slots whose name
 // prefix matches are read.
 Scan NextNameMatch(const DataLock& lock, const store::Shop& shop, const NameRequest& request,
-                   std::int64_t& slot, MemberRecord& found) {
+                   std::int64_t& slot, MemberRecord& found) REQUIRES(shop.dataMutex) {
   auto reader = store::MemberSlotReader::Open(lock, shop);
   if (!reader) return Scan::NotPresent;
   MemberRecord r;
@@ -215,7 +216,7 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
 
 MemberNumber FindByName(store::Shop& shop, NameRequest request, bool display) {
   if (request.last.empty()) return 0;
-  if (shop.config.Setting(store::setting::kMemberListBox) == 1)
+  if (store::SettingsSnapshot(shop).Setting(store::setting::kMemberListBox) == 1)
     return ListNameSearch(shop, request, display);
   return OneAtATime(shop, request);
 }
@@ -350,7 +351,7 @@ struct Investigation {
 };
 
 void GatherRecentRentals(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
-                         Investigation& out) {
+                         Investigation& out) REQUIRES(shop.dataMutex) {
   bool reported = false;
   for (int entry = 9; entry >= 6; --entry) {
     const store::ItemNumber item = m.lastItems[entry];
@@ -376,7 +377,7 @@ void GatherRecentRentals(const DataLock& lock, const store::Shop& shop, const Me
 }
 
 void GatherIdentical(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
-                     Investigation& out) {
+                     Investigation& out) REQUIRES(shop.dataMutex) {
   auto reader = store::MemberSlotReader::Open(lock, shop);
   if (!reader) {
     out.Problem(kMemberNotPresent, kFatal);
@@ -403,7 +404,7 @@ void GatherIdentical(const DataLock& lock, const store::Shop& shop, const Member
 }
 
 void GatherPreviousRentals(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
-                           Investigation& out) {
+                           Investigation& out) REQUIRES(shop.dataMutex) {
   auto reader = store::FilmSlotReader::Open(lock, shop);
   if (!reader) {
     out.Problem(kFilmNotPresent, kFatal);

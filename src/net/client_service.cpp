@@ -169,7 +169,8 @@ void FetchFile(store::Shop& shop, FileChunk& chunk) {
     std::int64_t size = file->Size();
     chunk.offset = static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX));
   }
-  if (from >= 0) file->ReadSome(from, chunk.data, sizeof chunk.data);
+  // A read that fails answers like a file that cannot be opened.
+  if (from >= 0 && file->ReadSome(from, chunk.data, sizeof chunk.data) < 0) chunk.offset = 0;
 }
 
 std::int32_t AddMember(store::Shop& shop, const store::MemberRecord& request) {

@@ -1,6 +1,7 @@
 #include "printing/printer_settings.h"
 
 #include "printing/till.h"
+#include "store/settings_entry.h"
 #include "ui/whole_number.h"
 
 namespace kv::printing {
@@ -31,7 +32,8 @@ void OkCancel(ui::Form& form) {
 }  // namespace
 
 void ReceiptPrinterSettings(store::Shop& shop) {
-  store::ConfigRecord& c = shop.config;
+  // The form shows a snapshot; the lock is free while the clerk works.
+  const store::ConfigRecord c = store::SettingsSnapshot(shop);
   const std::vector<std::string> printers = shop.printing.Printers();
 
   ui::Form form;
@@ -66,26 +68,28 @@ void ReceiptPrinterSettings(store::Shop& shop) {
 
   if (shop.ui.Run(form) != "ok") return;
   store::DataLock lock(shop.dataMutex);
+  store::ConfigRecord& config = shop.config;
   const int chosen = form["printer"].choice;
   if (chosen >= 1 && chosen <= static_cast<int>(printers.size())) {
-    c.Option(option::kPrinterIndex) = chosen;
-    c.printerName = printers[chosen - 1];
+    config.Option(option::kPrinterIndex) = chosen;
+    config.printerName = printers[chosen - 1];
     // The print service addresses a printer by its name alone; no driver name is kept.
-    c.printerDriver.Clear();
+    config.printerDriver.Clear();
   } else {
-    c.Option(option::kPrinterIndex) = 0;
-    c.printerName.Clear();
-    c.printerDriver.Clear();
+    config.Option(option::kPrinterIndex) = 0;
+    config.printerName.Clear();
+    config.printerDriver.Clear();
   }
-  c.receiptFooter = std::string_view(form["footer"].text).substr(0, 251);
-  c.Option(option::kPrintConfirm) = form["omitConfirm"].checked ? 0 : 2;
-  c.Option(option::kTwoCopies) = form["twoCopies"].checked ? 2 : 0;
+  config.receiptFooter = std::string_view(form["footer"].text).substr(0, 251);
+  config.Option(option::kPrintConfirm) = form["omitConfirm"].checked ? 0 : 2;
+  config.Option(option::kTwoCopies) = form["twoCopies"].checked ? 2 : 0;
   const int picked = form["autoReceipt"].choice;
-  if (picked >= 0 && picked <= 6) c.Option(option::kAutoReceipt) = picked;
+  if (picked >= 0 && picked <= 6) config.Option(option::kAutoReceipt) = picked;
 }
 
 void ListFontSizeSettings(store::Shop& shop) {
-  store::ConfigRecord& c = shop.config;
+  // The form shows a snapshot; the lock is free while the clerk works.
+  const store::ConfigRecord c = store::SettingsSnapshot(shop);
   const std::int64_t size = c.Setting(setting::kListFontSize);
 
   ui::Form form;
@@ -108,16 +112,18 @@ void ListFontSizeSettings(store::Shop& shop) {
 
   if (shop.ui.Run(form) != "ok") return;
   store::DataLock lock(shop.dataMutex);
+  store::ConfigRecord& config = shop.config;
   if (form["useDefault"].checked) {
-    c.Setting(setting::kListFontSize) = 0;
+    config.Setting(setting::kListFontSize) = 0;
   } else {
     const int value = form["size"].choice;
-    if (value >= 10 && value <= 200) c.Setting(setting::kListFontSize) = value;
+    if (value >= 10 && value <= 200) config.Setting(setting::kListFontSize) = value;
   }
 }
 
 void TillConfiguration(store::Shop& shop) {
-  store::ConfigRecord& c = shop.config;
+  // The form shows a snapshot; the lock is free while the clerk works.
+  const store::ConfigRecord c = store::SettingsSnapshot(shop);
 
   ui::Form form;
   form.id = "Till configuration";
@@ -156,15 +162,16 @@ void TillConfiguration(store::Shop& shop) {
 
   if (shop.ui.Run(form) != "ok") return;
   store::DataLock lock(shop.dataMutex);
+  store::ConfigRecord& config = shop.config;
   const int chosen = form["port"].choice;
-  if (chosen >= 0 && chosen <= 9) c.Setting(setting::kTillPort) = chosen;
+  if (chosen >= 0 && chosen <= 9) config.Setting(setting::kTillPort) = chosen;
   if (auto v = ui::ReadWholeNumber(form["openCharacter"].text); v && *v >= 0 && *v <= 255)
-    c.Setting(setting::kTillOpenCharacter) = *v;
+    config.Setting(setting::kTillOpenCharacter) = *v;
   if (auto v = ui::ReadWholeNumber(form["repeat"].text); v && *v >= 1 && *v <= 10)
-    c.Setting(setting::kTillRepeat) = *v;
-  c.tillPrinterOn = form["printerOn"].text;
-  c.tillPrinterOff = form["printerOff"].text;
-  c.Setting(setting::kTillInUse) = form["use"].checked ? 1 : 0;
+    config.Setting(setting::kTillRepeat) = *v;
+  config.tillPrinterOn = form["printerOn"].text;
+  config.tillPrinterOff = form["printerOff"].text;
+  config.Setting(setting::kTillInUse) = form["use"].checked ? 1 : 0;
 }
 
 std::optional<ui::FontSpec> ListFont(const store::ConfigRecord& config, ui::Size page,

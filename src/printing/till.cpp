@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "store/settings_entry.h"
+
 namespace kv::printing {
 
 namespace {
@@ -70,7 +72,8 @@ std::vector<std::uint8_t> ParseByteList(std::string_view text) {
 void OpenTillDrawer(store::Shop& shop) {
   PosixTillPort systemPort;  // when the front end supplied none
   ui::TillPort& port = shop.till ? *shop.till : systemPort;
-  const store::ConfigRecord& c = shop.config;
+  // The till settings as they stand; the port is worked without the lock.
+  const store::ConfigRecord c = store::SettingsSnapshot(shop);
   const std::string name = TillPortName(c.Setting(store::setting::kTillPort));
   const auto off = ParseByteList(c.tillPrinterOff.View());
   const auto on = ParseByteList(c.tillPrinterOn.View());

@@ -9,6 +9,7 @@
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "store/settings_entry.h"
 #include "store/time_stamp.h"
 #include "ui/form.h"
 
@@ -47,10 +48,10 @@ class LogPrint {
     canvas.SelectFont(ui::FontSpec{page.height / 80, page.width / 80});
     const int height = canvas.TextHeight();
     const ui::LocalTime now = shop_.clock.Now();
+    const std::string site(store::HeadingSnapshot(shop_).SiteName());
     char heading[160];
-    std::snprintf(heading, sizeof heading, "%s Log file: %02d/%02d/%d      Page: %d",
-                  std::string(shop_.heading.SiteName()).c_str(), now.day, now.month, now.year,
-                  pageNumber);
+    std::snprintf(heading, sizeof heading, "%s Log file: %02d/%02d/%d      Page: %d", site.c_str(),
+                  now.day, now.month, now.year, pageNumber);
     canvas.Text(0, height, heading);
     if (pageNumber == 1 && !Start()) return;
 

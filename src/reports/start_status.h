@@ -13,7 +13,8 @@ struct StartStatus {
   long long overdue = 0;        // items on loan past their due time
 };
 
-// One scan each of film.dat and member.dat; nothing when either cannot be opened.
-std::optional<StartStatus> ComputeStartStatus(store::Shop& shop);
+// One scan each of film.dat and member.dat; nothing when either cannot be opened or read to
+// its end.
+[[nodiscard]] std::optional<StartStatus> ComputeStartStatus(store::Shop& shop);
 
 }  // namespace kv::reports

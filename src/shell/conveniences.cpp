@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/settings_entry.h"
 #include "store/time_stamp.h"
 #include "ui/form.h"
 
@@ -135,7 +136,7 @@ void ClockDisplay(store::Shop& shop) {
   choice.label = "Clock";
   choice.kind = ui::FieldKind::Radio;
   choice.choices = {"Analogue clock", "No clock"};
-  choice.choice = ClockShown(shop.config) ? 0 : 1;
+  choice.choice = ClockShown(shop) ? 0 : 1;
   form.Add(choice);
   form.AddOkCancel();
   if (shop.ui.Run(form) != "ok") return;
@@ -171,13 +172,18 @@ void About(store::Shop& shop) {
   form.Add(picture);
   form.Add(Label("name", "Kavendo SC"));
   form.Add(Label("what", "Counter and back office for film and game rental"));
-  form.Add(Label("shop", std::string(shop.heading.SiteName())));
+  form.Add(Label("shop", std::string(store::HeadingSnapshot(shop).SiteName())));
   form.AddButton("ok", "OK", true);
   shop.ui.Run(form);
 }
 
 bool ClockShown(const store::ConfigRecord& config) {
   return config.Option(store::option::kClockDisplay) == 0;
+}
+
+bool ClockShown(const store::Shop& shop) {
+  store::DataLock lock(shop.dataMutex);
+  return ClockShown(shop.config);
 }
 
 void DrawAnalogueClock(ui::Canvas& canvas, ui::Size panel, int hour, int minute, ui::Colour colour,

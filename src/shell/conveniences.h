@@ -26,6 +26,8 @@ void DrawAnalogueClock(ui::Canvas& canvas, ui::Size panel, int hour, int minute,
                        ui::Colour colour = {}, bool handsOnly = false);
 // Whether the panel shows the clock (`clockDisplay` 0).
 bool ClockShown(const store::ConfigRecord& config);
+// The same for the shop's settings, read under the lock (the panel asks at every repaint).
+bool ClockShown(const store::Shop& shop) EXCLUDES(shop.dataMutex);
 
 // The hands last drawn (-1 before the first drawing).
 struct ClockHands {

@@ -203,7 +203,9 @@ bool EntryEnabled(const store::Shop& shop, const MenuEntry& entry) {
 }
 
 bool EntryTicked(const store::Shop& shop, const MenuEntry& entry) {
-  return entry.ticked && entry.ticked(shop.config);
+  if (!entry.ticked) return false;
+  store::DataLock lock(shop.dataMutex);
+  return entry.ticked(shop.config);
 }
 
 const MenuEntry* FindMenuEntry(int command) {

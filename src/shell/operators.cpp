@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "store/config_record.h"
 #include "store/operations_log.h"
+#include "store/settings_entry.h"
 #include "ui/whole_number.h"
 
 namespace kv::shell {
@@ -32,6 +33,7 @@ bool RefuseRestricted(store::Shop& shop) {
 }  // namespace
 
 std::string OperatorName(const store::Shop& shop, std::int64_t k) {
+  store::DataLock lock(shop.dataMutex);
   return shop.config.OperatorName(static_cast<int>(k));
 }
 
@@ -115,11 +117,13 @@ bool Logon(store::Shop& shop) {
 }
 
 LogonResult TryLogon(store::Shop& shop) {
-  ui::Form form = LogonForm(shop.config, 1);
+  // Names and passwords as they stand when the dialog opens; the lock is free while it waits.
+  const store::ConfigRecord settings = store::SettingsSnapshot(shop);
+  ui::Form form = LogonForm(settings, 1);
   if (shop.ui.Run(form) != "ok") return LogonResult::Closed;
   const int op = OperatorFromLine(form["operator"].text);
   const std::string password = form["password"].text.substr(0, 9);
-  if (!LogonAccepted(shop.config, op, password)) return LogonResult::Refused;
+  if (!LogonAccepted(settings, op, password)) return LogonResult::Refused;
 
   const ui::LocalTime now = shop.clock.Now();
   store::DataLock lock(shop.dataMutex);
@@ -151,7 +155,7 @@ void OperatorSetup(store::Shop& shop) {
     return;
   }
   const int k = static_cast<int>(*op);
-  auto name = shop.ui.Prompt("Clerks name (to 19 characters):", shop.config.OperatorName(k));
+  auto name = shop.ui.Prompt("Clerks name (to 19 characters):", OperatorName(shop, k));
   if (!name) return;
   if (name->size() >= 20) {
     shop.ui.Message("Outside range", kProblem);
@@ -187,6 +191,7 @@ void OperatorSetup(store::Shop& shop) {
 
 void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
   if (RefuseRestricted(shop)) return;
+  const store::ConfigRecord settings = store::SettingsSnapshot(shop);
   ui::Form form;
   form.id = "PASSWORD CONTROL";
   form.caption = "PASSWORD CONTROL";
@@ -195,7 +200,7 @@ void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
     box.id = f.label;
     box.label = f.label;
     box.kind = ui::FieldKind::Check;
-    box.checked = commands::FlagValue(shop.config, f.flag) == 0;
+    box.checked = commands::FlagValue(settings, f.flag) == 0;
     box.group = "Controlled";
     form.Add(box);
   }

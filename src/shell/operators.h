@@ -11,9 +11,9 @@
 namespace kv::shell {
 
 // Name of operator k (1-10 or 11-30).
-std::string OperatorName(const store::Shop& shop, std::int64_t k);
+std::string OperatorName(const store::Shop& shop, std::int64_t k) EXCLUDES(shop.dataMutex);
 // "Kavendo SC    Assoc: %I64d, %s" while an operator is logged on, else "Kavendo SC".
-std::string WindowTitle(const store::Shop& shop);
+std::string WindowTitle(const store::Shop& shop) EXCLUDES(shop.dataMutex);
 
 // The "KAVENDO LOGON" dialog for operator `first`; it answers its own keypad and Up/Down
 // buttons and closes only on "OK".

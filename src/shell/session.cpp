@@ -23,6 +23,7 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/reservation_book.h"
+#include "store/settings_entry.h"
 #include "store/slot_reader.h"
 
 namespace kv::shell {
@@ -248,14 +249,14 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
 
 void Session::AfterSplash() {
   if (startFailed_) return;
-  if (shop_.config.Counter(store::counter::kTipsAtStart) == 0) TipOfTheDay(shop_);
+  if (store::SettingsSnapshot(shop_).Counter(store::counter::kTipsAtStart) == 0) TipOfTheDay(shop_);
   if (hooks_.openHelp) hooks_.openHelp();
   LogonLoop();
 }
 
 bool Session::StartClientService() {
   if (startFailed_) return true;
-  if (!shop_.config.ServerServiceOn()) return true;
+  if (!store::SettingsSnapshot(shop_).ServerServiceOn()) return true;
   if (!serviceFactory_) return true;
   service_ = serviceFactory_();
   if (!service_) return true;
@@ -308,8 +309,8 @@ void Session::Exit(int command) {
   if (hooks_.requestExit) hooks_.requestExit();
 }
 
-void Session::Shutdown() {
-  if (startFailed_ || !opened_ || shutDown_) return;
+bool Session::Shutdown() {
+  if (startFailed_ || !opened_ || shutDown_) return true;
   shutDown_ = true;
   // Clients stop first, so no client commit lands after the configuration is written.
   if (service_) {
@@ -317,6 +318,7 @@ void Session::Shutdown() {
     service_.reset();
   }
   const ui::LocalTime now = shop_.clock.Now();
+  bool saved = true;
   {
     store::DataLock lock(shop_.dataMutex);
     store::ConfigRecord& c = shop_.config;
@@ -326,18 +328,25 @@ void Session::Shutdown() {
     c.counters[store::counter::kShutdownMinute + 3] = now.month;
     c.counters[store::counter::kShutdownMinute + 4] = now.year;
     if (!store::SaveConfig(lock, shop_)) {
+      saved = false;
       lock.Release();
       shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", kProblem);
       lock.Retake();
     }
-    store::SaveStoreHeading(shop_);
+    // No message for the heading: the log keeps the failure.
+    if (!store::SaveStoreHeading(lock, shop_)) {
+      saved = false;
+      store::LogFailure(lock, shop_, now, "Unable to write ADDRESS.VT.");
+    }
     const std::string entry =
-        store::LogHead(now) + "  Switched off.\r\n" + store::OperatorLine(shop_);
+        store::LogHead(now) + "  Switched off.\r\n" + store::OperatorLine(lock, shop_);
     if (!store::AppendLog(lock, shop_, entry)) {
+      saved = false;
       lock.Release();
       shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", kProblem);
     }
   }
+  return saved;
 }
 
 }  // namespace kv::shell

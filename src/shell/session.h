@@ -129,8 +129,9 @@ class Session {
   void Run(int command);
   // The exit command chosen (0 when the window was closed or "E&xit").
   int exitCommand() const { return exitCommand_; }
-  // Orderly shutdown; does nothing when the start failed or it already ran.
-  void Shutdown();
+  // Orderly shutdown; does nothing when the start failed or it already ran. False when kv.cfg,
+  // ADDRESS.VT or the last log entry could not be written (what failed has been shown or logged).
+  bool Shutdown();
 
   // The logon loop: the dialog until an operator has logged on.
   void LogonLoop();

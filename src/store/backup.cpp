@@ -1,7 +1,9 @@
 #include "store/backup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "store/config.h"
 #include "store/data_file.h"
@@ -21,6 +23,33 @@ std::filesystem::path BackupDirectory(const Shop& shop, const std::string& typed
   std::filesystem::path dir(text);
   return dir.is_absolute() ? dir : shop.dataDir / dir;
 }
+
+namespace {
+
+// The log entry and the copies, under the caller's holding; the problem to show, if any.
+std::optional<std::string_view> CopyDataFiles(const DataLock& lock, const Shop& shop,
+                                              const std::filesystem::path& dir,
+                                              const ui::LocalTime& now) REQUIRES(shop.dataMutex) {
+  char entry[96];
+  std::snprintf(entry, sizeof entry, "\r\n%d:%d %d/%d/%d  File backup\r\n", now.hour, now.minute,
+                now.day, now.month, now.year);
+  if (!AppendLog(lock, shop, entry)) return "Data file: bun4.dat.";
+
+  // The directory must take a file; create it when it does not.
+  if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "Unable to create folder.";
+    if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) return "Unable to open file.";
+  }
+  for (std::string_view name :
+       {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
+    if (!CopyFileInto(shop.dataDir, name, dir)) return "Unable to open file";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 void Backup(Shop& shop) {
   constexpr std::string_view kProblem = "Problem";
@@ -44,32 +73,16 @@ void Backup(Shop& shop) {
   const std::filesystem::path dir = BackupDirectory(shop, *typed);
 
   shop.ui.Busy(true);
-  DataLock lock(shop.dataMutex);
-  auto problem = [&](std::string_view text) {
-    lock.Release();
-    shop.ui.Busy(false);
-    shop.ui.Message(text, kProblem);
-  };
-  char entry[96];
-  std::snprintf(entry, sizeof entry, "\r\n%d:%d %d/%d/%d  File backup\r\n", now.hour, now.minute,
-                now.day, now.month, now.year);
-  if (!AppendLog(lock, shop, entry)) return problem("Data file: bun4.dat.");
-
-  // The directory must take a file; create it when it does not.
-  if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return problem("Unable to create folder.");
-    if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create))
-      return problem("Unable to open file.");
+  std::optional<std::string_view> problem;
+  {
+    DataLock lock(shop.dataMutex);
+    problem = CopyDataFiles(lock, shop, dir, now);
   }
-  for (std::string_view name :
-       {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
-    if (!CopyFileInto(shop.dataDir, name, dir)) return problem("Unable to open file");
-  }
-  lock.Release();
   shop.ui.Busy(false);
-  shop.ui.Message("Complete", "File backup");
+  if (problem)
+    shop.ui.Message(*problem, kProblem);
+  else
+    shop.ui.Message("Complete", "File backup");
 }
 
 }  // namespace kv::store

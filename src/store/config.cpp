@@ -146,17 +146,18 @@ StoreHeading PlaceholderHeading() {
   return h;
 }
 
-void LoadStoreHeading(Shop& shop) {
+void LoadStoreHeading(const DataLock&, Shop& shop) {
   auto file = DataFile::Open(shop.dataDir, kHeadingFile, DataFile::Mode::Read);
   if (!file) {
     shop.heading = PlaceholderHeading();
     return;
   }
   std::memset(&shop.heading, 0, sizeof shop.heading);
-  file->ReadSome(0, &shop.heading, sizeof shop.heading);
+  if (file->ReadSome(0, &shop.heading, sizeof shop.heading) < 0)
+    shop.heading = PlaceholderHeading();
 }
 
-bool SaveStoreHeading(const Shop& shop) {
+bool SaveStoreHeading(const DataLock&, const Shop& shop) {
   return WriteWholeFile(shop.dataDir, kHeadingFile, &shop.heading, sizeof shop.heading);
 }
 

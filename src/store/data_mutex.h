@@ -5,6 +5,7 @@
 #include <cassert>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "store/thread_annotations.h"
 
@@ -68,5 +69,21 @@ class SCOPED_CAPABILITY DataLock {
   DataMutex& mutex_;
   bool held_ = true;
 };
+
+// Runs `ask` (a question to a person, a message) with the mutex let go and takes it again
+// afterwards, for code that must run under the lock but has no DataLock of its own to release.
+// Whatever was read under the lock may have changed when it returns.
+template <typename Ask>
+auto WithoutLock(DataMutex& mutex, Ask ask) REQUIRES(mutex) {
+  mutex.unlock();
+  if constexpr (std::is_void_v<decltype(ask())>) {
+    ask();
+    mutex.lock();
+  } else {
+    auto result = ask();
+    mutex.lock();
+    return result;
+  }
+}
 
 }  // namespace kv::store

@@ -31,7 +31,8 @@ enum class ExistingFiles { Keep, Replace };
 // installation's settings, ADDRESS.VT with the placeholder heading and resn.dat with empty
 // books. Existing files are left alone unless `existing` says to replace them. False when a
 // file cannot be written; `failedFile`, when given, then names the first such file.
-bool CreateNewShop(const std::filesystem::path& dir, ExistingFiles existing = ExistingFiles::Keep,
-                   std::string* failedFile = nullptr);
+[[nodiscard]] bool CreateNewShop(const std::filesystem::path& dir,
+                                 ExistingFiles existing = ExistingFiles::Keep,
+                                 std::string* failedFile = nullptr);
 
 }  // namespace kv::store

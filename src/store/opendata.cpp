@@ -31,7 +31,7 @@ enum class LoadResult { Ok, Missing, Empty, Corrupt };
 
 LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view file,
                      std::size_t recordSize, std::size_t nameOffset, bool deletedAtZero,
-                     RecordIndex& index) {
+                     RecordIndex& index) REQUIRES(shop.dataMutex) {
   auto reader = SlotReader::Open(lock, shop, file, recordSize);
   if (!reader) return LoadResult::Missing;
   std::int64_t size = reader->Size();
@@ -63,7 +63,7 @@ std::optional<std::string> ReadableDmy(int day, int month, int year) {
   return ReadableDate(buf);
 }
 
-bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
+bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) REQUIRES(shop.dataMutex) {
   constexpr std::size_t kBook = sizeof(ReservationBook);
   auto file = DataFile::Open(shop.dataDir, kReservationFile, DataFile::Mode::ReadWrite);
   if (n > 27 || !file) return RecreateReservationFile(lock, shop);
@@ -89,7 +89,7 @@ bool RecreateReservationFile(const DataLock&, const Shop& shop) {
                         books.size() * sizeof(ReservationBook));
 }
 
-bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
+bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   ConfigRecord& c = shop.config;
   const int month = today.month, year = today.year;
   const int previous = month == 1 ? 12 : month - 1;
@@ -106,7 +106,10 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
 
   // A new month: keep a copy of the configuration under the previous month's name.
   if (month != c.ShutdownMonth()) {
-    WriteWholeFile(shop.dataDir, std::string(MonthName(previous)) + ".dat", &c, sizeof c);
+    const std::string monthFile = std::string(MonthName(previous)) + ".dat";
+    // The start goes on without the copy, but the log says it is missing.
+    if (!WriteWholeFile(shop.dataDir, monthFile, &c, sizeof c))
+      LogFailure(lock, shop, today, "Unable to write " + monthFile + ".");
     for (int base : {50, 70, 90})
       for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
   }
@@ -116,7 +119,6 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
 
   const std::int64_t lastDay = c.lastUseDay;
   if (!(lastDay + 1 == today.day || (lastDay == previousLength && today.day == 1))) {
-    lock.Release();
     auto todayText = ReadableDmy(today.day, month, year);
     std::string caption =
         todayText ? "If system date " + *todayText + " is correct select OK"
@@ -125,8 +127,9 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
     std::string text = gapText ? "Warning: Usage gap from " + *gapText
                                : "Warning: Usage gap from " +
                                      DateDmy(c.ShutdownDay(), c.ShutdownMonth(), c.ShutdownYear());
-    if (shop.ui.Ask(text, caption, ui::Buttons::OkCancel) != ui::Answer::Ok) return false;
-    lock.Retake();
+    const ui::Answer answer = WithoutLock(
+        shop.dataMutex, [&] { return shop.ui.Ask(text, caption, ui::Buttons::OkCancel); });
+    if (answer != ui::Answer::Ok) return false;
   }
 
   // Days passed, counting through the end of the previous month.
@@ -150,19 +153,26 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   c.takingsToday = 0.0f;
 
   if (!ShiftReservations(lock, shop, n)) {
-    lock.Release();
-    shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", kProblem);
+    WithoutLock(shop.dataMutex, [&] {
+      shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", kProblem);
+    });
     return false;
   }
   return true;
 }
 
-bool Opendata(Shop& shop) {
-  LoadStoreHeading(shop);
-  DataLock lock(shop.dataMutex);
+namespace {
+
+struct Failure {
+  std::string_view text;
+  std::string_view caption;
+};
+
+// Everything of Opendata that runs under the lock. False when the start must end; `failure`
+// then holds the message to show, unless the rollover has shown its own.
+bool OpenFiles(const DataLock& lock, Shop& shop, Failure& failure) REQUIRES(shop.dataMutex) {
   auto fail = [&](std::string_view text, std::string_view caption) {
-    if (lock.Held()) lock.Release();
-    shop.ui.Message(text, caption);
+    failure = Failure{text, caption};
     return false;
   };
 
@@ -219,11 +229,26 @@ bool Opendata(Shop& shop) {
       std::error_code ec;
       std::filesystem::remove(shop.dataDir / kOldLogFile, ec);
       std::filesystem::rename(shop.dataDir / kLogFile, shop.dataDir / kOldLogFile, ec);
+      // A log that cannot be rolled over goes on growing; it says so itself.
+      if (ec) LogFailure(lock, shop, today, "Unable to rename bun4.dat to bun2.dat.");
     }
   }
 
-  if (c.lastUseDay != today.day && !NewDayRollover(lock, shop, today)) return false;
-  return true;
+  return c.lastUseDay == today.day || NewDayRollover(lock, shop, today);
+}
+
+}  // namespace
+
+bool Opendata(Shop& shop) {
+  Failure failure;
+  bool opened;
+  {
+    DataLock lock(shop.dataMutex);
+    LoadStoreHeading(lock, shop);
+    opened = OpenFiles(lock, shop, failure);
+  }
+  if (!opened && !failure.text.empty()) shop.ui.Message(failure.text, failure.caption);
+  return opened;
 }
 
 }  // namespace kv::store

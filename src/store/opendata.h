@@ -12,9 +12,11 @@ bool Opendata(Shop& shop);
 
 // The new-day part of Opendata, with the lock held; false when the clerk cancels the usage-gap
 // warning or resn.dat cannot be rebuilt.
-bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today);
+[[nodiscard]] bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today)
+    REQUIRES(shop.dataMutex);
 
 // Writes resn.dat anew with 30 empty books.
-bool RecreateReservationFile(const DataLock&, const Shop& shop);
+[[nodiscard]] bool RecreateReservationFile(const DataLock&, const Shop& shop)
+    REQUIRES(shop.dataMutex);
 
 }  // namespace kv::store

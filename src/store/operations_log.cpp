@@ -12,7 +12,7 @@ std::string LogHead(const ui::LocalTime& now) {
   return "\r\n" + MakeTimeStamp(now).substr(0, 5) + " " + MakeDate(now);
 }
 
-std::string OperatorLine(const Shop& shop) {
+std::string OperatorLine(const DataLock&, const Shop& shop) {
   return "Operator: " + std::to_string(shop.operatorNumber) + ", " +
          shop.config.OperatorName(static_cast<int>(shop.operatorNumber)) + "\r\n";
 }
@@ -20,6 +20,13 @@ std::string OperatorLine(const Shop& shop) {
 bool AppendLog(const DataLock&, const Shop& shop, std::string_view text) {
   auto file = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
   return file && file->Append(text.data(), text.size());
+}
+
+void LogFailure(const DataLock& lock, const Shop& shop, const ui::LocalTime& now,
+                std::string_view text) {
+  if (AppendLog(lock, shop, LogHead(now) + "  " + std::string(text) + "\r\n")) return;
+  std::fprintf(stderr, "%s: %.*s\n", shop.dataDir.string().c_str(), static_cast<int>(text.size()),
+               text.data());
 }
 
 long long LogCapacityBytes(const ConfigRecord& config) {

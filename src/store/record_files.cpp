@@ -3,6 +3,7 @@
 #include <string>
 
 #include "store/data_file.h"
+#include "store/operations_log.h"
 
 namespace kv::store {
 
@@ -21,15 +22,18 @@ bool WriteSlot(const Shop& shop, std::string_view file, std::int64_t slot, const
 }
 
 template <typename Record>
-std::optional<std::int64_t> AddRecord(RecordIndex& index, const Shop& shop, std::string_view file,
-                                      const Record& record, std::string_view name) {
+std::optional<std::int64_t> AddRecord(const DataLock& lock, RecordIndex& index, const Shop& shop,
+                                      std::string_view file, const Record& record,
+                                      std::string_view name) REQUIRES(shop.dataMutex) {
   PendingInsert ins = index.Insert(record.number, name);
   if (!WriteSlot(shop, file, ins.slot, record)) {
     index.UndoInsert(ins);
     // A partly appended record would leave a file whose size is no longer whole slots.
     if (!ins.reusedSlot) {
-      if (auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite))
-        f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record)));
+      auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite);
+      if (!f || !f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record))))
+        LogFailure(lock, shop, shop.clock.Now(),
+                   "Unable to cut " + std::string(file) + " back to whole records.");
     }
     return std::nullopt;
   }
@@ -97,12 +101,14 @@ bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                    const FilmRecord& record) {
   return WriteSlot(shop, kFilmFile, slot, record);
 }
-std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const FilmRecord& record) {
-  return AddRecord(shop.films, shop, kFilmFile, record, record.title.View());
+std::optional<std::int64_t> AddFilmRecord(const DataLock& lock, Shop& shop,
+                                          const FilmRecord& record) {
+  return AddRecord(lock, shop.films, shop, kFilmFile, record, record.title.View());
 }
 bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view pattern,
                        std::int64_t slot, FilmRecord& record) {
   return MatchTitleRule(shop, pattern, slot, record, [&](std::int64_t s, FilmRecord& r) {
+    shop.dataMutex.AssertHeld();  // called within this holding
     return ReadFilmSlot(lock, shop, s, r);
   });
 }
@@ -136,15 +142,17 @@ bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                      const MemberRecord& record) {
   return WriteSlot(shop, kMemberFile, slot, record);
 }
-std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
+std::optional<std::int64_t> AddMemberRecord(const DataLock& lock, Shop& shop,
                                             const MemberRecord& record) {
-  return AddRecord(shop.members, shop, kMemberFile, record, record.lastName.View());
+  return AddRecord(lock, shop.members, shop, kMemberFile, record, record.lastName.View());
 }
 bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
                       std::string_view firstPattern, std::int64_t slot, MemberRecord& record) {
-  return MatchNameRule(
-      lock, shop, lastPattern, firstPattern, slot, record,
-      [&](std::int64_t s, MemberRecord& r) { return ReadMemberSlot(lock, shop, s, r); });
+  return MatchNameRule(lock, shop, lastPattern, firstPattern, slot, record,
+                       [&](std::int64_t s, MemberRecord& r) {
+                         shop.dataMutex.AssertHeld();  // called within this holding
+                         return ReadMemberSlot(lock, shop, s, r);
+                       });
 }
 bool MemberPrefixMatches(const DataLock&, const Shop& shop, std::string_view lastPattern,
                          std::int64_t slot) {
@@ -174,9 +182,9 @@ bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                     const StockRecord& record) {
   return WriteSlot(shop, kStockFile, slot, record);
 }
-std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop,
+std::optional<std::int64_t> AddStockRecord(const DataLock& lock, Shop& shop,
                                            const StockRecord& record) {
-  return AddRecord(shop.stock, shop, kStockFile, record, std::string_view());
+  return AddRecord(lock, shop.stock, shop, kStockFile, record, std::string_view());
 }
 
 }  // namespace kv::store

@@ -23,54 +23,78 @@ inline constexpr std::string_view kLogFile = "bun4.dat";
 inline constexpr std::string_view kOldLogFile = "bun2.dat";
 
 // --- films ------------------------------------------------------------------------------
-std::size_t FindFilmPosition(const DataLock&, const Shop& shop, ItemNumber number);
-std::optional<std::int64_t> FindFilmSlot(const DataLock&, const Shop& shop, ItemNumber number);
-std::size_t NextFilmAfter(const DataLock&, const Shop& shop, ItemNumber number);
-PendingInsert InsertFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
-                              std::string_view title);
-void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number);
-void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title);
-bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record);
-bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, const FilmRecord& record);
+[[nodiscard]] std::size_t FindFilmPosition(const DataLock&, const Shop& shop, ItemNumber number)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] std::optional<std::int64_t> FindFilmSlot(const DataLock&, const Shop& shop,
+                                                       ItemNumber number) REQUIRES(shop.dataMutex);
+[[nodiscard]] std::size_t NextFilmAfter(const DataLock&, const Shop& shop, ItemNumber number)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] PendingInsert InsertFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
+                                            std::string_view title) REQUIRES(shop.dataMutex);
+void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number) REQUIRES(shop.dataMutex);
+void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                                FilmRecord& record) REQUIRES(shop.dataMutex);
+[[nodiscard]] bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                                 const FilmRecord& record) REQUIRES(shop.dataMutex);
 // Inserts the record's number, writes it to its slot (appending a new slot) and counts it;
 // on a failed write the index is left as it was. The slot, or nothing when the write failed.
-std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const FilmRecord& record);
+[[nodiscard]] std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop,
+                                                        const FilmRecord& record)
+    REQUIRES(shop.dataMutex);
 // The shared title rule: "?" matches any character; positions 0 and 1 are tested against the
 // prefix table first, and the record is read (into `record`) only when they match.
-bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
-                       std::int64_t slot, FilmRecord& record);
+[[nodiscard]] bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
+                                     std::int64_t slot, FilmRecord& record)
+    REQUIRES(shop.dataMutex);
 
 // --- members ----------------------------------------------------------------------------
-std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number);
-std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop, MemberNumber number);
-std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber number);
-PendingInsert InsertMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
-                                std::string_view lastName);
-void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number);
-void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName);
-bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot, MemberRecord& record);
-bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
-                     const MemberRecord& record);
-std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
-                                            const MemberRecord& record);
-bool MatchNamePattern(const DataLock&, const Shop& shop, std::string_view lastPattern,
-                      std::string_view firstPattern, std::int64_t slot, MemberRecord& record);
+[[nodiscard]] std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop,
+                                                         MemberNumber number)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber number)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] PendingInsert InsertMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
+                                              std::string_view lastName) REQUIRES(shop.dataMutex);
+void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number) REQUIRES(shop.dataMutex);
+void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                                  MemberRecord& record) REQUIRES(shop.dataMutex);
+[[nodiscard]] bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                                   const MemberRecord& record) REQUIRES(shop.dataMutex);
+[[nodiscard]] std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
+                                                          const MemberRecord& record)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] bool MatchNamePattern(const DataLock&, const Shop& shop, std::string_view lastPattern,
+                                    std::string_view firstPattern, std::int64_t slot,
+                                    MemberRecord& record) REQUIRES(shop.dataMutex);
 // The two halves of MatchNamePattern: positions 0 and 1 of the last-name pattern against the
 // slot's prefix (false for a deleted or nameless slot), and both patterns against a record
 // already read.
-bool MemberPrefixMatches(const DataLock&, const Shop& shop, std::string_view lastPattern,
-                         std::int64_t slot);
+[[nodiscard]] bool MemberPrefixMatches(const DataLock&, const Shop& shop,
+                                       std::string_view lastPattern, std::int64_t slot)
+    REQUIRES(shop.dataMutex);
 bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
                        std::string_view firstPattern);
 // The next free member number from the member start setting.
-MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop);
+[[nodiscard]] MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop)
+    REQUIRES(shop.dataMutex);
 
 // --- stock ------------------------------------------------------------------------------
-std::optional<std::int64_t> FindStockSlot(const DataLock&, const Shop& shop, std::int64_t number);
-bool ReadStockSlot(const DataLock&, const Shop& shop, std::int64_t slot, StockRecord& record);
-bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
-                    const StockRecord& record);
-std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop, const StockRecord& record);
+[[nodiscard]] std::optional<std::int64_t> FindStockSlot(const DataLock&, const Shop& shop,
+                                                        std::int64_t number)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] bool ReadStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                                 StockRecord& record) REQUIRES(shop.dataMutex);
+[[nodiscard]] bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+                                  const StockRecord& record) REQUIRES(shop.dataMutex);
+[[nodiscard]] std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop,
+                                                         const StockRecord& record)
+    REQUIRES(shop.dataMutex);
 
 // --- shared rules -----------------------------------------------------------------------
 // Pattern positions match when the pattern has "?" or the same byte; `text` may be longer.
@@ -86,7 +110,7 @@ std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first);
 // false when it cannot be read; for scans that read through a SlotReader.
 template <typename Read>
 bool MatchTitleRule(const Shop& shop, std::string_view pattern, std::int64_t slot,
-                    FilmRecord& record, Read read) {
+                    FilmRecord& record, Read read) REQUIRES(shop.dataMutex) {
   const std::string p = TwoCharacterPattern(pattern);
   if (!PrefixMatches(shop.films, p, slot) || !read(slot, record)) return false;
   return p.size() <= 2 || MatchPattern(p, record.title.data, sizeof(record.title.data));
@@ -94,7 +118,7 @@ bool MatchTitleRule(const Shop& shop, std::string_view pattern, std::int64_t slo
 template <typename Read>
 bool MatchNameRule(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
                    std::string_view firstPattern, std::int64_t slot, MemberRecord& record,
-                   Read read) {
+                   Read read) REQUIRES(shop.dataMutex) {
   return MemberPrefixMatches(lock, shop, lastPattern, slot) && read(slot, record) &&
          MemberNameMatches(record, lastPattern, firstPattern);
 }

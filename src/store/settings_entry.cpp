@@ -31,9 +31,14 @@ std::string NumberText(std::int64_t value) {
   return std::to_string(value);
 }
 
-ConfigRecord SettingsSnapshot(Shop& shop) {
+ConfigRecord SettingsSnapshot(const Shop& shop) {
   DataLock lock(shop.dataMutex);
   return shop.config;
+}
+
+StoreHeading HeadingSnapshot(const Shop& shop) {
+  DataLock lock(shop.dataMutex);
+  return shop.heading;
 }
 
 ui::Field CheckField(std::string id, std::string label, bool checked, std::string group) {

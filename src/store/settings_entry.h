@@ -26,7 +26,9 @@ std::string NumberText(std::int64_t value);
 
 // A copy of the settings taken under the DataMutex, so a form can show them while the lock is
 // free for the client terminals.
-ConfigRecord SettingsSnapshot(Shop& shop);
+[[nodiscard]] ConfigRecord SettingsSnapshot(const Shop& shop) EXCLUDES(shop.dataMutex);
+// The same for the store heading.
+[[nodiscard]] StoreHeading HeadingSnapshot(const Shop& shop) EXCLUDES(shop.dataMutex);
 
 // The ids of the OK and Cancel buttons of the settings forms.
 inline constexpr std::string_view kOkButton = "ok";

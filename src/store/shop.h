@@ -47,7 +47,8 @@ struct Shop {
   Shop& operator=(const Shop&) = delete;
 
   std::filesystem::path dataDir;
-  DataMutex dataMutex;
+  // Mutable: reading guarded state through a const Shop takes the lock too.
+  mutable DataMutex dataMutex;
 
   FilmIndex films GUARDED_BY(dataMutex);
   MemberIndex members GUARDED_BY(dataMutex);

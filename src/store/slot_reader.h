@@ -21,8 +21,9 @@ class SlotReader {
  public:
   // Opens the file for reading; nothing when it cannot be opened. The reader must not outlive
   // the holding of the lock it was opened under.
-  static std::optional<SlotReader> Open(const DataLock& lock, const Shop& shop,
-                                        std::string_view file, std::size_t recordSize);
+  [[nodiscard]] static std::optional<SlotReader> Open(const DataLock& lock, const Shop& shop,
+                                                      std::string_view file, std::size_t recordSize)
+      REQUIRES(shop.dataMutex);
   SlotReader(SlotReader&& other) noexcept;
   SlotReader& operator=(SlotReader&&) = delete;
   ~SlotReader();
@@ -35,7 +36,7 @@ class SlotReader {
     return Fill(slot) ? buffer_.data() : nullptr;
   }
   // Copies one slot; false on a short or failed read.
-  bool Read(std::int64_t slot, void* record);
+  [[nodiscard]] bool Read(std::int64_t slot, void* record);
   // The file's size in bytes, or -1.
   std::int64_t Size() const { return file_.Size(); }
   // After a short read: true when the file could not be read, false when it ended.
@@ -70,12 +71,13 @@ template <typename Record>
 class RecordSlotReader {
  public:
   // Nothing when the file cannot be opened (it is not present).
-  static std::optional<RecordSlotReader> Open(const DataLock& lock, const Shop& shop) {
+  [[nodiscard]] static std::optional<RecordSlotReader> Open(const DataLock& lock, const Shop& shop)
+      REQUIRES(shop.dataMutex) {
     auto r = SlotReader::Open(lock, shop, kRecordFile<Record>, sizeof(Record));
     if (!r) return std::nullopt;
     return RecordSlotReader(std::move(*r));
   }
-  bool Read(std::int64_t slot, Record& record) { return reader_.Read(slot, &record); }
+  [[nodiscard]] bool Read(std::int64_t slot, Record& record) { return reader_.Read(slot, &record); }
   // The record's bytes in place, valid until the next call; nullptr on a failed read. A scan
   // looks at a field or two of most records and copies only the ones it keeps.
   const char* Slot(std::int64_t slot) { return reader_.Slot(slot); }
@@ -83,7 +85,7 @@ class RecordSlotReader {
   // returns false. False when the file could not be read to its end; a deleted record is
   // handed on like any other.
   template <typename Visit>
-  bool ForEach(std::int64_t from, Visit visit) {
+  [[nodiscard]] bool ForEach(std::int64_t from, Visit visit) {
     Record record;
     for (std::int64_t slot = from; reader_.Read(slot, &record); ++slot)
       if (!visit(slot, static_cast<const Record&>(record))) return true;
@@ -100,11 +102,12 @@ using MemberSlotReader = RecordSlotReader<MemberRecord>;
 
 // MatchTitlePattern and MatchNamePattern for scans: the same rules, with the record read
 // through `reader`. `readFailed` is set when the prefix matched but the record could not be read.
-bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
-                       std::int64_t slot, FilmSlotReader& reader, FilmRecord& record,
-                       bool& readFailed);
-bool MatchNamePattern(const DataLock&, const Shop& shop, std::string_view lastPattern,
-                      std::string_view firstPattern, std::int64_t slot, MemberSlotReader& reader,
-                      MemberRecord& record, bool& readFailed);
+[[nodiscard]] bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
+                                     std::int64_t slot, FilmSlotReader& reader, FilmRecord& record,
+                                     bool& readFailed) REQUIRES(shop.dataMutex);
+[[nodiscard]] bool MatchNamePattern(const DataLock&, const Shop& shop, std::string_view lastPattern,
+                                    std::string_view firstPattern, std::int64_t slot,
+                                    MemberSlotReader& reader, MemberRecord& record,
+                                    bool& readFailed) REQUIRES(shop.dataMutex);
 
 }  // namespace kv::store

@@ -91,7 +91,9 @@ TEST(Settings, TillFormKeepsOldValuesOutOfRange) {
   c.Setting(store::setting::kTillRepeat) = 2;
   c.Setting(store::setting::kTillOpenCharacter) = 7;
   const std::pair<const char*, const char*> entries[] = {{"0", "256"}, {"11", "-1"}, {"x", "ab"}};
-  for (const auto& [repeat, open] : entries) {
+  for (const auto& entry : entries) {
+    const char* repeat = entry.first;
+    const char* open = entry.second;
     s.files.ui.ExpectForm("Till configuration").Answer([&](ui::Form& f) {
       f["repeat"].text = repeat;
       f["openCharacter"].text = open;

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   kv::shell::NoPrinting printing;
   kv::store::Shop shop(argv[1], ui, clock, printing);
   if (!kv::store::Opendata(shop)) return 1;
-  const auto& c = shop.config;
+  kv::store::DataLock lock(shop.dataMutex);
+  const kv::store::ConfigRecord c = shop.config;
   std::printf("Shop: %s\n", std::string(shop.heading.SiteName()).c_str());
   std::printf("Film records: %lld (%lld deleted)  Films on the system: %lld\n",
               static_cast<long long>(shop.films.slotCount),

@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
     shop.operatorNumber = shop.config.currentOperator;
     const kv::ui::LocalTime now = shop.clock.Now();
     for (const std::string& text : ui.Accepted())
-      kv::store::AppendLog(
-          lock, shop, kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n");
+      if (!kv::store::AppendLog(
+              lock, shop,
+              kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n"))
+        std::cerr << "Unable to log the accepted question: " << text << "\n";
   }
 
   std::unique_ptr<kv::net::ClientService> service;
@@ -106,6 +108,6 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  session.Shutdown();
-  return 0;
+  // A shutdown that could not save says so (above) and in the exit status.
+  return session.Shutdown() ? 0 : 1;
 }
