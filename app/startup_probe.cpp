@@ -38,8 +38,9 @@ double TimeOpendataAlone(const std::filesystem::path& dataDir) {
     shell::NoPrinting printing;
     store::Shop shop(dataDir, ui, clock, printing);
     const auto t0 = Clock::now();
-    store::Opendata(shop);
+    const bool opened = store::Opendata(shop);
     last = Milliseconds(Clock::now() - t0);
+    if (!opened) std::fprintf(stderr, "Opendata failed: the time is not that of a whole start\n");
   }
   spentOnProbe += Milliseconds(Clock::now() - begin);
   return last;

@@ -52,8 +52,8 @@ inline constexpr std::int32_t kLimit = 8;       // more than 10 items, or nothin
 inline constexpr std::int32_t kLoanState = 12;  // on loan already, or not on loan to the member
 }  // namespace client_code
 
-std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request);
-std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request);
+[[nodiscard]] std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request);
+[[nodiscard]] std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request);
 
 // One item going out on loan.
 struct ItemRental {

@@ -19,7 +19,7 @@ enum class WriteResult { Written, NotWritten, Failed };
 [[nodiscard]] WriteResult WriteMemberRecord(const store::DataLock& lock, store::Shop& shop)
     REQUIRES(shop.dataMutex);
 // The same under its own holding of the lock; a failed write shows "Member.dat".
-WriteResult WriteMemberRecord(store::Shop& shop);
+[[nodiscard]] WriteResult WriteMemberRecord(store::Shop& shop);
 
 enum class RefreshResult { Refreshed, NotFound, NotPresent, ReadFailed };
 // Copies the loan and payment state of the stored record into the current member, so that a
@@ -27,7 +27,7 @@ enum class RefreshResult { Refreshed, NotFound, NotPresent, ReadFailed };
 [[nodiscard]] RefreshResult RefreshLoanFields(const store::DataLock& lock, store::Shop& shop)
     REQUIRES(shop.dataMutex);
 // The same under its own holding of the lock; an absent member.dat is reported.
-RefreshResult RefreshLoanFields(store::Shop& shop);
+[[nodiscard]] RefreshResult RefreshLoanFields(store::Shop& shop);
 
 // The fields that rentals, returns, payments and photos change and the member form does not.
 void CopyLoanFields(const store::MemberRecord& from, store::MemberRecord& to);

@@ -33,8 +33,8 @@ ConfigSnapshot SettingsSnapshot(store::Shop& shop);
 // The next free member number as text, in a 40-byte area.
 std::array<char, 40> NextMemberNumberText(store::Shop& shop);
 void FetchFile(store::Shop& shop, FileChunk& chunk);
-std::int32_t AddMember(store::Shop& shop, const store::MemberRecord& request);
-std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request);
+[[nodiscard]] std::int32_t AddMember(store::Shop& shop, const store::MemberRecord& request);
+[[nodiscard]] std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request);
 
 // Unmarshals a request stub, runs the operation and marshals its results.
 class ClientServiceHandler : public rpc::CallHandler {

@@ -37,9 +37,9 @@ class ClientService {
   ClientService(const ClientService&) = delete;
   ClientService& operator=(const ClientService&) = delete;
 
-  rpc::ServerError Start(std::string* detail);
+  [[nodiscard]] rpc::ServerError Start(std::string* detail);
   // Writes the string bindings to the bindings file of the data directory.
-  bool Publish();
+  [[nodiscard]] bool Publish();
   void Stop();
   std::vector<std::string> StringBindings() const;
   std::vector<std::uint16_t> TcpPorts() const;
@@ -54,15 +54,15 @@ enum class ServiceStart { Started, Off, Failed };
 // Starts the service and publishes its bindings (file and panel). A failure shows its message
 // ("Invalid NP", "Registering server", "Server bindings" or "Bindings", caption "Problem") and
 // returns false. Must be called without the DataMutex held.
-bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
-                        std::unique_ptr<ClientService>& service);
+[[nodiscard]] bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
+                                      std::unique_ptr<ClientService>& service);
 
 // The start-up step: unless the "Server service" option is off, starts the service, publishes
 // its bindings and writes "Server service initialized." to the panel. A failure has shown its
 // message ("Invalid NP", "Registering server", "Server bindings" or "Bindings", caption
 // "Problem"); the program then ends without its shutdown steps. Must be called without the
 // DataMutex held.
-ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
-                                   std::unique_ptr<ClientService>& service);
+[[nodiscard]] ServiceStart RegisterClientService(store::Shop& shop, const ServiceSettings& settings,
+                                                 std::unique_ptr<ClientService>& service);
 
 }  // namespace kv::net

@@ -27,7 +27,7 @@ class DirectoryLock {
  public:
   static constexpr const char* kFileName = "kavendo.lck";
   // Nothing when another copy holds the directory (or the lock file cannot be made).
-  static std::optional<DirectoryLock> Acquire(const std::filesystem::path& dir);
+  [[nodiscard]] static std::optional<DirectoryLock> Acquire(const std::filesystem::path& dir);
   DirectoryLock(DirectoryLock&& other) noexcept;
   DirectoryLock& operator=(DirectoryLock&& other) noexcept;
   DirectoryLock(const DirectoryLock&) = delete;
@@ -40,7 +40,7 @@ class DirectoryLock {
 };
 
 // False (after "Program requires desktop of at least 800 by 600") below 800 pixels.
-bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth);
+[[nodiscard]] bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth);
 
 struct WindowPlace {
   int x = 0;
@@ -118,11 +118,11 @@ class Session {
   // Creation of the main window: start figures, new-shop offer, Opendata, SaveConfig,
   // "Switched on.", resn.dat, currency, status figures and the panel lines. False when the start
   // failed (the program ends without saving).
-  bool OpenMainWindow(const DisplayInfo& display);
+  [[nodiscard]] bool OpenMainWindow(const DisplayInfo& display);
   // After the splash: tip of the day when tips are on, the help page, and the logon loop.
   void AfterSplash();
   // The client-terminal service unless "Server service" is off. False: end at once.
-  bool StartClientService();
+  [[nodiscard]] bool StartClientService();
   // Runs a command of a menu, key or button through the command table with its access check:
   // the front end sends every command here. The exits (printing first where they print) ask
   // the loop to end.

@@ -8,7 +8,7 @@ namespace kv::store {
 
 // True when the program may run; false when it must end (the message has been shown, or the
 // clerk declined the usage-gap warning). Nothing is saved on false.
-bool Opendata(Shop& shop);
+[[nodiscard]] bool Opendata(Shop& shop);
 
 // The new-day part of Opendata, with the lock held; false when the clerk cancels the usage-gap
 // warning or resn.dat cannot be rebuilt.

@@ -11,9 +11,9 @@ class TillPort {
  public:
   virtual ~TillPort() = default;
   // Opens the port by its name; false when it cannot be opened.
-  virtual bool Open(const std::string& name) = 0;
+  [[nodiscard]] virtual bool Open(const std::string& name) = 0;
   // Writes bytes; false on failure.
-  virtual bool Write(const std::vector<std::uint8_t>& bytes) = 0;
+  [[nodiscard]] virtual bool Write(const std::vector<std::uint8_t>& bytes) = 0;
   virtual void Close() = 0;
 };
 

@@ -28,7 +28,7 @@ class RpcClient {
   static std::unique_ptr<RpcClient> ConnectLocal(const std::string& path, std::string* error);
 
   // Binds to the client-terminal interface with NDR; false on bind_nak or a broken link.
-  bool Bind(std::string* error = nullptr);
+  [[nodiscard]] bool Bind(std::string* error = nullptr);
   CallResult Call(std::uint16_t opnum, std::span<const std::uint8_t> stub);
 
   // The largest request fragment sent (stubs above it are split).
