@@ -1,10 +1,13 @@
+#include "members/member_maintenance.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "member_test_support.h"
 #include "members/member_display.h"
-#include "members/member_maintenance.h"
 #include "store/dates.h"
 #include "store/record_files.h"
 
@@ -274,6 +277,40 @@ TEST_F(MemberMaintenanceTest, AClientRentalWhileTheFormIsOpenSurvivesTheAmend) {
   EXPECT_EQ(m.transactionOpen.Get(), 2);
   EXPECT_EQ(m.lastUsed.View(), "10:3115/12/2026");
   EXPECT_EQ(m.lastItems[9].Get(), 0);
+}
+
+// When the stored record cannot be taken afresh the amend is not written, and the clerk is told.
+TEST_F(MemberMaintenanceTest, AnAmendThatCannotTakeTheStoredRecordSaysSo) {
+  struct Case {
+    store::MemberNumber number;
+    std::function<void()> meanwhile;  // while the form is open
+    std::string message;
+  } cases[] = {
+      {1000,
+       [this] {
+         store::DataLock lock(shop().dataMutex);
+         store::RemoveMemberEntry(lock, shop(), 1000);
+       },
+       "Member 1000 not found. Not amended."},
+      {1001,
+       [this] { std::filesystem::resize_file(t.dir() / "member.dat", sizeof(MemberRecord) + 10); },
+       "Not able to read member.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const MemberRecord before = StoredMember(t, c.number);
+    shop().currentMember = before;
+    t.ui.ExpectForm("MEMBERFORM").Answer([&c](ui::Form& f) {
+      c.meanwhile();
+      f.Type("road", "9 new road");
+      return std::string("ok");
+    });
+    t.ui.ExpectMessage(c.message, "Problem");
+    members::AmendCurrentMember(shop());
+    t.ui.Verify();
+    EXPECT_EQ(StoredMember(t, c.number).road.View(), before.road.View());
+  }
+  EXPECT_EQ(t.ReadFile("bun4.dat").find("amended"), std::string::npos);
 }
 
 TEST_F(MemberMaintenanceTest, WriteMemberRecordWritesOnlyAMemberInTheIndex) {

@@ -129,8 +129,8 @@ TEST(Shutdown, ExitPrintsLogThenWritesConfigHeadingAndSwitchedOff) {
   EXPECT_EQ(s.exitRequests, 1);
   EXPECT_EQ(statusPrints, 1);
   EXPECT_EQ(logWhenPrinted.find("Switched off."), std::string::npos);
-  s.session->Shutdown();
-  s.session->Shutdown();  // once only
+  EXPECT_TRUE(s.session->Shutdown());
+  EXPECT_TRUE(s.session->Shutdown());  // once only
 
   const auto c = s.files.ReadConfig();
   EXPECT_EQ(c.counters[0], 45);
@@ -144,6 +144,18 @@ TEST(Shutdown, ExitPrintsLogThenWritesConfigHeadingAndSwitchedOff) {
   const std::string tail = "\r\n18:45 15/12/2026  Switched off.\r\nOperator: 2, Manager\r\n";
   ASSERT_GE(log.size(), tail.size());
   EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+}
+
+TEST(Shutdown, AHeadingThatCannotBeWrittenIsLoggedAndFailsTheShutdown) {
+  SessionShop s;
+  // A directory in the way: ADDRESS.VT can be neither read nor replaced.
+  std::filesystem::create_directories(s.files.dir() / "ADDRESS.VT" / "kept");
+  ASSERT_TRUE(s.Open());
+  EXPECT_FALSE(s.session->Shutdown());
+  const std::string log = s.files.ReadFile("bun4.dat");
+  const std::size_t failure = log.find("  Unable to write ADDRESS.VT.\r\n");
+  ASSERT_NE(failure, std::string::npos);
+  EXPECT_NE(log.find("  Switched off.\r\n", failure), std::string::npos);
 }
 
 // A client-terminal service that records its life.

@@ -421,5 +421,29 @@ TEST(NewDay, DamagedLastUseDayStillRollsOver) {
   EXPECT_EQ(t.shop().config.TakingsHistory(1), 1.0f);  // a long gap moves nothing
 }
 
+// The start goes on past a failure that has no message of its own, and the log says what failed.
+TEST(NewDay, WritesThatFailWithoutAMessageAreLogged) {
+  {
+    RolloverShop t(30, 11, 2026, Date(1, 12, 2026));
+    t.Write();
+    // A directory in the way: the month file cannot be put in its place.
+    std::filesystem::create_directories(t.dir() / "November.dat" / "kept");
+    ASSERT_TRUE(t.OpenAsIs());
+    EXPECT_NE(t.ReadFile("bun4.dat").find("  Unable to write November.dat.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(t.shop().config.counters[70], 0);  // the month rolled over all the same
+  }
+  {
+    TempShop t;
+    t.Write();
+    t.WriteFile("bun4.dat", std::string(100001, 'x'));
+    std::filesystem::create_directories(t.dir() / "bun2.dat" / "kept");
+    ASSERT_TRUE(t.OpenAsIs());
+    const std::string log = t.ReadFile("bun4.dat");
+    EXPECT_EQ(log.substr(0, 100001), std::string(100001, 'x'));
+    EXPECT_NE(log.find("  Unable to rename bun4.dat to bun2.dat.\r\n"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kv::store
