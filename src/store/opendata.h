@@ -10,8 +10,9 @@ namespace kv::store {
 // clerk declined the usage-gap warning). Nothing is saved on false.
 [[nodiscard]] bool Opendata(Shop& shop);
 
-// The new-day part of Opendata, with the lock held; false when the clerk cancels the usage-gap
-// warning or resn.dat cannot be rebuilt.
+// The new-day part of Opendata, with the lock held (it lets the lock go while the usage-gap
+// warning or a message is shown); false when the clerk cancels the warning or resn.dat cannot be
+// rebuilt.
 [[nodiscard]] bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today)
     REQUIRES(shop.dataMutex);
 
