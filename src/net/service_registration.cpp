@@ -4,6 +4,7 @@
 
 #include "net/client_service.h"
 #include "store/data_file.h"
+#include "store/operations_log.h"
 
 namespace kv::net {
 
@@ -50,9 +51,16 @@ bool ClientService::Publish() {
 void ClientService::Stop() {
   impl_->server.Stop();
   if (impl_->published) {
+    impl_->published = false;
     std::error_code ec;
     std::filesystem::remove(impl_->shop.dataDir / kBindingsFile, ec);
-    impl_->published = false;
+    // Bindings left behind point the terminals at a service that is gone: the log says so.
+    if (ec) {
+      store::Shop& shop = impl_->shop;
+      store::DataLock lock(shop.dataMutex);
+      store::LogFailure(lock, shop, shop.clock.Now(),
+                        std::string("Unable to remove ") + kBindingsFile + ".");
+    }
   }
 }
 

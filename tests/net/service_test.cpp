@@ -244,6 +244,15 @@ TEST_F(ClientOperations, LocalSocketBindingsAndPanel) {
   EXPECT_FALSE(std::filesystem::exists(shop.dir() / "Autohandle_rpct"));
 }
 
+TEST_F(ClientOperations, BindingsThatCannotBeRemovedAreLogged) {
+  // Something else in the bindings file's place: it cannot be taken away at the stop.
+  std::filesystem::remove(shop.dir() / "Autohandle_rpct");
+  std::filesystem::create_directories(shop.dir() / "Autohandle_rpct" / "kept");
+  service->Stop();
+  EXPECT_NE(shop.ReadFile("bun4.dat").find("  Unable to remove Autohandle_rpct.\r\n"),
+            std::string::npos);
+}
+
 TEST(ServiceRegistration, OffOptionAndRefusedEndpoints) {
   TempShop shop;
   shop.config.Option(store::option::kServerOff) = 1;
