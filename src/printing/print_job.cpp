@@ -1,18 +1,22 @@
 #include "printing/print_job.h"
 
+#include <string>
+
 namespace kv::printing {
 
 namespace {
 
 constexpr const char* kDocumentName = "Kavendo";
+constexpr std::string_view kProblem = "Problem";
 
-bool RunJob(store::Shop& shop, const PageFunction& drawPage, bool paged) {
-  auto setup = shop.printing.PrintDialog();
-  if (!setup) return false;
-  const int copies = setup->copies > 0 ? setup->copies : 1;
+enum class JobEnd { Done, NotOpened, NotFinished };
+
+JobEnd RunJob(store::Shop& shop, const ui::PrintSetup& setup, const PageFunction& drawPage,
+              bool paged) {
+  const int copies = setup.copies > 0 ? setup.copies : 1;
   for (int copy = 0; copy < copies; ++copy) {
-    auto doc = shop.printing.Open(*setup, kDocumentName, paged);
-    if (!doc) return false;
+    auto doc = shop.printing.Open(setup, kDocumentName, paged);
+    if (!doc) return JobEnd::NotOpened;
     int pageNumber = 1;
     bool cancelled = false;
     for (;;) {
@@ -28,21 +32,55 @@ bool RunJob(store::Shop& shop, const PageFunction& drawPage, bool paged) {
     }
     if (cancelled) {
       doc->Abort();
-      return true;  // a cancelled job prints no further copies
+      return JobEnd::Done;  // a cancelled job prints no further copies
     }
-    doc->Finish();
+    if (!doc->Finish()) return JobEnd::NotFinished;
   }
-  return true;
+  return JobEnd::Done;
+}
+
+bool RunDialogJob(store::Shop& shop, const PageFunction& page, bool paged) {
+  auto setup = shop.printing.PrintDialog();
+  if (!setup) return false;
+  return RunJob(shop, *setup, page, paged) == JobEnd::Done;
 }
 
 }  // namespace
 
 bool PrintJob(store::Shop& shop, const PageFunction& page) {
-  return RunJob(shop, page, false);
+  return RunDialogJob(shop, page, false);
 }
 
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page) {
-  return RunJob(shop, page, true);
+  return RunDialogJob(shop, page, true);
+}
+
+void ReceiptPrintJob(store::Shop& shop, const PageFunction& page) {
+  std::optional<ui::PrintSetup> setup;
+  bool omitConfirm = false;
+  {
+    store::DataLock lock(shop.dataMutex);
+    const store::ConfigRecord& c = shop.config;
+    if (c.Option(store::option::kPrinterIndex) != 0) setup = ui::PrintSetup{c.printerName.Str(), 1};
+    omitConfirm = c.Option(store::option::kPrintConfirm) == 0;
+  }
+  // Without a printer at all the dialog still offers its file destination.
+  if (!setup && omitConfirm) {
+    const std::string printer = shop.printing.DefaultPrinter();
+    if (!printer.empty()) setup = ui::PrintSetup{printer, 1};
+  }
+  if (!setup) setup = shop.printing.PrintDialog();
+  if (!setup) return;
+  switch (RunJob(shop, *setup, page, false)) {
+    case JobEnd::Done:
+      break;
+    case JobEnd::NotOpened:
+      shop.ui.Message("Unable to open printer", kProblem);
+      break;
+    case JobEnd::NotFinished:
+      shop.ui.Message("Unable to release printer", kProblem);
+      break;
+  }
 }
 
 }  // namespace kv::printing

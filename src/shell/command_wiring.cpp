@@ -7,6 +7,7 @@
 #include "members/member_commands.h"
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
+#include "stock/stock_commands.h"
 
 namespace kv::shell {
 
@@ -17,6 +18,7 @@ commands::CommandTable ProgramCommands() {
   counter::RegisterCounterCommands(table);
   catalogue::RegisterCatalogueCommands(table);
   members::RegisterMemberCommands(table);
+  stock::RegisterStockCommands(table);
   reports::RegisterReportsCommands(table);
   RegisterShellCommands(table);
   return table;
@@ -86,10 +88,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kPrintReservations,
                                            kAmendReservation,
                                            kDeleteReservation,
-                                           kStockSale,
-                                           kNewStockLine,
-                                           kAmendStockLine,
-                                           kDeleteStockLine,
                                            kListStock,
                                            kPrintStock,
                                            kDailyOverview,

@@ -1,0 +1,16 @@
+#include "stock/stock_commands.h"
+
+#include "stock/stock_lines.h"
+#include "stock/stock_sale.h"
+
+namespace kv::stock {
+
+void RegisterStockCommands(commands::CommandTable& t) {
+  using namespace cmd;
+  t.Register(kStockSale, StockSale);
+  t.Register(kNewStockLine, NewStockLine);
+  t.Register(kAmendStockLine, AmendStockLine);
+  t.Register(kDeleteStockLine, DeleteStockLine);
+}
+
+}  // namespace kv::stock
