@@ -11,13 +11,17 @@ namespace kv::app {
 
 namespace {
 
-QColor ToQColor(ui::Colour c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(ui::Colour c) {
+  return QColor(c.r, c.g, c.b);
+}
 
 QRect ToQRect(const ui::Rect& r) {
   return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
 }
 
-QPaintDevice* DeviceOf(QPainter& painter) { return painter.device(); }
+QPaintDevice* DeviceOf(QPainter& painter) {
+  return painter.device();
+}
 
 }  // namespace
 
@@ -41,7 +45,9 @@ QFont QtCanvas::MakeFont(const ui::FontSpec& wanted) const {
   return font;
 }
 
-void QtCanvas::SelectFont(const ui::FontSpec& font) { painter_.setFont(MakeFont(font)); }
+void QtCanvas::SelectFont(const ui::FontSpec& font) {
+  painter_.setFont(MakeFont(font));
+}
 
 int QtCanvas::TextHeight() const {
   return QFontMetrics(painter_.font(), DeviceOf(painter_)).height();
@@ -67,7 +73,7 @@ void QtCanvas::FillRect(const ui::Rect& rect, ui::Colour colour) {
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2, const ui::Pen& pen) {
-  painter_.setPen(QPen(ToQColor(pen.colour), pen.width));
+  painter_.setPen(QPen(ToQColor(pen.colour), pen.width, pen.dotted ? Qt::DotLine : Qt::SolidLine));
   painter_.drawLine(x1, y1, x2, y2);
 }
 

@@ -92,14 +92,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kDeleteStockLine,
                                            kListStock,
                                            kPrintStock,
-                                           kDailyOverview,
-                                           kRentalsByCategory,
-                                           kRentalsByChargeBand,
-                                           kTakings,
-                                           kDisplayAverages,
-                                           kHighestHistoric,
-                                           kPrintTakings,
-                                           kPurgeTakings,
                                            kPurgeCreditCardExpiry,
                                            kMailmerge,
                                            kMembershipForm,
@@ -110,7 +102,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kAnyTwoFilmsOnePrice,
                                            kAnyThreeFilmsOnePrice,
                                            kReconnectClients,
-                                           kTakingsAmendment,
                                            kPrintBarcodes,
                                            kExport,
                                            kImport,
@@ -121,8 +112,7 @@ const std::vector<int>& NotBuiltYet() {
                                            kOfferRental2,
                                            kOfferRental3,
                                            kOfferRental4,
-                                           kDayReturnRental,
-                                           kPrintStatusReport};
+                                           kDayReturnRental};
   return numbers;
 }
 

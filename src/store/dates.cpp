@@ -19,7 +19,8 @@ int Digits(std::string_view s, std::size_t pos, std::size_t count) {
   return v;
 }
 
-// Days since a fixed origin with the shop's calendar (leap year every fourth year).
+}  // namespace
+
 long DayNumber(int year, int month, int day) {
   long n = 0;
   for (int y = 1980; y < year; ++y) n += IsLeapYear(y) ? 366 : 365;
@@ -27,9 +28,9 @@ long DayNumber(int year, int month, int day) {
   return n + day;
 }
 
-}  // namespace
-
-bool IsLeapYear(int year) { return year % 4 == 0; }
+bool IsLeapYear(int year) {
+  return year % 4 == 0;
+}
 
 int DaysInMonth(int month, int year) {
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -38,8 +39,9 @@ int DaysInMonth(int month, int year) {
 }
 
 std::string_view MonthName(int month) {
-  static const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                "July",    "August",   "September", "October", "November", "December"};
+  static const char* names[] = {"January",   "February", "March",    "April",
+                                "May",       "June",     "July",     "August",
+                                "September", "October",  "November", "December"};
   return month >= 1 && month <= 12 ? names[month - 1] : "";
 }
 
