@@ -90,14 +90,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kDeleteReservation,
                                            kListStock,
                                            kPrintStock,
-                                           kDailyOverview,
-                                           kRentalsByCategory,
-                                           kRentalsByChargeBand,
-                                           kTakings,
-                                           kDisplayAverages,
-                                           kHighestHistoric,
-                                           kPrintTakings,
-                                           kPurgeTakings,
                                            kPurgeCreditCardExpiry,
                                            kMailmerge,
                                            kMembershipForm,
@@ -108,7 +100,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kAnyTwoFilmsOnePrice,
                                            kAnyThreeFilmsOnePrice,
                                            kReconnectClients,
-                                           kTakingsAmendment,
                                            kPrintBarcodes,
                                            kExport,
                                            kImport,
@@ -119,8 +110,7 @@ const std::vector<int>& NotBuiltYet() {
                                            kOfferRental2,
                                            kOfferRental3,
                                            kOfferRental4,
-                                           kDayReturnRental,
-                                           kPrintStatusReport};
+                                           kDayReturnRental};
   return numbers;
 }
 

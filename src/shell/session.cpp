@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/command_numbers.h"
-#include "reports/start_status.h"
+#include "reports/status_figures.h"
 #include "shell/command_wiring.h"
 #include "shell/conveniences.h"
 #include "shell/message_panel.h"
@@ -164,6 +164,7 @@ void Session::SetTitle(const std::string& title) {
 bool Session::OpenMainWindow(const DisplayInfo& display) {
   const ui::LocalTime now = shop_.clock.Now();
   start_ = StartFigures{now.hour, now.minute, now.weekday, now.day, now.month, now.year};
+  shop_.started = now;
   opened_ = false;
 
   OfferNewShop(shop_);  // declined: Opendata says which file is missing
@@ -209,7 +210,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  const std::optional<reports::StartStatus> status = reports::ComputeStartStatus(shop_);
+  const reports::StatusFigures figures = reports::ComputeStatusFigures(shop_);
 
   auto line = [&](const std::string& text) {
     PanelAddLine(shop_, text);
@@ -229,7 +230,6 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     deadline = shop_.config.returnDeadline.Str();
   }
   line("Return deadline: " + deadline);
-  const reports::StartStatus figures = status.value_or(reports::StartStatus{});
   line(Format("Active members: %lld", figures.activeMembers));
   line(Format("Active films: %lld", figures.activeFilms));
   line(Format("Overdue: %lld", figures.overdue));

@@ -19,15 +19,14 @@ int Digits(std::string_view s, std::size_t pos, std::size_t count) {
   return v;
 }
 
-// Days since a fixed origin with the shop's calendar (leap year every fourth year).
+}  // namespace
+
 long DayNumber(int year, int month, int day) {
   long n = 0;
   for (int y = 1980; y < year; ++y) n += IsLeapYear(y) ? 366 : 365;
   for (int m = 1; m < month; ++m) n += DaysInMonth(m, year);
   return n + day;
 }
-
-}  // namespace
 
 bool IsLeapYear(int year) { return year % 4 == 0; }
 

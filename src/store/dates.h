@@ -24,6 +24,8 @@ int CountRentalDays(const FilmRecord& film, int window, const ui::LocalTime& tod
 
 bool IsLeapYear(int year);  // every fourth year, as the shop's calendar counts
 int DaysInMonth(int month, int year);
+// Days since a fixed origin in the shop's calendar, for counting days between dates from 1980 on.
+long DayNumber(int year, int month, int day);
 // English month name, 1..12.
 std::string_view MonthName(int month);
 

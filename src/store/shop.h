@@ -62,6 +62,9 @@ struct Shop {
   ReservationBook reservations{};  // the book held in memory
   BlanketPrices blanketPrices{};
 
+  // When the main window was created: the "Ontime" of the status displays.
+  ui::LocalTime started{};
+
   // The operator logged on (1..30; 0 before the first logon).
   std::int64_t operatorNumber = 0;
 
