@@ -66,7 +66,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kMembersOweMoney,
                                            kMembersActive,
                                            kMembersNotCategory1,
-                                           kRentByTelephone,
                                            kTransactionData,
                                            kAddOrUpdatePhoto,
                                            kPrintMembersFrom,
@@ -114,14 +113,8 @@ const std::vector<int>& NotBuiltYet() {
                                            kPrintBarcodes,
                                            kExport,
                                            kImport,
-                                           kRent,
                                            kReturn,
                                            kPrintOverdueItems,
-                                           kOfferRental1,
-                                           kOfferRental2,
-                                           kOfferRental3,
-                                           kOfferRental4,
-                                           kDayReturnRental,
                                            kPrintStatusReport};
   return numbers;
 }
