@@ -1,6 +1,5 @@
 #include "counter/counter_commands.h"
 
-#include "counter/rental.h"
 #include "counter/tax_settings.h"
 
 namespace kv::counter {
@@ -8,13 +7,20 @@ namespace kv::counter {
 void RegisterCounterCommands(commands::CommandTable& t) {
   t.Register(cmd::kTaxConfiguration, TaxSettings);
   t.Register(cmd::kCustomReceipt, CustomReceiptSettings);
-  t.Register(cmd::kRent, RentCommand);
-  t.Register(cmd::kOfferRental1, [](store::Shop& shop) { OfferRental(shop, 1); });
-  t.Register(cmd::kOfferRental2, [](store::Shop& shop) { OfferRental(shop, 2); });
-  t.Register(cmd::kOfferRental3, [](store::Shop& shop) { OfferRental(shop, 3); });
-  t.Register(cmd::kOfferRental4, [](store::Shop& shop) { OfferRental(shop, 4); });
-  t.Register(cmd::kDayReturnRental, DayReturnRental);
-  t.Register(cmd::kRentByTelephone, RentByTelephone);
+  RegisterRentalCommands(t);
+}
+
+void RegisterRentalCommands(commands::CommandTable& t, const RentalHooks& hooks) {
+  auto rental = [hooks](RateType rate) {
+    return [hooks, rate](store::Shop& shop) { Rental(shop, rate, std::nullopt, hooks); };
+  };
+  t.Register(cmd::kRent, rental(RateType::Normal));
+  t.Register(cmd::kOfferRental1, rental(RateType::Offer1));
+  t.Register(cmd::kOfferRental2, rental(RateType::Offer2));
+  t.Register(cmd::kOfferRental3, rental(RateType::Offer3));
+  t.Register(cmd::kOfferRental4, rental(RateType::Offer4));
+  t.Register(cmd::kDayReturnRental, rental(RateType::DayReturn));
+  t.Register(cmd::kRentByTelephone, [hooks](store::Shop& shop) { RentByTelephone(shop, hooks); });
 }
 
 }  // namespace kv::counter

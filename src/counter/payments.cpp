@@ -455,7 +455,7 @@ ui::Form OverdueForm(store::Shop& shop, const store::ConfigRecord& config, const
   if (store::TaxesSet(config) && config.Setting(store::setting::kNoTaxOnOverdue) == 0 &&
       a.overdue != 0) {
     store::ApplyTax(config, texts);
-    const double taxed = std::strtod(texts.total.c_str(), nullptr);
+    const double taxed = FormAmount(texts.total);
     texts.subTotal = MoneyText(taxed);
     a.due = taxed + a.arrears;
     texts.total = MoneyText(a.due);

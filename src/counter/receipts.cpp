@@ -28,12 +28,6 @@ double D(float v) {
   return static_cast<double>(v);
 }
 
-// A text read as the C library reads an amount.
-double Amount(const std::string& text) {
-  const double v = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(v) ? v : 0;
-}
-
 // Character i of a stamp, a blank where it has none.
 char Ch(std::string_view s, std::size_t i) {
   return i < s.size() && s[i] != 0 ? s[i] : ' ';
@@ -70,7 +64,7 @@ class Drawer {
   std::string LateFees() const { return "Late fees: " + LateFeesText(p_.figures); }
   std::string Rentals() const {
     const ReceiptFigures& f = p_.figures;
-    const bool taxed = Amount(f.tax1Text) != 0 || Amount(f.tax2Text) != 0;
+    const bool taxed = FormAmount(f.tax1Text) != 0 || FormAmount(f.tax2Text) != 0;
     return "Rentals: " + (taxed ? f.subTotalText : MoneyText(D(f.rentalCost)));
   }
   std::string SundriesLine() const { return "Sundries: " + p_.figures.sundriesText; }
@@ -99,8 +93,8 @@ class Drawer {
     if (ShowsArrears(f)) Centre(n++, LateFees());
     Centre(n++, Rentals());
     if (f.sundries != 0) Centre(n++, SundriesLine());
-    if (Amount(f.tax1Text) != 0) Centre(n++, Tax(1));
-    if (Amount(f.tax2Text) != 0) Centre(n++, Tax(2));
+    if (FormAmount(f.tax1Text) != 0) Centre(n++, Tax(1));
+    if (FormAmount(f.tax2Text) != 0) Centre(n++, Tax(2));
     Centre(n, Total());
     if (byLine) {
       n += 2;

@@ -43,12 +43,6 @@ double D(float v) {
   return static_cast<double>(v);
 }
 
-// A money text as the form reads it: its leading number, 0 when there is none.
-double FormAmount(const std::string& text) {
-  const double v = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(v) ? v : 0;
-}
-
 std::string ItemText(const FilmRecord& f) {
   return Printf("%lld, %s", AsLongLong(f.number), f.title.Str().c_str());
 }
@@ -835,21 +829,9 @@ void Rental(store::Shop& shop, RateType rate, std::optional<store::MemberNumber>
     AbandonRental(shop, t);
 }
 
-void RentCommand(store::Shop& shop) {
-  Rental(shop, RateType::Normal);
-}
-
-void OfferRental(store::Shop& shop, int offer) {
-  Rental(shop, OfferRate(offer));
-}
-
-void DayReturnRental(store::Shop& shop) {
-  Rental(shop, RateType::DayReturn);
-}
-
-void RentByTelephone(store::Shop& shop) {
+void RentByTelephone(store::Shop& shop, const RentalHooks& hooks) {
   const store::MemberNumber number = members::FindByTelephone(shop, false);
-  if (number != 0) Rental(shop, RateType::Normal, number);
+  if (number != 0) Rental(shop, RateType::Normal, number, hooks);
 }
 
 }  // namespace kv::counter

@@ -27,10 +27,8 @@ void Rental(store::Shop& shop, RateType rate, std::optional<store::MemberNumber>
             const RentalHooks& hooks = {});
 
 // --- the commands ----------------------------------------------------------------------------
-void RentCommand(store::Shop& shop);             // Rent button, key 1
-void OfferRental(store::Shop& shop, int offer);  // keys 7, 8, 9, 0
-void DayReturnRental(store::Shop& shop);         // F7
-void RentByTelephone(store::Shop& shop);         // "Rent by telephone", Ctrl+H
+// "Rent by telephone" (Ctrl+H): the member found by telephone number, then the rental.
+void RentByTelephone(store::Shop& shop, const RentalHooks& hooks = {});
 
 // --- the pieces, for the return and the tests --------------------------------------------------
 

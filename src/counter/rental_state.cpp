@@ -1,5 +1,8 @@
 #include "counter/rental_state.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace kv::counter {
 
 std::optional<double> ReadMoneyEntry(std::string_view text) {
@@ -31,6 +34,11 @@ std::optional<double> ReadMoneyEntry(std::string_view text) {
   const double v = whole + fraction;
   if (v > kMaxMoneyEntry) return std::nullopt;
   return negative ? -v : v;
+}
+
+double FormAmount(const std::string& text) {
+  const double v = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(v) ? v : 0;
 }
 
 }  // namespace kv::counter

@@ -483,5 +483,57 @@ TEST_F(RentalTest, FailedMemberWritePutsTheItemsBack) {
   EXPECT_EQ(s().config.transactionNumber, 7);
 }
 
+// An offer rental for a member chosen in advance (as "Return then rent" starts it), with a
+// retail sale inside it.
+TEST_F(RentalTest, OfferRentalWithARetailSale) {
+  shop.config.Setting(kAutoOfferItem) = 2;
+  shop.config.Setting(kCashTenderedDialog) = 0;
+  Open();  // the offers as a new shop has them: 2.00 for 2 days
+  shop.ui.ExpectForm("RENTAL").Answer([](ui::Form& f) {
+    EXPECT_EQ(f["type"].text, "Offer 1");
+    EXPECT_EQ(f["days"].text, "2");
+    EXPECT_EQ(f["subTotal"].text, "2.00");
+    return std::string("retail");
+  });
+  shop.ui.ExpectForm("RENTAL").Answer(Press("item"));
+  Item("1");
+  shop.ui.ExpectForm("RENTAL").Answer(Press("item"));
+  Item("2");
+  shop.ui.ExpectForm("RENTAL").Answer([](ui::Form& f) {
+    EXPECT_EQ(f["subTotal"].text, "2.00");  // the offer's total, whatever the items
+    return std::string("finish");
+  });
+  shop.ui.ExpectForm("Cash tendered").Answer([](ui::Form& f) {
+    EXPECT_EQ(f["rental"].text, "2.00");
+    EXPECT_EQ(f["sundries"].text, "2.00");
+    EXPECT_EQ(f["totalDue"].text, "4.00");
+    return std::string("ok");
+  });
+  counter::RentalHooks hooks;
+  hooks.retail = [](store::Shop&) {
+    return std::optional<stock::RetailSale>(stock::RetailSale{1, 1.7f, 0.3f, 0.0f, 2.0f});
+  };
+  counter::Rental(s(), RateType::Offer1, 101, hooks);
+  const store::MemberRecord m = StoredMember(shop, 101);
+  EXPECT_FLOAT_EQ(m.transactionTotal, 2.0f);
+  EXPECT_EQ(m.onLoanDue[1].View(), "10:3017/12/2026");
+  EXPECT_FLOAT_EQ(FilmOnDisk(1).totalRevenue, 2.5f);  // the band price, also in an offer
+  EXPECT_FLOAT_EQ(shop.ReadConfig().DayFigure(store::figure::kOfferRentalsToday + 1), 2.0f);
+}
+
+TEST_F(RentalTest, RentByTelephone) {
+  shop.members[1].telephone1 = "555 1234";
+  Open();
+  shop.ui.ExpectPrompt("Enter telephone number").Reply("1234");
+  shop.ui.ExpectAsk("101, JONES: 555 1234", "Search: No to continue").Reply(ui::Answer::Yes);
+  Item("1");
+  Item("");
+  counter::RentByTelephone(s());
+  EXPECT_EQ(FilmOnDisk(1).onLoanTo, 101);
+  shop.ui.ExpectPrompt("Enter telephone number").Reply("12345678901234567890");
+  shop.ui.ExpectMessage("Limit 19 characters", "Problem");
+  counter::RentByTelephone(s());
+}
+
 }  // namespace
 }  // namespace kv::test
