@@ -37,8 +37,7 @@ class BenchUi : public ui::Ui {
   std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
     return std::nullopt;
   }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>& lines,
-                            int) override {
+  std::optional<int> Select(std::string_view, const std::vector<std::string>& lines, int) override {
     return static_cast<int>(lines.size()) - 1;
   }
   std::string Run(ui::Form&) override { return "ok"; }
@@ -60,11 +59,11 @@ struct LargeShop {
     dir =
         std::filesystem::temp_directory_path() / ("kv-members-bench-" + std::to_string(::getpid()));
     static const char* surnames[] = {
-        "SMITH",   "SMALL",    "SMART",  "JONES",  "TAYLOR", "BROWN",  "WILLIAMS", "WILSON",
-        "JOHNSON", "DAVIES",   "ROBINSON", "WRIGHT", "THOMPSON", "EVANS", "WALKER", "WHITE",
-        "ROBERTS", "GREEN",    "HALL",   "WOOD",   "JACKSON", "CLARKE", "PATEL",   "KHAN",
-        "LEWIS",   "JAMES",    "PHILLIPS", "MASON", "MITCHELL", "ROSE", "DAVIS",  "MORGAN",
-        "LEE",     "MARTIN",   "COOPER", "HARRIS", "KING",   "MOORE",  "CLARK",   "HUGHES"};
+        "SMITH",   "SMALL",  "SMART",    "JONES",  "TAYLOR",   "BROWN",  "WILLIAMS", "WILSON",
+        "JOHNSON", "DAVIES", "ROBINSON", "WRIGHT", "THOMPSON", "EVANS",  "WALKER",   "WHITE",
+        "ROBERTS", "GREEN",  "HALL",     "WOOD",   "JACKSON",  "CLARKE", "PATEL",    "KHAN",
+        "LEWIS",   "JAMES",  "PHILLIPS", "MASON",  "MITCHELL", "ROSE",   "DAVIS",    "MORGAN",
+        "LEE",     "MARTIN", "COOPER",   "HARRIS", "KING",     "MOORE",  "CLARK",    "HUGHES"};
     seed::LargeShopDetail detail;
     detail.firstMember = kFirstMember;
     detail.member = [](std::int64_t i, store::MemberRecord& m) {
@@ -118,13 +117,19 @@ void NameSearch(benchmark::State& state, const char* pattern, int listBox) {
     if (found != kFirstMember + kMembers - 1) state.SkipWithError("the last member was not found");
   }
 }
-void BM_NameSearchToLastSlot(benchmark::State& s) { NameSearch(s, "SMITHER", 0); }
+void BM_NameSearchToLastSlot(benchmark::State& s) {
+  NameSearch(s, "SMITHER", 0);
+}
 BENCHMARK(BM_NameSearchToLastSlot)->Unit(benchmark::kMillisecond);
 // A wildcard in the first two places defeats the prefix table: every record is read.
-void BM_NameSearchWildcardToLastSlot(benchmark::State& s) { NameSearch(s, "??ITHER", 0); }
+void BM_NameSearchWildcardToLastSlot(benchmark::State& s) {
+  NameSearch(s, "??ITHER", 0);
+}
 BENCHMARK(BM_NameSearchWildcardToLastSlot)->Unit(benchmark::kMillisecond);
 // The "Please select" list walks the index in number order.
-void BM_NameSearchListToLastMember(benchmark::State& s) { NameSearch(s, "SMITHER", 1); }
+void BM_NameSearchListToLastMember(benchmark::State& s) {
+  NameSearch(s, "SMITHER", 1);
+}
 BENCHMARK(BM_NameSearchListToLastMember)->Unit(benchmark::kMillisecond);
 
 // Find by telephone over the whole file: no member holds the entry.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "counter/commit_writes.h"
 #include "counter/pricing.h"
 #include "store/data_file.h"
 #include "store/dates.h"
@@ -40,30 +41,6 @@ std::string Format(const char* format, auto... args) {
   return s;
 }
 
-// An item read in the first pass, with its image as read, so a failed write can be undone.
-struct HeldItem {
-  std::int64_t slot;
-  FilmRecord before;
-  FilmRecord after;
-  int days;
-};
-
-// Writes the items; on a failure puts back those already written, so a commit is all or nothing.
-bool WriteItems(DataFile& films, const std::vector<HeldItem>& items) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!films.WriteSlot(items[i].slot, &items[i].after, sizeof(FilmRecord))) {
-      for (std::size_t k = 0; k < i; ++k)
-        films.WriteSlot(items[k].slot, &items[k].before, sizeof(FilmRecord));
-      return false;
-    }
-  }
-  return true;
-}
-
-void RestoreItems(DataFile& films, const std::vector<HeldItem>& items) {
-  for (const HeldItem& h : items) films.WriteSlot(h.slot, &h.before, sizeof(FilmRecord));
-}
-
 // The member of a client commit, read under the lock; member.dat stays open for the write.
 struct CommitMember {
   std::int64_t slot = 0;
@@ -89,17 +66,6 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
     return std::nullopt;
   }
   return m;
-}
-
-// Writes the items and then the member; a failed write undoes the items already written.
-bool WriteCommit(DataFile& films, const std::vector<HeldItem>& items, CommitMember& member,
-                 const MemberRecord& updated) {
-  if (!WriteItems(films, items)) return false;
-  if (!member.file->WriteSlot(member.slot, &updated, sizeof updated)) {
-    RestoreItems(films, items);
-    return false;
-  }
-  return true;
 }
 
 // The "Client:" line of both log entries.
@@ -234,7 +200,8 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   updated.transactionTotal = request.rentalValue + previous;
   updated.rentalCredits = request.rentalCredits.Get();
 
-  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
+  if (WriteCommit(*films, items, *commit->file, commit->slot, updated) != CommitWrite::Written)
+    return kFileError;
   config.transactionNumber += 1;
   config.takingsToday += request.takings;
   shop.config = config;
@@ -312,7 +279,8 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   if (!anyHeld) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
 
-  if (!WriteCommit(*films, items, *commit, updated)) return kFileError;
+  if (WriteCommit(*films, items, *commit->file, commit->slot, updated) != CommitWrite::Written)
+    return kFileError;
   config.takingsToday += request.takings;
   shop.config = config;
 

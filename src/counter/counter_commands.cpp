@@ -7,6 +7,20 @@ namespace kv::counter {
 void RegisterCounterCommands(commands::CommandTable& t) {
   t.Register(cmd::kTaxConfiguration, TaxSettings);
   t.Register(cmd::kCustomReceipt, CustomReceiptSettings);
+  RegisterRentalCommands(t);
+}
+
+void RegisterRentalCommands(commands::CommandTable& t, const RentalHooks& hooks) {
+  auto rental = [hooks](RateType rate) {
+    return [hooks, rate](store::Shop& shop) { Rental(shop, rate, std::nullopt, hooks); };
+  };
+  t.Register(cmd::kRent, rental(RateType::Normal));
+  t.Register(cmd::kOfferRental1, rental(RateType::Offer1));
+  t.Register(cmd::kOfferRental2, rental(RateType::Offer2));
+  t.Register(cmd::kOfferRental3, rental(RateType::Offer3));
+  t.Register(cmd::kOfferRental4, rental(RateType::Offer4));
+  t.Register(cmd::kDayReturnRental, rental(RateType::DayReturn));
+  t.Register(cmd::kRentByTelephone, [hooks](store::Shop& shop) { RentByTelephone(shop, hooks); });
 }
 
 }  // namespace kv::counter

@@ -68,7 +68,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kMembersOweMoney,
                                            kMembersActive,
                                            kMembersNotCategory1,
-                                           kRentByTelephone,
                                            kTransactionData,
                                            kAddOrUpdatePhoto,
                                            kPrintMembersFrom,
@@ -103,14 +102,8 @@ const std::vector<int>& NotBuiltYet() {
                                            kPrintBarcodes,
                                            kExport,
                                            kImport,
-                                           kRent,
                                            kReturn,
-                                           kPrintOverdueItems,
-                                           kOfferRental1,
-                                           kOfferRental2,
-                                           kOfferRental3,
-                                           kOfferRental4,
-                                           kDayReturnRental};
+                                           kPrintOverdueItems};
   return numbers;
 }
 

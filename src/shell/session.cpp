@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/command_numbers.h"
+#include "counter/counter_commands.h"
 #include "reports/status_figures.h"
 #include "shell/command_wiring.h"
 #include "shell/conveniences.h"
@@ -143,6 +144,11 @@ void Session::RegisterSessionCommands() {
     commands_.Register(help, [this](store::Shop&) {
       if (hooks_.openHelp) hooks_.openHelp();
     });
+  counter::RentalHooks rental;
+  rental.openHelp = [this] {
+    if (hooks_.openHelp) hooks_.openHelp();
+  };
+  counter::RegisterRentalCommands(commands_, rental);
   commands_.Register(cmd::kPasswordControl, [this](store::Shop& shop) {
     PasswordControl(shop, hooks_.openHelp);
     if (hooks_.refreshMenus) hooks_.refreshMenus();

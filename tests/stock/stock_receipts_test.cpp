@@ -52,7 +52,9 @@ class SaleReceiptTest : public StockTest {
     const int centre = page.PageSize().width / 2;
     for (int n = 2; n <= 7; ++n) EXPECT_EQ(page.Line(n), shop().heading.lines[n - 2].View());
     for (const auto& text : page.Texts())
-      if (text.text == "KAVENDO VIDEO") EXPECT_EQ(text.x, centre);
+      if (text.text == "KAVENDO VIDEO") {
+        EXPECT_EQ(text.x, centre);
+      }
   }
 };
 
@@ -129,8 +131,12 @@ TEST_F(SaleReceiptTest, PageReceiptWithAndWithoutLetterhead) {
     EXPECT_EQ(page.Line(static_cast<int>(i) + 15), rest[i]) << "line " << i + 15;
   const int width = page.PageSize().width;
   for (const auto& text : page.Texts()) {
-    if (text.text == "Dec 15 2026") EXPECT_EQ(text.align, ui::Align::Right);
-    if (text.text == "Items:" || text.text == "KENT") EXPECT_EQ(text.x, 0);
+    if (text.text == "Dec 15 2026") {
+      EXPECT_EQ(text.align, ui::Align::Right);
+    }
+    if (text.text == "Items:" || text.text == "KENT") {
+      EXPECT_EQ(text.x, 0);
+    }
   }
 
   // A letter-heading bitmap (its name in any case) moves the heading beside it.
