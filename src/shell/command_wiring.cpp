@@ -7,6 +7,7 @@
 #include "members/member_commands.h"
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
+#include "reservations/reservations_commands.h"
 
 namespace kv::shell {
 
@@ -17,6 +18,7 @@ commands::CommandTable ProgramCommands() {
   counter::RegisterCounterCommands(table);
   catalogue::RegisterCatalogueCommands(table);
   members::RegisterMemberCommands(table);
+  reservations::RegisterReservationCommands(table);
   reports::RegisterReportsCommands(table);
   RegisterShellCommands(table);
   return table;
@@ -28,7 +30,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kEmailReport,
                                            kDeleteFilm,
                                            kSellFilm,
-                                           kExtendLoan,
                                            kFilmListFrom,
                                            kFilmListAlphabetically,
                                            kFilmListByCategory,
@@ -80,12 +81,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kCreditCardExpired,
                                            kMemberDetails,
                                            kRentedBySpecificMember,
-                                           kAddReservation,
-                                           kAddReservationToday,
-                                           kListReservations,
-                                           kPrintReservations,
-                                           kAmendReservation,
-                                           kDeleteReservation,
                                            kStockSale,
                                            kNewStockLine,
                                            kAmendStockLine,
@@ -105,10 +100,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kMembershipForm,
                                            kOverdueLetter1,
                                            kOverdueLetter2,
-                                           kSpecialOffers,
-                                           kAllFilmsOnePrice,
-                                           kAnyTwoFilmsOnePrice,
-                                           kAnyThreeFilmsOnePrice,
                                            kReconnectClients,
                                            kTakingsAmendment,
                                            kPrintBarcodes,
