@@ -254,6 +254,26 @@ TEST_F(ReservationsTest, PrintedPagesBreakAndAFullLastPageIsFollowedByEndOutput)
   EXPECT_EQ(t.printing.Page(0, 1).Line(3), "End output.");
 }
 
+TEST(ReservationDays, DaysAheadCrossMonthAndYearEndsWithTheShopsLeapYears) {
+  struct Case {
+    ui::LocalTime today;
+    int days;
+    int day, month, year;
+  };
+  const Case cases[] = {
+      {{2026, 12, 15}, 27, 11, 1, 2027}, {{2028, 2, 27}, 2, 29, 2, 2028},
+      {{2028, 2, 27}, 3, 1, 3, 2028},    {{2027, 2, 27}, 2, 1, 3, 2027},
+      {{2100, 2, 28}, 1, 29, 2, 2100},  // every fourth year, as the shop counts
+      {{2026, 4, 30}, 0, 30, 4, 2026},
+  };
+  for (const Case& c : cases) {
+    const store::CalendarDate d = store::DateAfterDays(c.today, c.days);
+    EXPECT_EQ(d.day, c.day);
+    EXPECT_EQ(d.month, c.month);
+    EXPECT_EQ(d.year, c.year);
+  }
+}
+
 struct NotifyCase {
   const char* reserved;  // as typed when the reservation was added
   int notices;
