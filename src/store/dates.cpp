@@ -30,9 +30,7 @@ long DayNumber(int year, int month, int day) {
 
 }  // namespace
 
-bool IsLeapYear(int year) {
-  return year % 4 == 0;
-}
+bool IsLeapYear(int year) { return year % 4 == 0; }
 
 int DaysInMonth(int month, int year) {
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -41,9 +39,8 @@ int DaysInMonth(int month, int year) {
 }
 
 std::string_view MonthName(int month) {
-  static const char* names[] = {"January",   "February", "March",    "April",
-                                "May",       "June",     "July",     "August",
-                                "September", "October",  "November", "December"};
+  static const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                "July",    "August",   "September", "October", "November", "December"};
   return month >= 1 && month <= 12 ? names[month - 1] : "";
 }
 
