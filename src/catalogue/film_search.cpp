@@ -235,10 +235,10 @@ ItemNumber FindFilm(Shop& shop, const FilmRequest& request, bool display) {
   return FindFilm(shop, RequestFromEntry(*entry), display);
 }
 
-void FindFilmCommand(Shop& shop) {
+ItemNumber FindFilmCommand(Shop& shop) {
   auto entry = shop.ui.Prompt("Find film number / title / fragment", "");
-  if (!entry) return;
-  FindFilm(shop, RequestFromEntry(*entry, store::kMaxRecordNumber), true);
+  if (!entry) return 0;
+  return FindFilm(shop, RequestFromEntry(*entry, store::kMaxRecordNumber), true);
 }
 
 void FindByTitle(Shop& shop) {

@@ -40,8 +40,8 @@ FilmRequest RequestFromEntry(std::string_view entry,
 store::ItemNumber FindFilm(store::Shop& shop, const FilmRequest& request, bool display);
 
 // --- commands ---------------------------------------------------------------------------
-// "&Find" (F2): number, title or fragment.
-void FindFilmCommand(store::Shop& shop);
+// "&Find" (F2): number, title or fragment. Returns the film chosen, or 0.
+store::ItemNumber FindFilmCommand(store::Shop& shop);
 // "Find by title" (Ctrl+N).
 void FindByTitle(store::Shop& shop);
 // "Find that contain": titles holding a fragment anywhere. Returns the film chosen, or 0.

@@ -245,10 +245,10 @@ MemberNumber AskMember(store::Shop& shop, std::string_view caption, std::string_
   return FindMember(shop, ReadMemberEntry(*answer), false);
 }
 
-void FindMemberCommand(store::Shop& shop) {
+MemberNumber FindMemberCommand(store::Shop& shop) {
   auto answer = shop.ui.NamePrompt("Find member", "Number / last name / fragment");
-  if (!answer) return;
-  FindMember(shop, ReadMemberEntry(*answer, true), true);
+  if (!answer) return 0;
+  return FindMember(shop, ReadMemberEntry(*answer, true), true);
 }
 
 // --- telephone --------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
 #include "stock/stock_commands.h"
+#include "reservations/reservations_commands.h"
 
 namespace kv::shell {
 
@@ -19,6 +20,7 @@ commands::CommandTable ProgramCommands() {
   catalogue::RegisterCatalogueCommands(table);
   members::RegisterMemberCommands(table);
   stock::RegisterStockCommands(table);
+  reservations::RegisterReservationCommands(table);
   reports::RegisterReportsCommands(table);
   RegisterShellCommands(table);
   return table;
@@ -30,7 +32,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kEmailReport,
                                            kDeleteFilm,
                                            kSellFilm,
-                                           kExtendLoan,
                                            kFilmListFrom,
                                            kFilmListAlphabetically,
                                            kFilmListByCategory,
@@ -81,12 +82,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kCreditCardExpired,
                                            kMemberDetails,
                                            kRentedBySpecificMember,
-                                           kAddReservation,
-                                           kAddReservationToday,
-                                           kListReservations,
-                                           kPrintReservations,
-                                           kAmendReservation,
-                                           kDeleteReservation,
                                            kListStock,
                                            kPrintStock,
                                            kPurgeCreditCardExpiry,
@@ -94,10 +89,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kMembershipForm,
                                            kOverdueLetter1,
                                            kOverdueLetter2,
-                                           kSpecialOffers,
-                                           kAllFilmsOnePrice,
-                                           kAnyTwoFilmsOnePrice,
-                                           kAnyThreeFilmsOnePrice,
                                            kReconnectClients,
                                            kPrintBarcodes,
                                            kExport,

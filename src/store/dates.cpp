@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace kv::store {
@@ -40,6 +41,40 @@ std::string_view MonthName(int month) {
   static const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
                                 "July",    "August",   "September", "October", "November", "December"};
   return month >= 1 && month <= 12 ? names[month - 1] : "";
+}
+
+std::string_view WeekdayName(int weekday) {
+  static const char* names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
+  return names[(weekday % 7 + 7) % 7];
+}
+
+CalendarDate DateAfterDays(const ui::LocalTime& today, int days) {
+  CalendarDate d{today.year, today.month, today.day};
+  for (int i = 0; i < days; ++i) {
+    if (++d.day <= DaysInMonth(d.month, d.year)) continue;
+    d.day = 1;
+    if (++d.month > 12) {
+      d.month = 1;
+      ++d.year;
+    }
+  }
+  return d;
+}
+
+std::string WeekdayDateText(const CalendarDate& date) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %d/%d/%d",
+                std::string(WeekdayName(ui::WeekdayOf(date.year, date.month, date.day))).c_str(),
+                date.day, date.month, date.year);
+  return text;
+}
+
+std::string DayChoiceText(const CalendarDate& date) {
+  char bare[32];
+  std::snprintf(bare, sizeof bare, "%02d/%02d/%d", date.day, date.month, date.year);
+  if (auto readable = ReadableBareDate(bare)) return *readable;
+  return WeekdayDateText(date);
 }
 
 int DaysSinceStamp(std::string_view stamp, const ui::LocalTime& today) {

@@ -28,5 +28,21 @@ int DaysInMonth(int month, int year);
 long DayNumber(int year, int month, int day);
 // English month name, 1..12.
 std::string_view MonthName(int month);
+// English weekday name, 0 = Sunday .. 6 = Saturday.
+std::string_view WeekdayName(int weekday);
+
+// A calendar day without a time.
+struct CalendarDate {
+  int year = 2000;
+  int month = 1;
+  int day = 1;
+};
+// The day `days` (0 or more) after today, across month and year ends, by the shop's calendar.
+CalendarDate DateAfterDays(const ui::LocalTime& today, int days);
+// "%s %d/%d/%d": weekday name, day, month and year.
+std::string WeekdayDateText(const CalendarDate& date);
+// A day as the lists of the coming four weeks show it: the readable date, or WeekdayDateText
+// when that cannot be made.
+std::string DayChoiceText(const CalendarDate& date);
 
 }  // namespace kv::store
