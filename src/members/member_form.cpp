@@ -23,13 +23,15 @@ struct TextSpec {
   const char* label;
   int limit;
   bool number;  // read as a decimal number
+  ui::Place place = ui::Place::Below;
 };
 
-// The form's entries in the order they are shown.
+// The form's entries in the order they are shown: name, address and telephones in the first
+// column; the other details, the longer entries among them, in the second.
 constexpr TextSpec kEntries[] = {
     {"number", "Number", 19, true},
     {"title", "Title", 5, false},
-    {"firstName", "First name", 7, false},
+    {"firstName", "First name", 7, false, ui::Place::Beside},
     {"lastName", "Last name", 29, false},
     {"road", "Road", 29, false},
     {"town", "Town", 29, false},
@@ -39,24 +41,25 @@ constexpr TextSpec kEntries[] = {
     {"telephone2", "Telephone 2", 19, false},
     {"category", "Category", 19, true},
     {"pin", "Pin", 19, false},
-    {"comment", "Comment", 29, false},
-    {"comment2", "Comment 2", 29, false},
+    {"totalRented", "Total rented", 19, true},
+    {"rentalCredits", "Rental credits", 19, true},
+    {"discount", "Discount", 19, true},
+    {"email", "Email", 39, false, ui::Place::NewColumn},
     {"creditCard", "Credit card", 39, false},
     {"ccExpiry", "CC expiry date", 7, false},
+    {"comment", "Comment", 29, false},
+    {"comment2", "Comment 2", 29, false},
     {"family1", "Family 1", 29, false},
     {"family2", "Family 2", 29, false},
     {"drivingLicence", "Driving licence", 29, false},
     {"social", "Social", 29, false},
-    {"totalRented", "Total rented", 19, true},
-    {"rentalCredits", "Rental credits", 19, true},
-    {"email", "Email", 39, false},
-    {"discount", "Discount", 19, true},
 };
 
 std::string MonthAbbreviation(int month) {
   return std::string(store::MonthName(month).substr(0, 3));
 }
 
+// One of the day, month and year lists of a date, which sit side by side in the date's box.
 ui::Field DateList(std::string id, std::string label, std::string group,
                    std::vector<std::string> choices, int choice) {
   ui::Field f;
@@ -66,6 +69,7 @@ ui::Field DateList(std::string id, std::string label, std::string group,
   f.group = std::move(group);
   f.choices = std::move(choices);
   f.choice = choice;
+  if (f.label == "Month" || f.label == "Year") f.place = ui::Place::Beside;
   return f;
 }
 
@@ -136,6 +140,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
     f.limit = entry.limit;
     f.upperCase = !entry.number;
     f.required = f.id == "number" || f.id == "lastName" || f.id == "category";
+    f.place = entry.place;
     form.Add(std::move(f));
   }
   auto set = [&form](std::string_view id, std::string text) { form[id].text = std::move(text); };
@@ -213,6 +218,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
   note.id = "requiredNote";
   note.kind = ui::FieldKind::Label;
   note.text = "Yellow = required";
+  note.place = ui::Place::BelowColumns;
   form.Add(std::move(note));
 
   form.AddOkCancel();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "members/member_display.h"
@@ -102,18 +103,23 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
   ui::Form form;
   form.id = "FINDMEMBER";
   form.caption = "FIND MEMBER";
+  // Who and where on the left, the account on the right, the items rented last under both.
   const char* fields[][2] = {
       {"number", "Number"},       {"name", "Name"},
       {"road", "Road"},           {"town", "Town"},
       {"state", "State"},         {"postCode", "Zip / Post"},
-      {"telephone", "Telephone"}, {"category", "Category"},
+      {"telephone", "Telephone"}, {"dateOfBirth", "Date of birth"},
+      {"joinDate", "Join date"},  {"category", "Category"},
       {"comment", "Comment"},     {"creditCard", "Credit card"},
-      {"totalRented", "Total rented"}, {"dateOfBirth", "Date of birth"},
-      {"joinDate", "Join date"},  {"lastUsed", "Last used"},
-      {"lastReturned", "Last returned"}, {"lastItems", "Last items rented"},
-      {"balance", "Owed / Credit"}, {"transactionOpen", "Transaction open"},
+      {"totalRented", "Total rented"}, {"lastUsed", "Last used"},
+      {"lastReturned", "Last returned"}, {"balance", "Owed / Credit"},
+      {"transactionOpen", "Transaction open"}, {"lastItems", "Last items rented"},
   };
-  for (const auto& f : fields) form.Add(DisplayField(f[0], f[1]));
+  for (const auto& f : fields) {
+    ui::Field& field = form.Add(DisplayField(f[0], f[1]));
+    if (field.id == "category") field.place = ui::Place::NewColumn;
+    if (field.id == "lastItems") field.place = ui::Place::BelowColumns;
+  }
   form.AddOkCancel();
   form.AddButton("next", "Next");
   FillFindDisplay(form, member);
@@ -330,10 +336,12 @@ std::string StampDate(std::string_view stamp) {
   return stamp.size() > 4 ? std::string(stamp.substr(5, 10)) : std::string();
 }
 
+// A read-only list: the clerk opens it to read every line, but cannot change it.
 ui::Field ChoiceList(std::string id, std::string label, std::string group,
                      std::vector<std::string> lines) {
   ui::Field f = DisplayField(std::move(id), std::move(label), std::move(group));
   f.kind = ui::FieldKind::DropDown;
+  f.width = 30;
   f.choices = std::move(lines);
   f.choice = f.choices.empty() ? -1 : 0;
   return f;
@@ -426,25 +434,39 @@ ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
   ui::Form form;
   form.id = "INVESTIGATE";
   form.caption = "Investigate member";
-  form.Add(DisplayField("member", "Member")).text =
-      Printf("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
+  // The member on the left, the members who look alike on the right, the recent rentals as a
+  // table under both.
+  ui::Field& member = form.Add(DisplayField("member", "Member"));
+  member.text = Printf("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
+  member.width = 32;
   form.Add(DisplayField("road", "")).text = m.road.Str();
   form.Add(DisplayField("lastRented", "Last rented")).text =
       m.lastUsed.View() == "NEW" ? m.lastUsed.Str() : SpacedStamp(m.lastUsed.View());
   form.Add(DisplayField("lastReturned", "Last returned")).text =
       SpacedStamp(m.lastReturned.View());
-  for (int row = 0; row < 4; ++row) {
-    const std::string n = std::to_string(row + 1);
-    form.Add(DisplayField("recent" + n, "Recent rentals", "Recent rentals")).text = inv.recent[row];
-    form.Add(DisplayField("rented" + n, "Rented", "Recent rentals")).text = inv.rented[row];
-    form.Add(DisplayField("returned" + n, "Returned", "Recent rentals")).text = inv.returned[row];
-  }
   form.Add(DisplayField("balance", "Amount owed")).text = Money(m.balance);
-  form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName));
+  form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName)).place =
+      ui::Place::NewColumn;
   form.Add(ChoiceList("sameRoad", "Road", "Identical", inv.sameRoad));
   form.Add(ChoiceList("sameTelephone", "Telephone", "Identical", inv.sameTelephone));
   form.Add(ChoiceList("sameJoinDate", "Join date", "Identical", inv.sameJoinDate));
   form.Add(ChoiceList("previousRentals", "Previous rentals", "", inv.previousRentals));
+  for (int row = 0; row < 4; ++row) {
+    const std::string n = std::to_string(row + 1);
+    ui::Field& recent = form.Add(DisplayField("recent" + n, "Recent rentals"));
+    recent.text = inv.recent[row];
+    recent.column = "Recent rentals";
+    recent.width = 30;
+    if (row == 0) recent.place = ui::Place::BelowColumns;
+    for (auto [id, label, text] : {std::tuple{"rented", "Rented", &inv.rented[row]},
+                                   std::tuple{"returned", "Returned", &inv.returned[row]}}) {
+      ui::Field& date = form.Add(DisplayField(id + n, label));
+      date.text = *text;
+      date.column = label;
+      date.width = 10;
+      date.place = ui::Place::Beside;
+    }
+  }
   form.AddButton("ok", "OK", true);
   return form;
 }
