@@ -152,7 +152,7 @@ int LongestChoice(const std::vector<std::string>& choices) {
 
 // A check box's label broken into lines of at most about `width` characters at blanks, so a long
 // option does not widen its form past the screen.
-QString Wrapped(const std::string& text, int width = 64) {
+QString Wrapped(const std::string& text, int width = 90) {
   QString out;
   int lineLength = 0;
   for (const QString& word : ToQt(text).split(QLatin1Char(' '))) {
@@ -365,9 +365,10 @@ void FormDialog::AddLines(const PlanPart& part, QGridLayout* grid, QWidget* pare
       if (beside)
         grid->addLayout(beside, row, 1);
       else
-        grid->addWidget(lead.holder, row, 1, lead.editor->maximumWidth() < QWIDGETSIZE_MAX
-                                                  ? Qt::AlignLeft | Qt::AlignVCenter
-                                                  : Qt::Alignment());
+        grid->addWidget(lead.holder, row, 1,
+                        lead.editor->maximumWidth() < QWIDGETSIZE_MAX
+                            ? Qt::AlignLeft | Qt::AlignVCenter
+                            : Qt::Alignment());
     } else if (beside) {
       grid->addLayout(beside, row, 0, 1, 2);
     } else {
@@ -406,8 +407,8 @@ void FormDialog::AddTable(const PlanPart& part, QGridLayout* grid, QWidget* pare
 }
 
 QWidget* FormDialog::MakeSection(const PlanSection& section, QWidget* parent) {
-  QWidget* box = section.group.empty() ? new QWidget(parent)
-                                       : new QGroupBox(ToQt(section.group), parent);
+  QWidget* box =
+      section.group.empty() ? new QWidget(parent) : new QGroupBox(ToQt(section.group), parent);
   auto* inner = new QVBoxLayout(box);
   if (section.group.empty()) inner->setContentsMargins(0, 0, 0, 0);
   for (const PlanPart& part : section.parts) {
@@ -546,9 +547,8 @@ void FormDialog::Build() {
 
   // Digit keys (with "C" and "CE") form a keypad beside the fields; the others a row below.
   static const std::map<std::string, std::pair<int, int>> keypad = {
-      {"7", {0, 0}}, {"8", {0, 1}}, {"9", {0, 2}}, {"4", {1, 0}}, {"5", {1, 1}},
-      {"6", {1, 2}}, {"1", {2, 0}}, {"2", {2, 1}}, {"3", {2, 2}}, {"C", {3, 0}},
-      {"0", {3, 1}}, {"CE", {3, 2}}};
+      {"7", {0, 0}}, {"8", {0, 1}}, {"9", {0, 2}}, {"4", {1, 0}}, {"5", {1, 1}}, {"6", {1, 2}},
+      {"1", {2, 0}}, {"2", {2, 1}}, {"3", {2, 2}}, {"C", {3, 0}}, {"0", {3, 1}}, {"CE", {3, 2}}};
   int keys = 0;
   for (const auto& b : form_.buttons) keys += keypad.count(b.text) ? 1 : 0;
   QGridLayout* pad = nullptr;
@@ -624,6 +624,8 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
         // The form's text is shown as it is; only typing turns to capitals.
         if (v.capitals) v.capitals->Accept(text);
         e->setText(text);
+        // A display that cannot show all of its text shows its start.
+        if (f.readOnly) e->setCursorPosition(0);
       }
       e->setReadOnly(f.readOnly);
       e->setMaxLength(f.limit > 0 ? f.limit : 32767);
@@ -707,8 +709,7 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
       t->setRowCount(rows);
       for (int r = 0; r < rows; ++r)
         for (int c = 0; c < kGridColumns; ++c) {
-          const QString cell =
-              r < static_cast<int>(f.grid.size()) ? ToQt(f.grid[r][c]) : QString();
+          const QString cell = r < static_cast<int>(f.grid.size()) ? ToQt(f.grid[r][c]) : QString();
           QTableWidgetItem* item = t->item(r, c);
           if (!item)
             t->setItem(r, c, new QTableWidgetItem(cell));

@@ -50,11 +50,11 @@ class FormDialog : public QDialog {
     ui::FieldKind kind;
     QWidget* editor = nullptr;
     QWidget* holder = nullptr;  // what the layout holds: the editor, or a box around it
-    QLabel* label = nullptr;  // the label beside or above the editor
+    QLabel* label = nullptr;    // the label beside or above the editor
     QButtonGroup* radios = nullptr;
     UpperCaseValidator* capitals = nullptr;  // an entry's capitals as typed
-    std::vector<std::string> choices;  // as last put into the widget
-    std::string shown;                 // picture as last loaded
+    std::vector<std::string> choices;        // as last put into the widget
+    std::string shown;                       // picture as last loaded
   };
 
   void Build();

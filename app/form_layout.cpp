@@ -24,7 +24,8 @@ bool BandEmpty(const PlanBand& band) {
 int LineHeight(const ui::Form& form, const std::vector<PlanCell>& line, const PlanMetrics& m) {
   int height = 0;
   for (const PlanCell& cell : line)
-    height = std::max(height, EstimatedHeight(form.fields[static_cast<std::size_t>(cell.field)], m));
+    height =
+        std::max(height, EstimatedHeight(form.fields[static_cast<std::size_t>(cell.field)], m));
   return height;
 }
 
@@ -50,7 +51,8 @@ int SectionHeight(const ui::Form& form, const PlanSection& section, const PlanMe
 
 int BandHeight(const ui::Form& form, const PlanBand& band, const PlanMetrics& m) {
   int height = 0;
-  for (const auto& column : band.columns) height = std::max(height, EstimatedHeight(form, column, m));
+  for (const auto& column : band.columns)
+    height = std::max(height, EstimatedHeight(form, column, m));
   return height;
 }
 

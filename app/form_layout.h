@@ -20,7 +20,7 @@ struct PlanCell {
 // A run of lines in one section: form lines (label, editor, fields beside) or table rows.
 struct PlanPart {
   bool table = false;
-  std::vector<std::string> headings;          // a table's column headings
+  std::vector<std::string> headings;         // a table's column headings
   std::vector<std::vector<PlanCell>> lines;  // a line, or a table row
 };
 

@@ -22,8 +22,8 @@ QValidator::State UpperCaseValidator::validate(QString& input, int&) const {
   while (tail < shorter - head &&
          input[input.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail])
     ++tail;
-  input = input.left(head) + input.mid(head, input.size() - head - tail).toUpper() +
-          input.right(tail);
+  input =
+      input.left(head) + input.mid(head, input.size() - head - tail).toUpper() + input.right(tail);
   accepted_ = input;
   return Acceptable;
 }
@@ -74,8 +74,8 @@ QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& cap
 
 }  // namespace
 
-PromptDialog::PromptDialog(const QString& question, const QString& proposed,
-                           ui::PromptKind kind, QWidget* parent)
+PromptDialog::PromptDialog(const QString& question, const QString& proposed, ui::PromptKind kind,
+                           QWidget* parent)
     : QDialog(parent) {
   setObjectName("Prompt");
   setWindowTitle(question);
@@ -123,8 +123,10 @@ SelectDialog::SelectDialog(const QString& caption, const std::vector<std::string
   label->setBuddy(list_);
   list_->setAccessibleName("Please select:");
   for (const auto& line : lines) list_->addItem(ToQt(line));
-  if (selected >= 0 && selected < list_->count()) list_->setCurrentRow(selected);
-  else if (list_->count() > 0) list_->setCurrentRow(0);
+  if (selected >= 0 && selected < list_->count())
+    list_->setCurrentRow(selected);
+  else if (list_->count() > 0)
+    list_->setCurrentRow(0);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   layout->addWidget(label);
   layout->addWidget(list_);
@@ -132,6 +134,8 @@ SelectDialog::SelectDialog(const QString& caption, const std::vector<std::string
   setMinimumSize(360, 300);
 }
 
-int SelectDialog::Value() const { return list_->currentRow(); }
+int SelectDialog::Value() const {
+  return list_->currentRow();
+}
 
 }  // namespace kv::app

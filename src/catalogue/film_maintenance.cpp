@@ -276,39 +276,42 @@ ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
     ui::Field& f = form.Add({.id = e.id, .label = e.label, .limit = e.limit});
     f.required = e.required;
     // Amounts and counts are read as numbers; "None" rentals is shown as written.
-    const bool figure = id == "number" || id == "band" || id == "cost" || id == "rentals" ||
-                        id == "revenue";
+    const bool figure =
+        id == "number" || id == "band" || id == "cost" || id == "rentals" || id == "revenue";
     f.upperCase = !figure;
     if (id == "number" || id == "band") f.kind = ui::FieldKind::Number;
     if (id == "actor1") f.place = ui::Place::NewColumn;
-    if (id == "band") {
-      form.Add({.id = "purchasedDay", .label = "Date purchased", .kind = ui::FieldKind::Day});
-      form.Add({.id = "purchasedMonth",
-                .label = "Month",
-                .kind = ui::FieldKind::Month,
-                .place = ui::Place::Beside});
-      form.Add({.id = "purchasedYear",
-                .label = "Year",
-                .kind = ui::FieldKind::Year,
-                .choices = YearChoices(year, false),
-                .place = ui::Place::Beside});
-    }
   }
+  // The two dates as a table: a row each under "Day", "Month" and "Year".
   std::vector<std::string> days{"0"}, months{"0"};
   for (int d = 1; d <= 31; ++d) days.push_back(std::to_string(d));
   for (const char* m : kMonths) months.emplace_back(m);
+  const auto cell = [](ui::Field f, const char* column) {
+    f.column = column;
+    f.place = ui::Place::Beside;
+    return f;
+  };
+  form.Add(ui::RowHeading("purchasedRow", "Date purchased"));
   form.Add(
-      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days});
-  form.Add({.id = "lastMonth",
-            .label = "Month",
-            .kind = ui::FieldKind::DropDown,
-            .choices = months,
-            .place = ui::Place::Beside});
-  form.Add({.id = "lastYear",
-            .label = "Year",
-            .kind = ui::FieldKind::DropDown,
-            .choices = YearChoices(year, true),
-            .place = ui::Place::Beside});
+      cell({.id = "purchasedDay", .label = "Date purchased", .kind = ui::FieldKind::Day}, "Day"));
+  form.Add(cell({.id = "purchasedMonth", .label = "Month", .kind = ui::FieldKind::Month}, "Month"));
+  form.Add(cell({.id = "purchasedYear",
+                 .label = "Year",
+                 .kind = ui::FieldKind::Year,
+                 .choices = YearChoices(year, false)},
+                "Year"));
+  form.Add(ui::RowHeading("lastRow", "Last rental"));
+  form.Add(cell(
+      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days},
+      "Day"));
+  form.Add(cell(
+      {.id = "lastMonth", .label = "Month", .kind = ui::FieldKind::DropDown, .choices = months},
+      "Month"));
+  form.Add(cell({.id = "lastYear",
+                 .label = "Year",
+                 .kind = ui::FieldKind::DropDown,
+                 .choices = YearChoices(year, true)},
+                "Year"));
   form.Add({.id = "requiredNote",
             .label = "Yellow = required",
             .kind = ui::FieldKind::Label,

@@ -41,10 +41,16 @@ MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) 
     }
   }
   switch (read) {
-    case Read::Absent: return 0;
-    case Read::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); return 0;
-    case Read::Failed: shop.ui.Message("Not able to read member.dat", kProblem); return 0;
-    case Read::Found: break;
+    case Read::Absent:
+      return 0;
+    case Read::NotPresent:
+      shop.ui.Message(kMemberNotPresent, kFatal);
+      return 0;
+    case Read::Failed:
+      shop.ui.Message("Not able to read member.dat", kProblem);
+      return 0;
+    case Read::Found:
+      break;
   }
   shop.currentMember = record;
   if (display) ShowMember(shop);
@@ -105,15 +111,24 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
   form.caption = "FIND MEMBER";
   // Who and where on the left, the account on the right, the items rented last under both.
   const char* fields[][2] = {
-      {"number", "Number"},       {"name", "Name"},
-      {"road", "Road"},           {"town", "Town"},
-      {"state", "State"},         {"postCode", "Zip / Post"},
-      {"telephone", "Telephone"}, {"dateOfBirth", "Date of birth"},
-      {"joinDate", "Join date"},  {"category", "Category"},
-      {"comment", "Comment"},     {"creditCard", "Credit card"},
-      {"totalRented", "Total rented"}, {"lastUsed", "Last used"},
-      {"lastReturned", "Last returned"}, {"balance", "Owed / Credit"},
-      {"transactionOpen", "Transaction open"}, {"lastItems", "Last items rented"},
+      {"number", "Number"},
+      {"name", "Name"},
+      {"road", "Road"},
+      {"town", "Town"},
+      {"state", "State"},
+      {"postCode", "Zip / Post"},
+      {"telephone", "Telephone"},
+      {"dateOfBirth", "Date of birth"},
+      {"joinDate", "Join date"},
+      {"category", "Category"},
+      {"comment", "Comment"},
+      {"creditCard", "Credit card"},
+      {"totalRented", "Total rented"},
+      {"lastUsed", "Last used"},
+      {"lastReturned", "Last returned"},
+      {"balance", "Owed / Credit"},
+      {"transactionOpen", "Transaction open"},
+      {"lastItems", "Last items rented"},
   };
   for (const auto& f : fields) {
     ui::Field& field = form.Add(DisplayField(f[0], f[1]));
@@ -129,10 +144,17 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
 // Reports a scan that did not find a match; `next` tells the messages of "Next" apart.
 void ReportScan(store::Shop& shop, Scan scan, bool next) {
   switch (scan) {
-    case Scan::End: shop.ui.Message(kNoMatch, kFinished); break;
-    case Scan::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); break;
-    case Scan::ReadFailed: shop.ui.Message(next ? "Member.dat" : "member.dat", kProblem); break;
-    case Scan::Found: break;
+    case Scan::End:
+      shop.ui.Message(kNoMatch, kFinished);
+      break;
+    case Scan::NotPresent:
+      shop.ui.Message(kMemberNotPresent, kFatal);
+      break;
+    case Scan::ReadFailed:
+      shop.ui.Message(next ? "Member.dat" : "member.dat", kProblem);
+      break;
+    case Scan::Found:
+      break;
   }
 }
 
@@ -215,8 +237,8 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
   }
   auto chosen = shop.ui.Select("Please select", lines, 0);
   if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= lines.size()) return 0;
-  return FindByNumber(shop, std::strtoll(lines[static_cast<std::size_t>(*chosen)].c_str(), nullptr, 10),
-                      display);
+  return FindByNumber(
+      shop, std::strtoll(lines[static_cast<std::size_t>(*chosen)].c_str(), nullptr, 10), display);
 }
 
 MemberNumber FindByName(store::Shop& shop, NameRequest request, bool display) {
@@ -259,7 +281,9 @@ void FindMemberCommand(store::Shop& shop) {
 
 // --- telephone --------------------------------------------------------------------------
 
-void FindByTelephone(store::Shop& shop) { FindByTelephone(shop, true); }
+void FindByTelephone(store::Shop& shop) {
+  FindByTelephone(shop, true);
+}
 
 MemberNumber FindByTelephone(store::Shop& shop, bool display) {
   auto entry = shop.ui.Prompt("Enter telephone number", "");
@@ -309,10 +333,10 @@ MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool dis
     const std::string_view tel = match.telephone1.View().find(entry) != std::string_view::npos
                                      ? match.telephone1.View()
                                      : match.telephone2.View();
-    const ui::Answer answer = shop.ui.Ask(
-        Printf("%lld, %s: %s", AsLongLong(match.number), match.lastName.Str().c_str(),
-               std::string(tel).c_str()),
-        "Search: No to continue", ui::Buttons::YesNoCancel);
+    const ui::Answer answer =
+        shop.ui.Ask(Printf("%lld, %s: %s", AsLongLong(match.number), match.lastName.Str().c_str(),
+                           std::string(tel).c_str()),
+                    "Search: No to continue", ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::No) continue;
     shop.currentMember = match;
     if (answer != ui::Answer::Yes) return 0;
@@ -442,8 +466,7 @@ ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
   form.Add(DisplayField("road", "")).text = m.road.Str();
   form.Add(DisplayField("lastRented", "Last rented")).text =
       m.lastUsed.View() == "NEW" ? m.lastUsed.Str() : SpacedStamp(m.lastUsed.View());
-  form.Add(DisplayField("lastReturned", "Last returned")).text =
-      SpacedStamp(m.lastReturned.View());
+  form.Add(DisplayField("lastReturned", "Last returned")).text = SpacedStamp(m.lastReturned.View());
   form.Add(DisplayField("balance", "Amount owed")).text = Money(m.balance);
   form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName)).place =
       ui::Place::NewColumn;

@@ -59,16 +59,15 @@ ui::Form ConfigurationForm(const ConfigRecord& c) {
       band.place = first ? ui::Place::Below : ui::Place::Beside;
       if (first && row == 1) band.place = ui::Place::NewColumn;
       form.Add(std::move(band));
-      ui::Field& rental = form.Add(EntryField(Id("rental", b), Id("Rental ", b),
-                                              NumberText(c.BandPrice(b)), kShortEntry,
-                                              ui::FieldKind::Number, "Charge bands"));
+      ui::Field& rental =
+          form.Add(EntryField(Id("rental", b), Id("Rental ", b), NumberText(c.BandPrice(b)),
+                              kShortEntry, ui::FieldKind::Number, "Charge bands"));
       rental.column = "Rental";
       rental.place = ui::Place::Beside;
-      ui::Field overdue = b == kDayReturnRow
-                              ? NoteField(Id("overdue", b), "Day return")
-                              : EntryField(Id("overdue", b), Id("Overdue ", b),
-                                           NumberText(c.BandOverdue(b)), kShortEntry,
-                                           ui::FieldKind::Number);
+      ui::Field overdue = b == kDayReturnRow ? NoteField(Id("overdue", b), "Day return")
+                                             : EntryField(Id("overdue", b), Id("Overdue ", b),
+                                                          NumberText(c.BandOverdue(b)), kShortEntry,
+                                                          ui::FieldKind::Number);
       overdue.group = "Charge bands";
       overdue.column = "Overdue";
       overdue.place = ui::Place::Beside;
@@ -133,9 +132,9 @@ ui::Form ChargeBandDaysForm(const ConfigRecord& c) {
   // Bands 1-8 in one column, 10-18 in the next.
   for (int b = 1; b <= kBands; ++b) {
     if (b == kDayReturnRow) continue;
-    ui::Field& days = form.Add(EntryField(Id("band", b), Id("Band ", b),
-                                          NumberText(c.BandDays(b) + 1), kShortEntry,
-                                          ui::FieldKind::Number));
+    ui::Field& days =
+        form.Add(EntryField(Id("band", b), Id("Band ", b), NumberText(c.BandDays(b) + 1),
+                            kShortEntry, ui::FieldKind::Number));
     if (b == kDayReturnRow + 1) days.place = ui::Place::NewColumn;
   }
   form.Add(NoteField("note1",

@@ -13,23 +13,23 @@ namespace kv::ui {
 class Canvas;
 
 enum class FieldKind {
-  Text,        // one-line entry
-  Number,      // one-line entry of digits (and sign / point)
-  Check,       // check box: `checked`
-  Radio,       // radio group: `choices`, `choice`
-  DropDown,    // drop-down list: `choices`, `choice`
-  ListBox,     // list box: `choices`, `choice`
-  MultiLine,   // multi-line text
-  Day,         // day list 1..31: `choice` is the day
-  Month,       // month list "Jan".."Dec": `choice` is the month, 1..12
-  Year,        // year list: `choices` hold the years, `choice` the position
-  Slider,      // slider: `choice` between `minimum` and `maximum`; `choices`, when given, are the
-               // captions of its two ends ("Large", "Tiny")
-  Picture,     // a picture from the file named in `text`, or the program's own (kLogoPicture)
-  Calendar,    // month calendar: `text` holds "DD/MM/YYYY"
-  ListGrid,    // the 13 x 4 list grid: `grid`
-  Drawing,     // an area painted through `paint`
-  Label,       // static text
+  Text,       // one-line entry
+  Number,     // one-line entry of digits (and sign / point)
+  Check,      // check box: `checked`
+  Radio,      // radio group: `choices`, `choice`
+  DropDown,   // drop-down list: `choices`, `choice`
+  ListBox,    // list box: `choices`, `choice`
+  MultiLine,  // multi-line text
+  Day,        // day list 1..31: `choice` is the day
+  Month,      // month list "Jan".."Dec": `choice` is the month, 1..12
+  Year,       // year list: `choices` hold the years, `choice` the position
+  Slider,     // slider: `choice` between `minimum` and `maximum`; `choices`, when given, are the
+              // captions of its two ends ("Large", "Tiny")
+  Picture,    // a picture from the file named in `text`, or the program's own (kLogoPicture)
+  Calendar,   // month calendar: `text` holds "DD/MM/YYYY"
+  ListGrid,   // the 13 x 4 list grid: `grid`
+  Drawing,    // an area painted through `paint`
+  Label,      // static text
 };
 
 // `text` of a Picture field that shows the program's own picture (its name and logo).
@@ -84,9 +84,9 @@ struct Field {
   int minimum = 0;
   int maximum = 0;
   bool readOnly = false;
-  bool required = false;   // shown yellow
-  bool upperCase = false;  // letters turned to capitals as they are typed
-  bool masked = false;     // typed characters are hidden (passwords)
+  bool required = false;    // shown yellow
+  bool upperCase = false;   // letters turned to capitals as they are typed
+  bool masked = false;      // typed characters are hidden (passwords)
   bool digitsOnly = false;  // keys other than digits are refused as they are typed
   bool enabled = true;
   bool visible = true;
@@ -134,6 +134,10 @@ struct Form {
   // Changes a text field as typing does (upper-casing and the limit), then runs onEdit.
   void Type(std::string_view fieldId, std::string_view value);
 };
+
+// The heading of a table row: a Label field in a heading column (blank heading) that starts
+// the row.
+Field RowHeading(std::string id, std::string text, std::string group = {});
 
 // Applies a field's typing rules (capitals, limit) to a text.
 std::string ApplyTypingRules(const Field& field, std::string_view value);

@@ -84,7 +84,8 @@ class EveryForm : public ::testing::Test {
       QApplication::processEvents();
       CheckFits(dialog, name);
       if (const QByteArray dir = qgetenv("KV_FORM_SHOTS"); !dir.isEmpty())
-        dialog.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromStdString(name) + ".png"));
+        dialog.grab().save(
+            QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromStdString(name) + ".png"));
       return CloseButton(form);
     });
   }
@@ -119,8 +120,8 @@ class EveryForm : public ::testing::Test {
       const int frame = e->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
       EXPECT_GE(e->width() - frame, fm.horizontalAdvance(QString(chars, QLatin1Char('X'))))
           << name << ": entry " << e->objectName().toStdString() << " ("
-          << e->accessibleName().toStdString() << ") is " << e->width() << " wide for "
-          << chars << " characters";
+          << e->accessibleName().toStdString() << ") is " << e->width() << " wide for " << chars
+          << " characters";
     }
   }
 
@@ -154,18 +155,19 @@ TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
       {"TAX CONTROL", {}, "TAX CONTROL", [&] { counter::TaxSettings(shop); }},
       {"Custom receipt", {}, "Custom receipt", [&] { counter::CustomReceiptSettings(shop); }},
       {"Receipt printer", {}, "Receipt printer", [&] { printing::ReceiptPrinterSettings(shop); }},
-      {"Printer font size", {}, "Printer font size",
-       [&] { printing::ListFontSizeSettings(shop); }},
+      {"Printer font size", {}, "Printer font size", [&] { printing::ListFontSizeSettings(shop); }},
       {"Till configuration", {}, "Till configuration", [&] { printing::TillConfiguration(shop); }},
       {"Kavendo log", {}, "LogDisplay", [&] { reports::DisplayLog(shop); }},
-      {"List", {}, "LIST",
+      {"List",
+       {},
+       "LIST",
        [&] {
          FullPage kind;
          lists::RunList(shop, kind, "Films alphabetically");
        }},
       {"NEW MEMBER", {}, "MEMBERFORM", [&] { members::AddMember(shop); }},
-      {"Amend member", [&] { ui.ExpectNamePrompt("Amend member").Reply("7000", ""); },
-       "MEMBERFORM", [&] { members::AmendMember(shop); }},
+      {"Amend member", [&] { ui.ExpectNamePrompt("Amend member").Reply("7000", ""); }, "MEMBERFORM",
+       [&] { members::AmendMember(shop); }},
       {"MEMBER",
        {},
        "MEMBER",

@@ -107,7 +107,8 @@ TEST(FormDialog, RendersEveryKindWithItsLabelGroupAndValue) {
   EXPECT_EQ(group->title(), "Film");
   // The label is the field's buddy, as screen readers find it.
   bool buddied = false;
-  for (auto* label : d.findChildren<QLabel*>()) buddied |= label->buddy() == title && label->text() == "Title";
+  for (auto* label : d.findChildren<QLabel*>())
+    buddied |= label->buddy() == title && label->text() == "Title";
   EXPECT_TRUE(buddied);
 
   EXPECT_EQ(Editor<QLineEdit>(d, "copies")->text(), "1");
@@ -231,7 +232,8 @@ TEST(FormDialog, ReadOnlyListsOpenAndScrollButKeepWhatTheFormHolds) {
   ui::Form form;
   std::vector<std::string> smiths;
   for (int n = 1; n <= 9; ++n)
-    smiths.push_back(std::to_string(n) + ", SMITH: " + std::to_string(n) + " LONG ROAD OF THE TOWN");
+    smiths.push_back(std::to_string(n) + ", SMITH: " + std::to_string(n) +
+                     " LONG ROAD OF THE TOWN");
   auto& same = form.Add(F("same", "Last name", FieldKind::DropDown));
   same.readOnly = true;
   same.choices = smiths;

@@ -133,8 +133,8 @@ TEST(QtUi, PanelLinesFromOtherThreadsArriveOnTheInterfaceThreadInOrder) {
   worker.join();
   QTest::qWait(1);
   QCoreApplication::processEvents();
-  EXPECT_EQ(got, (std::vector<std::string>{"early", "mail 0", "mail 1", "mail 2", "mail 3",
-                                            "mail 4"}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"early", "mail 0", "mail 1", "mail 2", "mail 3", "mail 4"}));
   for (bool b : onMain) EXPECT_TRUE(b);
 }
 
