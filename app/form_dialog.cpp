@@ -620,15 +620,18 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
     case FieldKind::Text:
     case FieldKind::Number: {
       auto* e = static_cast<QLineEdit*>(w);
-      if (e->text() != text) {
+      const bool changed = e->text() != text;
+      if (changed) {
         // The form's text is shown as it is; only typing turns to capitals.
         if (v.capitals) v.capitals->Accept(text);
         e->setText(text);
-        // A display that cannot show all of its text shows its start.
-        if (f.readOnly) e->setCursorPosition(0);
       }
       e->setReadOnly(f.readOnly);
-      e->setMaxLength(f.limit > 0 ? f.limit : 32767);
+      // Setting the limit puts the text again, with the cursor at its end: only when it changes.
+      if (const int limit = f.limit > 0 ? f.limit : 32767; e->maxLength() != limit)
+        e->setMaxLength(limit);
+      // A display that cannot show all of its text shows its start.
+      if (changed && f.readOnly) e->setCursorPosition(0);
       break;
     }
     case FieldKind::MultiLine: {
