@@ -88,14 +88,19 @@ ui::Form FilmDisplayForm(FilmLayout layout) {
   ui::Form form;
   form.id = find ? "FindFilmDisplay" : "FilmDisplay";
   form.caption = find ? "FIND FILM" : "FILM";
+  // The item on the left; its purchase, takings and loans on the right.
   for (const auto& f : kFilmFields) {
     const char* label = find ? f.findLabel : f.label;
-    if (label) form.Add({.id = f.id, .label = label, .readOnly = true});
+    if (!label) continue;
+    ui::Field& field = form.Add({.id = f.id, .label = label, .readOnly = true});
+    if (std::string_view(f.id) == "purchased") field.place = ui::Place::NewColumn;
   }
   for (int i = 0; i < 3; ++i)
     form.Add({.id = "renter" + std::to_string(i + 1),
               .label = i == 0 ? "Last rented by:" : "",
-              .readOnly = true});
+              .readOnly = true,
+              .place = i == 0 ? ui::Place::Below : ui::Place::Beside,
+              .width = 7});
   if (!find) {
     form.Add({.id = "last7", .label = "Last 7 days", .readOnly = true, .group = "Rentals"});
     form.Add({.id = "last30", .label = "Last 30 days", .readOnly = true, .group = "Rentals"});

@@ -96,7 +96,7 @@ std::string DateText(int day, int month, int year) {
 
 // --- the form ----------------------------------------------------------------------------
 
-// The text entries of the item form, in the order shown, and where each is kept.
+// The text entries of the item form, in the order shown (the purchase date follows the band).
 struct TextEntry {
   const char* id;
   const char* label;
@@ -110,11 +110,11 @@ const TextEntry kTextEntries[] = {
     {"category", "Category", 3, false},
     {"rating", "Rating / Cert", 2, false},
     {"supplier", "Supplier", 3, false},
+    {"format", "Format", 5, false},
+    {"band", "Charge band", 9, true},
     {"actor1", "Actor 1", 19, false},
     {"actor2", "Actor 2", 19, false},
     {"director", "Director", 19, false},
-    {"format", "Format", 5, false},
-    {"band", "Charge band", 9, true},
     {"cost", "Cost", 19, false},
     {"rentals", "Number of rentals", 19, false},
     {"revenue", "Total revenue", 19, false},
@@ -270,33 +270,52 @@ ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
   form.caption = mode == ItemFormMode::Amend ? std::string(kAmendCaption)
                  : kind == ItemKind::Game    ? "New game"
                                              : "NEW ITEM";
+  // The item itself on the left; the people, the purchase and the rental record on the right.
   for (const auto& e : kTextEntries) {
+    const std::string_view id = e.id;
     ui::Field& f = form.Add({.id = e.id, .label = e.label, .limit = e.limit});
     f.required = e.required;
-    f.upperCase = true;
-    if (std::string_view(e.id) == "number" || std::string_view(e.id) == "band")
-      f.kind = ui::FieldKind::Number;
-    if (std::string_view(e.id) == "band") {
-      // The purchase date sits between the band and the cost.
-      form.Add({.id = "purchasedDay", .label = "Date purchased", .kind = ui::FieldKind::Day});
-      form.Add({.id = "purchasedMonth", .label = "", .kind = ui::FieldKind::Month});
-      form.Add({.id = "purchasedYear",
-                .label = "",
-                .kind = ui::FieldKind::Year,
-                .choices = YearChoices(year, false)});
-    }
+    // Amounts and counts are read as numbers; "None" rentals is shown as written.
+    const bool figure =
+        id == "number" || id == "band" || id == "cost" || id == "rentals" || id == "revenue";
+    f.upperCase = !figure;
+    if (id == "number" || id == "band") f.kind = ui::FieldKind::Number;
+    if (id == "actor1") f.place = ui::Place::NewColumn;
   }
+  // The two dates as a table: a row each under "Day", "Month" and "Year".
   std::vector<std::string> days{"0"}, months{"0"};
   for (int d = 1; d <= 31; ++d) days.push_back(std::to_string(d));
   for (const char* m : kMonths) months.emplace_back(m);
+  const auto cell = [](ui::Field f, const char* column) {
+    f.column = column;
+    f.place = ui::Place::Beside;
+    return f;
+  };
+  form.Add(ui::RowHeading("purchasedRow", "Date purchased"));
   form.Add(
-      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days});
-  form.Add({.id = "lastMonth", .label = "", .kind = ui::FieldKind::DropDown, .choices = months});
-  form.Add({.id = "lastYear",
-            .label = "",
-            .kind = ui::FieldKind::DropDown,
-            .choices = YearChoices(year, true)});
-  form.Add({.id = "requiredNote", .label = "Yellow = required", .kind = ui::FieldKind::Label});
+      cell({.id = "purchasedDay", .label = "Date purchased", .kind = ui::FieldKind::Day}, "Day"));
+  form.Add(cell({.id = "purchasedMonth", .label = "Month", .kind = ui::FieldKind::Month}, "Month"));
+  form.Add(cell({.id = "purchasedYear",
+                 .label = "Year",
+                 .kind = ui::FieldKind::Year,
+                 .choices = YearChoices(year, false)},
+                "Year"));
+  form.Add(ui::RowHeading("lastRow", "Last rental"));
+  form.Add(cell(
+      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days},
+      "Day"));
+  form.Add(cell(
+      {.id = "lastMonth", .label = "Month", .kind = ui::FieldKind::DropDown, .choices = months},
+      "Month"));
+  form.Add(cell({.id = "lastYear",
+                 .label = "Year",
+                 .kind = ui::FieldKind::DropDown,
+                 .choices = YearChoices(year, true)},
+                "Year"));
+  form.Add({.id = "requiredNote",
+            .label = "Yellow = required",
+            .kind = ui::FieldKind::Label,
+            .place = ui::Place::BelowColumns});
   form.AddOkCancel();
   if (mode == ItemFormMode::New) {
     form.AddButton("multiple", "&Multiple");

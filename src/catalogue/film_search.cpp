@@ -312,7 +312,8 @@ void MulticopyAnalysis(Shop& shop) {
   form.Add({.id = "title",
             .label = "Title",
             .text = Format("%s (%d copies)", title.c_str(), copies),
-            .readOnly = true});
+            .readOnly = true,
+            .width = ui::kWidestEntry});
   form.Add(
       {.id = "last7", .label = "In the last 7 days", .text = share(total7, 7), .readOnly = true});
   form.Add({.id = "last30",

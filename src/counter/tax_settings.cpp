@@ -28,10 +28,12 @@ ui::Form TaxForm(const store::ConfigRecord& c) {
   ui::Form form{.id = "TAX CONTROL", .caption = "TAX CONTROL"};
   form.Add(CheckField("tax1Active", "Tax 1", c.Setting(kTax1Active) != 0, "Tax 1"));
   form.Add(EntryField("tax1Rate", "Rate", store::NumberText(c.Setting(kTax1Rate)), kRateChars,
-                      ui::FieldKind::Number, "Tax 1"));
+                      ui::FieldKind::Number, "Tax 1"))
+      .place = ui::Place::Beside;
   form.Add(CheckField("tax2Active", "Tax 2", c.Setting(kTax2Active) != 0, "Tax 2"));
   form.Add(EntryField("tax2Rate", "Rate", store::NumberText(c.Setting(kTax2Rate)), kRateChars,
-                      ui::FieldKind::Number, "Tax 2"));
+                      ui::FieldKind::Number, "Tax 2"))
+      .place = ui::Place::Beside;
   form.Add(store::NoteField("rateNote", "For example, 10% is entered as 1000"));
   form.Add(CheckField("tax2OnTax1", "Tax 2 on total + tax 1", c.Setting(kTax2OnTax1) != 0));
   form.Add(CheckField("noTaxOnOverdue", "No tax on overdue", c.Setting(kNoTaxOnOverdue) != 0));
@@ -77,10 +79,12 @@ void TaxSettings(store::Shop& shop) {
 void CustomReceiptSettings(store::Shop& shop) {
   const store::ConfigRecord snapshot = store::SettingsSnapshot(shop);
   ui::Form form{.id = "Custom receipt", .caption = "Custom receipt"};
+  // Two columns of items, each under its "Line" caption.
   for (std::size_t i = 0; i < kCustomReceiptItems.size(); ++i)
     form.Add(EntryField(LineFieldId(i), std::string(kCustomReceiptItems[i]),
                         store::NumberText(snapshot.customReceipt[i]), kLineChars,
-                        ui::FieldKind::Number, "Line"));
+                        ui::FieldKind::Number, "Line"))
+        .place = i == kCustomReceiptItems.size() / 2 ? ui::Place::NewColumn : ui::Place::Below;
   form.AddOkCancel();
   if (shop.ui.Run(form) != kOkButton) return;
 

@@ -111,7 +111,14 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
   ui::Form form;
   form.id = "MEMBER";
   form.caption = "MEMBER";
-  const char* fields[][2] = {
+  // Three columns: who and where, with the last visits; the account; the photo over the items on
+  // loan. The previous items run under all three.
+  struct Entry {
+    const char* id;
+    const char* label;
+    ui::Place place = ui::Place::Below;
+  };
+  const Entry fields[] = {
       {"number", "Number"},
       {"name", "Name"},
       {"road", "Road"},
@@ -121,36 +128,43 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
       {"telephone1", "Telephone 1"},
       {"telephone2", "Telephone 2"},
       {"email", "Email"},
-      {"rentalCredits", "Rental credits"},
-      {"discount", "Discount"},
-      {"category", "Category"},
-      {"comment", "Comment"},
-      {"comment2", "Comment 2"},
-      {"creditCard", "Credit card"},
-      {"ccExpiry", "Exp"},
-      {"totalRented", "Total rented"},
-      {"pin", "Pin"},
-      {"family1", "Family 1"},
-      {"family2", "Family 2"},
-      {"drivingLicence", "Driving licence"},
-      {"social", "Social"},
       {"dateOfBirth", "Date of birth"},
       {"joinDate", "Join date"},
       {"lastUsed", "Last used"},
       {"lastReturned", "Last returned"},
-      {"previousItems", "Previous items"},
-      {"lastItems", ""},
+      {"category", "Category", ui::Place::NewColumn},
+      {"rentalCredits", "Rental credits"},
+      {"discount", "Discount"},
+      {"totalRented", "Total rented"},
       {"balance", "Owed / Credit"},
+      {"pin", "Pin"},
+      {"comment", "Comment"},
+      {"comment2", "Comment 2"},
+      {"creditCard", "Credit card"},
+      {"ccExpiry", "Exp"},
+      {"family1", "Family 1"},
+      {"family2", "Family 2"},
+      {"drivingLicence", "Driving licence"},
+      {"social", "Social"},
   };
-  for (const auto& f : fields) {
-    ui::Field field = DisplayField(f[0], f[1]);
-    if (field.id == "previousItems" || field.id == "lastItems") field.group = "Previous items";
-    form.Add(std::move(field));
-  }
-  for (int i = 0; i < kOnLoanPlaces; ++i) form.Add(DisplayField(OnLoanId(i), "On loan", "On loan"));
-  ui::Field photo = DisplayField("photo", "Photo");
+  for (const auto& f : fields) form.Add(DisplayField(f.id, f.label)).place = f.place;
+  ui::Field photo = DisplayField("photo", "");
   photo.kind = ui::FieldKind::Picture;
+  photo.place = ui::Place::NewColumn;
   form.Add(std::move(photo));
+  // The ten places on loan as a table of two columns in the box that names them once.
+  for (int i = 0; i < kOnLoanPlaces; ++i) {
+    ui::Field& place = form.Add(DisplayField(OnLoanId(i), "On loan", "On loan"));
+    place.column = " ";
+    place.place = i % 2 == 0 ? ui::Place::Below : ui::Place::Beside;
+    place.width = 8;
+  }
+  // Two rows of up to ten long numbers each.
+  ui::Field previous = DisplayField("previousItems", "", "Previous items");
+  previous.place = ui::Place::BelowColumns;
+  previous.width = ui::kWidestEntry;
+  form.Add(std::move(previous));
+  form.Add(DisplayField("lastItems", "", "Previous items")).width = ui::kWidestEntry;
   form.AddButton("ok", "OK", true);
   form.AddButton("next", "Next");
   FillMemberDisplay(form, shop, member);

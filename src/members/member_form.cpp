@@ -23,33 +23,35 @@ struct TextSpec {
   const char* label;
   int limit;
   bool number;  // read as a decimal number
+  ui::Place place = ui::Place::Below;
 };
 
-// The form's entries in the order they are shown.
+// The form's entries in the order they are shown: the name, address and longer texts in the
+// first column; the short entries, the dates and the fee in the second.
 constexpr TextSpec kEntries[] = {
     {"number", "Number", 19, true},
     {"title", "Title", 5, false},
-    {"firstName", "First name", 7, false},
+    {"firstName", "First name", 7, false, ui::Place::Beside},
     {"lastName", "Last name", 29, false},
     {"road", "Road", 29, false},
     {"town", "Town", 29, false},
     {"state", "State", 19, false},
     {"postCode", "Zip / Post", 9, false},
-    {"telephone1", "Telephone 1", 19, false},
-    {"telephone2", "Telephone 2", 19, false},
-    {"category", "Category", 19, true},
-    {"pin", "Pin", 19, false},
+    {"email", "Email", 39, false},
+    {"creditCard", "Credit card", 39, false},
     {"comment", "Comment", 29, false},
     {"comment2", "Comment 2", 29, false},
-    {"creditCard", "Credit card", 39, false},
-    {"ccExpiry", "CC expiry date", 7, false},
     {"family1", "Family 1", 29, false},
     {"family2", "Family 2", 29, false},
     {"drivingLicence", "Driving licence", 29, false},
     {"social", "Social", 29, false},
+    {"telephone1", "Telephone 1", 19, false, ui::Place::NewColumn},
+    {"telephone2", "Telephone 2", 19, false},
+    {"ccExpiry", "CC expiry date", 7, false},
+    {"category", "Category", 19, true},
+    {"pin", "Pin", 19, false},
     {"totalRented", "Total rented", 19, true},
     {"rentalCredits", "Rental credits", 19, true},
-    {"email", "Email", 39, false},
     {"discount", "Discount", 19, true},
 };
 
@@ -57,13 +59,16 @@ std::string MonthAbbreviation(int month) {
   return std::string(store::MonthName(month).substr(0, 3));
 }
 
-ui::Field DateList(std::string id, std::string label, std::string group,
+// One of the day, month and year lists of a date. The dates form a small table: a row for each
+// date under the headings "Day", "Month" and "Year".
+ui::Field DateList(std::string id, std::string label, std::string column,
                    std::vector<std::string> choices, int choice) {
   ui::Field f;
   f.id = std::move(id);
   f.label = std::move(label);
   f.kind = ui::FieldKind::DropDown;
-  f.group = std::move(group);
+  f.column = std::move(column);
+  f.place = ui::Place::Beside;
   f.choices = std::move(choices);
   f.choice = choice;
   return f;
@@ -105,7 +110,9 @@ std::string FormatDate(int day, int month, int year) {
   return Printf("%02d/%02d/%d", day, month, year);
 }
 
-long long ReadNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+long long ReadNumber(const std::string& text) {
+  return std::strtoll(text.c_str(), nullptr, 10);
+}
 
 // An amount typed; what does not read as a number (including "NAN" and "INF") counts as 0.
 float ReadAmount(const std::string& text) {
@@ -136,6 +143,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
     f.limit = entry.limit;
     f.upperCase = !entry.number;
     f.required = f.id == "number" || f.id == "lastName" || f.id == "category";
+    f.place = entry.place;
     form.Add(std::move(f));
   }
   auto set = [&form](std::string_view id, std::string text) { form[id].text = std::move(text); };
@@ -180,10 +188,11 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
         d.year <= today.year)
       birth = DayMonthYear{d.day, d.month, d.year - kFirstBirthYear + 1};
   }
-  form.Add(DateList("birthDay", "Date of birth", "Date of birth", Numbers(1, 31, true), birth.day));
-  form.Add(DateList("birthMonth", "Month", "Date of birth", Months(true), birth.month));
-  form.Add(DateList("birthYear", "Year", "Date of birth",
-                    Numbers(kFirstBirthYear, today.year, true), birth.year));
+  form.Add(ui::RowHeading("birthRow", "Date of birth"));
+  form.Add(DateList("birthDay", "Date of birth", "Day", Numbers(1, 31, true), birth.day));
+  form.Add(DateList("birthMonth", "Month", "Month", Months(true), birth.month));
+  form.Add(DateList("birthYear", "Year", "Year", Numbers(kFirstBirthYear, today.year, true),
+                    birth.year));
 
   // Join date: no "0"; a list without a selection keeps the stored date.
   DayMonthYear join{-1, -1, -1};
@@ -195,10 +204,11 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
     join.month = d.month >= 1 && d.month <= 12 ? d.month - 1 : -1;
     join.year = d.year >= kFirstJoinYear && d.year <= today.year ? d.year - kFirstJoinYear : -1;
   }
-  form.Add(DateList("joinDay", "Join date", "Join date", Numbers(1, 31, false), join.day));
-  form.Add(DateList("joinMonth", "Month", "Join date", Months(false), join.month));
-  form.Add(DateList("joinYear", "Year", "Join date", Numbers(kFirstJoinYear, today.year, false),
-                    join.year));
+  form.Add(ui::RowHeading("joinRow", "Join date"));
+  form.Add(DateList("joinDay", "Join date", "Day", Numbers(1, 31, false), join.day));
+  form.Add(DateList("joinMonth", "Month", "Month", Months(false), join.month));
+  form.Add(
+      DateList("joinYear", "Year", "Year", Numbers(kFirstJoinYear, today.year, false), join.year));
 
   if (isNew) {
     ui::Field fee;
@@ -213,6 +223,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
   note.id = "requiredNote";
   note.kind = ui::FieldKind::Label;
   note.text = "Yellow = required";
+  note.place = ui::Place::BelowColumns;
   form.Add(std::move(note));
 
   form.AddOkCancel();

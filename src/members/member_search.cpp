@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "members/member_display.h"
@@ -40,10 +41,16 @@ MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) 
     }
   }
   switch (read) {
-    case Read::Absent: return 0;
-    case Read::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); return 0;
-    case Read::Failed: shop.ui.Message("Not able to read member.dat", kProblem); return 0;
-    case Read::Found: break;
+    case Read::Absent:
+      return 0;
+    case Read::NotPresent:
+      shop.ui.Message(kMemberNotPresent, kFatal);
+      return 0;
+    case Read::Failed:
+      shop.ui.Message("Not able to read member.dat", kProblem);
+      return 0;
+    case Read::Found:
+      break;
   }
   shop.currentMember = record;
   if (display) ShowMember(shop);
@@ -102,18 +109,32 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
   ui::Form form;
   form.id = "FINDMEMBER";
   form.caption = "FIND MEMBER";
+  // Who and where on the left, the account on the right, the items rented last under both.
   const char* fields[][2] = {
-      {"number", "Number"},       {"name", "Name"},
-      {"road", "Road"},           {"town", "Town"},
-      {"state", "State"},         {"postCode", "Zip / Post"},
-      {"telephone", "Telephone"}, {"category", "Category"},
-      {"comment", "Comment"},     {"creditCard", "Credit card"},
-      {"totalRented", "Total rented"}, {"dateOfBirth", "Date of birth"},
-      {"joinDate", "Join date"},  {"lastUsed", "Last used"},
-      {"lastReturned", "Last returned"}, {"lastItems", "Last items rented"},
-      {"balance", "Owed / Credit"}, {"transactionOpen", "Transaction open"},
+      {"number", "Number"},
+      {"name", "Name"},
+      {"road", "Road"},
+      {"town", "Town"},
+      {"state", "State"},
+      {"postCode", "Zip / Post"},
+      {"telephone", "Telephone"},
+      {"dateOfBirth", "Date of birth"},
+      {"joinDate", "Join date"},
+      {"category", "Category"},
+      {"comment", "Comment"},
+      {"creditCard", "Credit card"},
+      {"totalRented", "Total rented"},
+      {"lastUsed", "Last used"},
+      {"lastReturned", "Last returned"},
+      {"balance", "Owed / Credit"},
+      {"transactionOpen", "Transaction open"},
+      {"lastItems", "Last items rented"},
   };
-  for (const auto& f : fields) form.Add(DisplayField(f[0], f[1]));
+  for (const auto& f : fields) {
+    ui::Field& field = form.Add(DisplayField(f[0], f[1]));
+    if (field.id == "category") field.place = ui::Place::NewColumn;
+    if (field.id == "lastItems") field.place = ui::Place::BelowColumns;
+  }
   form.AddOkCancel();
   form.AddButton("next", "Next");
   FillFindDisplay(form, member);
@@ -123,10 +144,17 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
 // Reports a scan that did not find a match; `next` tells the messages of "Next" apart.
 void ReportScan(store::Shop& shop, Scan scan, bool next) {
   switch (scan) {
-    case Scan::End: shop.ui.Message(kNoMatch, kFinished); break;
-    case Scan::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); break;
-    case Scan::ReadFailed: shop.ui.Message(next ? "Member.dat" : "member.dat", kProblem); break;
-    case Scan::Found: break;
+    case Scan::End:
+      shop.ui.Message(kNoMatch, kFinished);
+      break;
+    case Scan::NotPresent:
+      shop.ui.Message(kMemberNotPresent, kFatal);
+      break;
+    case Scan::ReadFailed:
+      shop.ui.Message(next ? "Member.dat" : "member.dat", kProblem);
+      break;
+    case Scan::Found:
+      break;
   }
 }
 
@@ -209,8 +237,8 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
   }
   auto chosen = shop.ui.Select("Please select", lines, 0);
   if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= lines.size()) return 0;
-  return FindByNumber(shop, std::strtoll(lines[static_cast<std::size_t>(*chosen)].c_str(), nullptr, 10),
-                      display);
+  return FindByNumber(
+      shop, std::strtoll(lines[static_cast<std::size_t>(*chosen)].c_str(), nullptr, 10), display);
 }
 
 MemberNumber FindByName(store::Shop& shop, NameRequest request, bool display) {
@@ -253,7 +281,9 @@ MemberNumber FindMemberCommand(store::Shop& shop) {
 
 // --- telephone --------------------------------------------------------------------------
 
-void FindByTelephone(store::Shop& shop) { FindByTelephone(shop, true); }
+void FindByTelephone(store::Shop& shop) {
+  FindByTelephone(shop, true);
+}
 
 MemberNumber FindByTelephone(store::Shop& shop, bool display) {
   auto entry = shop.ui.Prompt("Enter telephone number", "");
@@ -303,10 +333,10 @@ MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool dis
     const std::string_view tel = match.telephone1.View().find(entry) != std::string_view::npos
                                      ? match.telephone1.View()
                                      : match.telephone2.View();
-    const ui::Answer answer = shop.ui.Ask(
-        Printf("%lld, %s: %s", AsLongLong(match.number), match.lastName.Str().c_str(),
-               std::string(tel).c_str()),
-        "Search: No to continue", ui::Buttons::YesNoCancel);
+    const ui::Answer answer =
+        shop.ui.Ask(Printf("%lld, %s: %s", AsLongLong(match.number), match.lastName.Str().c_str(),
+                           std::string(tel).c_str()),
+                    "Search: No to continue", ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::No) continue;
     shop.currentMember = match;
     if (answer != ui::Answer::Yes) return 0;
@@ -330,10 +360,12 @@ std::string StampDate(std::string_view stamp) {
   return stamp.size() > 4 ? std::string(stamp.substr(5, 10)) : std::string();
 }
 
+// A read-only list: the clerk opens it to read every line, but cannot change it.
 ui::Field ChoiceList(std::string id, std::string label, std::string group,
                      std::vector<std::string> lines) {
   ui::Field f = DisplayField(std::move(id), std::move(label), std::move(group));
   f.kind = ui::FieldKind::DropDown;
+  f.width = 30;
   f.choices = std::move(lines);
   f.choice = f.choices.empty() ? -1 : 0;
   return f;
@@ -426,25 +458,38 @@ ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
   ui::Form form;
   form.id = "INVESTIGATE";
   form.caption = "Investigate member";
-  form.Add(DisplayField("member", "Member")).text =
-      Printf("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
+  // The member on the left, the members who look alike on the right, the recent rentals as a
+  // table under both.
+  ui::Field& member = form.Add(DisplayField("member", "Member"));
+  member.text = Printf("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
+  member.width = 32;
   form.Add(DisplayField("road", "")).text = m.road.Str();
   form.Add(DisplayField("lastRented", "Last rented")).text =
       m.lastUsed.View() == "NEW" ? m.lastUsed.Str() : SpacedStamp(m.lastUsed.View());
-  form.Add(DisplayField("lastReturned", "Last returned")).text =
-      SpacedStamp(m.lastReturned.View());
-  for (int row = 0; row < 4; ++row) {
-    const std::string n = std::to_string(row + 1);
-    form.Add(DisplayField("recent" + n, "Recent rentals", "Recent rentals")).text = inv.recent[row];
-    form.Add(DisplayField("rented" + n, "Rented", "Recent rentals")).text = inv.rented[row];
-    form.Add(DisplayField("returned" + n, "Returned", "Recent rentals")).text = inv.returned[row];
-  }
+  form.Add(DisplayField("lastReturned", "Last returned")).text = SpacedStamp(m.lastReturned.View());
   form.Add(DisplayField("balance", "Amount owed")).text = Money(m.balance);
-  form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName));
+  form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName)).place =
+      ui::Place::NewColumn;
   form.Add(ChoiceList("sameRoad", "Road", "Identical", inv.sameRoad));
   form.Add(ChoiceList("sameTelephone", "Telephone", "Identical", inv.sameTelephone));
   form.Add(ChoiceList("sameJoinDate", "Join date", "Identical", inv.sameJoinDate));
   form.Add(ChoiceList("previousRentals", "Previous rentals", "", inv.previousRentals));
+  for (int row = 0; row < 4; ++row) {
+    const std::string n = std::to_string(row + 1);
+    ui::Field& recent = form.Add(DisplayField("recent" + n, "Recent rentals"));
+    recent.text = inv.recent[row];
+    recent.column = "Recent rentals";
+    recent.width = 30;
+    if (row == 0) recent.place = ui::Place::BelowColumns;
+    for (auto [id, label, text] : {std::tuple{"rented", "Rented", &inv.rented[row]},
+                                   std::tuple{"returned", "Returned", &inv.returned[row]}}) {
+      ui::Field& date = form.Add(DisplayField(id + n, label));
+      date.text = *text;
+      date.column = label;
+      date.width = 10;
+      date.place = ui::Place::Beside;
+    }
+  }
   form.AddButton("ok", "OK", true);
   return form;
 }

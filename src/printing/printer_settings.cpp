@@ -95,9 +95,8 @@ void ListFontSizeSettings(store::Shop& shop) {
   slider.minimum = 10;
   slider.maximum = 200;
   slider.choice = size >= 10 && size <= 200 ? static_cast<int>(size) : 10;
+  slider.choices = {"Large", "Tiny"};  // the captions of its two ends
   form.Add(slider);
-  form.Add(Note("large", "Large"));
-  form.Add(Note("tiny", "Tiny"));
   ui::Field useDefault = Make("useDefault", "Use the printer default", ui::FieldKind::Check);
   useDefault.checked = size == 0;
   form.Add(useDefault);

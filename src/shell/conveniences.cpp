@@ -167,7 +167,7 @@ void About(store::Shop& shop) {
   picture.id = "picture";
   picture.label = "Kavendo SC";
   picture.kind = ui::FieldKind::Picture;
-  picture.text = "logo";
+  picture.text = std::string(ui::kLogoPicture);
   form.Add(picture);
   form.Add(Label("name", "Kavendo SC"));
   form.Add(Label("what", "Counter and back office for film and game rental"));

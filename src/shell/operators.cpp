@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "store/config_record.h"
 #include "store/operations_log.h"
+#include "store/settings_entry.h"
 #include "ui/whole_number.h"
 
 namespace kv::shell {
@@ -151,7 +152,12 @@ void OperatorSetup(store::Shop& shop) {
     return;
   }
   const int k = static_cast<int>(*op);
-  auto name = shop.ui.Prompt("Clerks name (to 19 characters):", shop.config.OperatorName(k));
+  std::string current;
+  {
+    store::DataLock lock(shop.dataMutex);
+    current = shop.config.OperatorName(k);
+  }
+  auto name = shop.ui.Prompt("Clerks name (to 19 characters):", current);
   if (!name) return;
   if (name->size() >= 20) {
     shop.ui.Message("Outside range", kProblem);
@@ -190,13 +196,17 @@ void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
   ui::Form form;
   form.id = "PASSWORD CONTROL";
   form.caption = "PASSWORD CONTROL";
+  const store::ConfigRecord config = store::SettingsSnapshot(shop);
+  bool beside = false;  // two boxes to a line
   for (const commands::FlagLabel& f : commands::AccessFlags()) {
     ui::Field box;
     box.id = f.label;
     box.label = f.label;
     box.kind = ui::FieldKind::Check;
-    box.checked = commands::FlagValue(shop.config, f.flag) == 0;
+    box.checked = commands::FlagValue(config, f.flag) == 0;
     box.group = "Controlled";
+    box.place = beside ? ui::Place::Beside : ui::Place::Below;
+    beside = !beside;
     form.Add(box);
   }
   ui::Field note;

@@ -36,6 +36,18 @@ TEST(Prompt, TurnsLettersToCapitalsAndKeepsThirtyFour) {
   EXPECT_EQ(d.Value(), std::string(34, 'X'));
 }
 
+TEST(Prompt, OffersTheProposedAnswerAsStoredAndCapitalisesOnlyWhatIsTyped) {
+  PromptDialog d("Clerks name (to 19 characters):", "Associate 3", ui::PromptKind::Text);
+  EXPECT_EQ(d.entry()->text(), "Associate 3");
+  EXPECT_EQ(d.Value(), "Associate 3");  // OK keeps the stored name
+  d.entry()->end(false);
+  QTest::keyClicks(d.entry(), " b");
+  EXPECT_EQ(d.Value(), "Associate 3 B");
+  d.entry()->home(false);
+  QTest::keyClicks(d.entry(), "x");
+  EXPECT_EQ(d.Value(), "XAssociate 3 B");
+}
+
 TEST(Prompt, PasswordIsMaskedAndDigitsOnly) {
   PromptDialog d("Password (Digits only, to 8 characters):", "", ui::PromptKind::Password);
   EXPECT_EQ(d.entry()->echoMode(), QLineEdit::Password);
@@ -121,8 +133,8 @@ TEST(QtUi, PanelLinesFromOtherThreadsArriveOnTheInterfaceThreadInOrder) {
   worker.join();
   QTest::qWait(1);
   QCoreApplication::processEvents();
-  EXPECT_EQ(got, (std::vector<std::string>{"early", "mail 0", "mail 1", "mail 2", "mail 3",
-                                            "mail 4"}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"early", "mail 0", "mail 1", "mail 2", "mail 3", "mail 4"}));
   for (bool b : onMain) EXPECT_TRUE(b);
 }
 
