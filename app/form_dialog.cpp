@@ -560,9 +560,9 @@ void FormDialog::Build() {
     whole->addLayout(padColumn);
   }
   buttonBar_ = new QWidget(this);
-  auto* buttonRow = new QHBoxLayout(buttonBar_);
-  buttonRow->setContentsMargins(0, 0, 0, 0);
-  buttonRow->addStretch(1);
+  auto* buttonRows = new QVBoxLayout(buttonBar_);
+  buttonRows->setContentsMargins(0, 0, 0, 0);
+  std::vector<QPushButton*> rowButtons;
   for (const auto& b : form_.buttons) {
     auto key = keypad.find(b.text);
     const bool onPad = pad && key != keypad.end();
@@ -575,10 +575,25 @@ void FormDialog::Build() {
       pb->setFixedSize(44, 36);
       pad->addWidget(pb, key->second.first, key->second.second);
     } else {
-      buttonRow->addWidget(pb);
+      rowButtons.push_back(pb);
     }
     buttons_.emplace_back(b.id, pb);
     shapeButtons_.push_back(b.id);
+  }
+  // The buttons wrap onto further rows rather than widen the window past the screen.
+  const int barWidth = AvailableArea(this).width() - 2 * kFrameAllowance;
+  QHBoxLayout* row = nullptr;
+  int used = 0;
+  for (QPushButton* pb : rowButtons) {
+    const int w = pb->sizeHint().width() + buttonRows->spacing();
+    if (!row || used + w > barWidth) {
+      row = new QHBoxLayout;
+      row->addStretch(1);
+      buttonRows->addLayout(row);
+      used = 0;
+    }
+    row->addWidget(pb);
+    used += w;
   }
   scroll_->setWidget(content_);
   outer_->addWidget(buttonBar_);
