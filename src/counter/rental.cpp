@@ -207,6 +207,14 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   AddDisplay(form, "tax1", "Tax 1", "");
   AddDisplay(form, "tax2", "Tax 2", "");
   form.Add(store::EntryField("total", "Total", "", 12));
+  // Three narrow columns so the form fits an 800-pixel screen: the member, the account and the
+  // day's terms, then the items with the money.
+  form["family"].place = ui::Place::NewColumn;
+  form[LineId(0)].place = ui::Place::NewColumn;
+  for (const char* id : {"name", "road", "comment", "comment2", "previous", "family", "telephone1",
+                         "telephone2", "onLoan", "due"})
+    form[id].width = 15;
+  for (int line = 0; line < kLoanSlots; ++line) form[LineId(line)].width = 17;
   RecomputeTaxes(config, form);
   if (offer) m.transactionTotal = static_cast<float>(FormAmount(form["total"].text));
   t.recordedTotal = form["total"].text;
