@@ -55,6 +55,10 @@ std::filesystem::path InstalledHelpPage() {
   return {};
 }
 
+void SetApplicationIdentity() {
+  QApplication::setApplicationName("kavendo");
+}
+
 int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service) {
   // A second copy on the same data directory does nothing and shows nothing.
   std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir);

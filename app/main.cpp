@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
   // Money is written and read with a decimal point whatever the desktop's language; dates keep
   // the system locale's names.
   std::setlocale(LC_NUMERIC, "C");
-  QApplication::setApplicationName("kavendo");
-  QApplication::setApplicationDisplayName("Kavendo SC");
+  kv::app::SetApplicationIdentity();
   QCommandLineParser parser;
   parser.setApplicationDescription("Kavendo SC: the counter and back office of a rental shop.");
   parser.addHelpOption();
