@@ -1,7 +1,7 @@
 #include "counter/counter_commands.h"
 
 #include "counter/loan_extension.h"
-#include "counter/special_offers.h"
+#include "counter/offer_prices.h"
 #include "counter/tax_settings.h"
 
 namespace kv::counter {

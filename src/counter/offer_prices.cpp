@@ -1,4 +1,4 @@
-#include "counter/special_offers.h"
+#include "counter/offer_prices.h"
 
 #include <string>
 
