@@ -2,6 +2,8 @@
 
 #include "counter/loan_extension.h"
 #include "counter/offer_prices.h"
+#include "counter/overdue_letters.h"
+#include "counter/overdue_lists.h"
 #include "counter/tax_settings.h"
 
 namespace kv::counter {
@@ -19,6 +21,18 @@ void RegisterCounterCommands(commands::CommandTable& t) {
              [](store::Shop& shop) { SetBlanketPrice(shop, BlanketKind::AnyTwo); });
   t.Register(cmd::kAnyThreeFilmsOnePrice,
              [](store::Shop& shop) { SetBlanketPrice(shop, BlanketKind::AnyThree); });
+
+  // The overdue lists.
+  t.Register(cmd::kFilmListOverdue, ListFilmsOverdue);
+  t.Register(cmd::kFilmListOverdueByDays, ListFilmsOverdueByDays);
+  t.Register(cmd::kPrintFilmsOverdue, PrintFilmsOverdue);
+  t.Register(cmd::kPrintFilmsOverdueByDays, PrintFilmsOverdueByDays);
+  t.Register(cmd::kOverdueVerbose, ListOverdueMembers);
+  t.Register(cmd::kPrintOverdueItems, PrintOverdueMembers);
+  t.Register(cmd::kOverdueLetter1,
+             [](store::Shop& shop) { PrintOverdueLetter(shop, OverdueLetterKind::Reminder); });
+  t.Register(cmd::kOverdueLetter2,
+             [](store::Shop& shop) { PrintOverdueLetter(shop, OverdueLetterKind::FinalNotice); });
 
   RegisterRentalCommands(t);
 }

@@ -18,6 +18,10 @@ ListPageSettings ListPageSettingsOf(store::Shop& shop) {
 
 ListPage::ListPage(ui::Canvas& canvas, const ListPageSettings& settings, std::string_view title,
                    int pageNumber)
+    : ListPage(canvas, settings, Lead{settings.siteName + " " + std::string(title)}, pageNumber) {}
+
+ListPage::ListPage(ui::Canvas& canvas, const ListPageSettings& settings, const Lead& lead,
+                   int pageNumber)
     : canvas_(canvas) {
   const ui::Size page = canvas.PageSize();
   const std::int64_t n = settings.fontSize;
@@ -36,7 +40,7 @@ ListPage::ListPage(ui::Canvas& canvas, const ListPageSettings& settings, std::st
   std::snprintf(date, sizeof date, "%s %d %d",
                 std::string(store::MonthName(settings.today.month)).c_str(), settings.today.day,
                 settings.today.year);
-  const std::string heading = settings.siteName + " " + std::string(title) + date;
+  const std::string heading = lead.text + date;
   char text[512];
   std::snprintf(text, sizeof text, "%s  Page: %d", heading.c_str(), pageNumber);
   canvas.Text(0, 0, text);
@@ -46,6 +50,11 @@ bool ListPage::Add(std::string_view line) {
   const int n = next_++;
   canvas_.Text(margin_, n * lineHeight_, line);
   return static_cast<long long>(lineHeight_ + 2) * (n + 1) <= canvas_.PageSize().height;
+}
+
+bool ListPage::Fits(std::size_t lines) const {
+  return static_cast<long long>(lineHeight_ + 2) * (next_ + static_cast<long long>(lines)) <=
+         canvas_.PageSize().height;
 }
 
 void ListPage::EndOutput() {

@@ -25,8 +25,18 @@ class ListPage {
   // list's title ends in ": ".
   ListPage(ui::Canvas& canvas, const ListPageSettings& settings, std::string_view title,
            int pageNumber);
+  // A heading whose text before the date is `lead` as given (the charge band list names the
+  // band instead of a title).
+  struct Lead {
+    std::string text;
+  };
+  ListPage(ui::Canvas& canvas, const ListPageSettings& settings, const Lead& lead, int pageNumber);
   // Draws the next data line; false once the page is full after it.
   bool Add(std::string_view line);
+  // Whether `lines` more lines fit below the data drawn so far (a group kept together).
+  bool Fits(std::size_t lines) const;
+  // True while no data line has been drawn.
+  bool Empty() const { return next_ == 2; }
   // "End output." one line below the next free line.
   void EndOutput();
   int lineHeight() const { return lineHeight_; }

@@ -62,7 +62,7 @@ ui::Form ListForm(const ListKind& kind, const ListGrid& grid) {
   form.AddButton("cancel", "Cancel");
   form.AddButton("ok", "OK");
   CopyPage(form, grid);
-  SetButtons(form, grid.Full());
+  SetButtons(form, grid.Full() && !kind.SinglePage());
   return form;
 }
 
@@ -82,7 +82,7 @@ void ShowList(store::Shop& shop, ListKind& kind, ListGrid& grid) {
     const int row = field.choice;
     field.choice = -1;
     if (kind.OpensRows()) kind.OpenRow(shop, grid.rows[static_cast<std::size_t>(row)]);
-    f.focus = grid.Full() ? "more" : "ok";
+    f.focus = grid.Full() && !kind.SinglePage() ? "more" : "ok";
   };
   shop.ui.Run(form);
 }

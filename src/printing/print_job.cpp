@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kDocumentName = "Kavendo";
 constexpr std::string_view kProblem = "Problem";
 
-enum class JobEnd { Done, NotOpened, NotFinished };
+enum class JobEnd { Done, Cancelled, NotOpened, NotFinished };
 
 JobEnd RunJob(store::Shop& shop, const ui::PrintSetup& setup, const PageFunction& drawPage,
               bool paged) {
@@ -32,7 +32,7 @@ JobEnd RunJob(store::Shop& shop, const ui::PrintSetup& setup, const PageFunction
     }
     if (cancelled) {
       doc->Abort();
-      return JobEnd::Done;  // a cancelled job prints no further copies
+      return JobEnd::Cancelled;  // a cancelled job prints no further copies
     }
     if (!doc->Finish()) return JobEnd::NotFinished;
   }
@@ -42,7 +42,8 @@ JobEnd RunJob(store::Shop& shop, const ui::PrintSetup& setup, const PageFunction
 bool RunDialogJob(store::Shop& shop, const PageFunction& page, bool paged) {
   auto setup = shop.printing.PrintDialog();
   if (!setup) return false;
-  return RunJob(shop, *setup, page, paged) == JobEnd::Done;
+  const JobEnd end = RunJob(shop, *setup, page, paged);
+  return end == JobEnd::Done || end == JobEnd::Cancelled;
 }
 
 }  // namespace
@@ -53,6 +54,10 @@ bool PrintJob(store::Shop& shop, const PageFunction& page) {
 
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page) {
   return RunDialogJob(shop, page, true);
+}
+
+bool PrintPages(store::Shop& shop, const ui::PrintSetup& setup, const PageFunction& page) {
+  return RunJob(shop, setup, page, true) == JobEnd::Done;
 }
 
 void ReceiptPrintJob(store::Shop& shop, const PageFunction& page) {
@@ -73,6 +78,7 @@ void ReceiptPrintJob(store::Shop& shop, const PageFunction& page) {
   if (!setup) return;
   switch (RunJob(shop, *setup, page, false)) {
     case JobEnd::Done:
+    case JobEnd::Cancelled:
       break;
     case JobEnd::NotOpened:
       shop.ui.Message("Unable to open printer", kProblem);

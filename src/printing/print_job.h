@@ -15,6 +15,9 @@ using PageFunction = std::function<void(ui::Canvas& canvas, int& pageNumber)>;
 bool PrintJob(store::Shop& shop, const PageFunction& page);
 // As PrintJob, with the cancel window and as many pages as the function asks for.
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page);
+// The pages of one job on a printer already chosen, with the cancel window (the mailmerge prints
+// a document per member). False when the job was cancelled or failed.
+bool PrintPages(store::Shop& shop, const ui::PrintSetup& setup, const PageFunction& page);
 // A receipt: on the receipt printer when one is chosen, else on the default printer without a
 // dialog when "Omit print confirm" is on, else through the print dialog with its copies; one
 // page per copy. Shows its own message when the printer cannot be opened or released.

@@ -84,13 +84,7 @@ void ReceiptPrinterSettings(store::Shop& shop) {
   if (picked >= 0 && picked <= 6) c.Option(option::kAutoReceipt) = picked;
 }
 
-void ListFontSizeSettings(store::Shop& shop) {
-  store::ConfigRecord& c = shop.config;
-  const std::int64_t size = c.Setting(setting::kListFontSize);
-
-  ui::Form form;
-  form.id = "Printer font size";
-  form.caption = "Printer font size";
+void AddListFontFields(ui::Form& form, std::int64_t size) {
   ui::Field slider = Make("size", "Font size", ui::FieldKind::Slider);
   slider.minimum = 10;
   slider.maximum = 200;
@@ -103,16 +97,32 @@ void ListFontSizeSettings(store::Shop& shop) {
   form.Add(Note("note",
                 "To use the slider value uncheck the 'Use the printer default'. Check it to reset "
                 "to default."));
+}
+
+std::optional<std::int64_t> ListFontFromFields(const ui::Form& form) {
+  if (form["useDefault"].checked) return 0;
+  const int value = form["size"].choice;
+  if (value >= 10 && value <= 200) return value;
+  return std::nullopt;
+}
+
+void ListFontSizeSettings(store::Shop& shop) {
+  std::int64_t size = 0;
+  {
+    store::DataLock lock(shop.dataMutex);
+    size = shop.config.Setting(setting::kListFontSize);
+  }
+  ui::Form form;
+  form.id = "Printer font size";
+  form.caption = "Printer font size";
+  AddListFontFields(form, size);
   OkCancel(form);
 
   if (shop.ui.Run(form) != "ok") return;
+  const auto chosen = ListFontFromFields(form);
+  if (!chosen) return;
   store::DataLock lock(shop.dataMutex);
-  if (form["useDefault"].checked) {
-    c.Setting(setting::kListFontSize) = 0;
-  } else {
-    const int value = form["size"].choice;
-    if (value >= 10 && value <= 200) c.Setting(setting::kListFontSize) = value;
-  }
+  shop.config.Setting(setting::kListFontSize) = *chosen;
 }
 
 void TillConfiguration(store::Shop& shop) {

@@ -7,8 +7,8 @@
 #include "members/member_commands.h"
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
-#include "stock/stock_commands.h"
 #include "reservations/reservations_commands.h"
+#include "stock/stock_commands.h"
 
 namespace kv::shell {
 
@@ -32,69 +32,20 @@ const std::vector<int>& NotBuiltYet() {
                                            kEmailReport,
                                            kDeleteFilm,
                                            kSellFilm,
-                                           kFilmListFrom,
-                                           kFilmListAlphabetically,
-                                           kFilmListByCategory,
-                                           kFilmListByFormat,
-                                           kFilmListByChargeBand,
-                                           kFilmListByActor,
-                                           kFilmListByDirector,
-                                           kFilmListActive,
-                                           kFilmListOverdue,
-                                           kOverdueVerbose,
-                                           kFilmListOverdueByDays,
-                                           kJustRented,
-                                           kJustReturned,
-                                           kFilmListRentedToday,
-                                           kFilmListRentedOnDay,
-                                           kPrintFilmsFrom,
-                                           kPrintFilmsAlphabetically,
-                                           kPrintFilmsActive,
-                                           kPrintFilmsCategory,
-                                           kPrintFilmsChargeBand,
-                                           kPrintFilmsNotRentedSince,
-                                           kPrintFilmsDueOnDay,
-                                           kPrintFilmsJustReturned,
-                                           kPrintFilmsOverdue,
-                                           kPrintFilmsOverdueByDays,
-                                           kPrintFilmsRentedToday,
-                                           kPrintFilmsRentedOnDay,
                                            kDeleteMember,
                                            kPruneMembership,
                                            kLostCard,
                                            kAmendCredit,
-                                           kMemberListFrom,
-                                           kMemberListAlphabetically,
                                            kReturnThenRent,
-                                           kMembersOweMoney,
-                                           kMembersActive,
-                                           kMembersNotCategory1,
-                                           kTransactionData,
                                            kAddOrUpdatePhoto,
-                                           kPrintMembersFrom,
-                                           kPrintMembersAlphabetically,
-                                           kPrintMembersActive,
-                                           kPrintMembersOweMoney,
-                                           kPrintMembersNotCategory1,
-                                           kPrintMembersNotRentedSince,
                                            kPhotoIdCardConfiguration,
                                            kPhotoIdCard,
-                                           kCreditCardExpired,
-                                           kMemberDetails,
-                                           kRentedBySpecificMember,
-                                           kListStock,
-                                           kPrintStock,
                                            kPurgeCreditCardExpiry,
-                                           kMailmerge,
-                                           kMembershipForm,
-                                           kOverdueLetter1,
-                                           kOverdueLetter2,
                                            kReconnectClients,
                                            kPrintBarcodes,
                                            kExport,
                                            kImport,
-                                           kReturn,
-                                           kPrintOverdueItems};
+                                           kReturn};
   return numbers;
 }
 

@@ -1,6 +1,7 @@
 #include "stock/stock_commands.h"
 
 #include "stock/stock_lines.h"
+#include "stock/stock_lists.h"
 #include "stock/stock_sale.h"
 
 namespace kv::stock {
@@ -11,6 +12,8 @@ void RegisterStockCommands(commands::CommandTable& t) {
   t.Register(kNewStockLine, NewStockLine);
   t.Register(kAmendStockLine, AmendStockLine);
   t.Register(kDeleteStockLine, DeleteStockLine);
+  t.Register(kListStock, ListStock);
+  t.Register(kPrintStock, PrintStock);
 }
 
 }  // namespace kv::stock

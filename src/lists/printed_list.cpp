@@ -1,0 +1,95 @@
+#include "lists/printed_list.h"
+
+#include "printing/print_job.h"
+#include "printing/printer_settings.h"
+#include "ui/whole_number.h"
+
+namespace kv::lists {
+
+namespace {
+
+ui::Field NumberField(std::string id, std::string label, std::string text) {
+  ui::Field f;
+  f.id = std::move(id);
+  f.label = std::move(label);
+  f.kind = ui::FieldKind::Number;
+  f.text = std::move(text);
+  f.limit = 19;
+  return f;
+}
+
+}  // namespace
+
+std::int64_t HighestNumber(const store::RecordIndex& index) {
+  if (index.Size() == 0) return 0;
+  const std::int64_t last = index.At(index.Size() - 1).number;
+  return last > 0 ? last : 0;
+}
+
+std::optional<PrintRange> AskPrintRange(store::Shop& shop, std::int64_t highest) {
+  std::int64_t size = 0;
+  {
+    store::DataLock lock(shop.dataMutex);
+    size = shop.config.Setting(store::setting::kListFontSize);
+  }
+  ui::Form form;
+  form.id = "PS2";
+  form.caption = "Print";
+  form.Add(NumberField("from", "From", "1"));
+  // With nothing on record the range is the first number alone.
+  form.Add(NumberField("to", "To", std::to_string(highest > 0 ? highest : 1)));
+  printing::AddListFontFields(form, size);
+  form.AddOkCancel();
+  if (shop.ui.Run(form) != "ok") return std::nullopt;
+
+  if (const auto chosen = printing::ListFontFromFields(form)) {
+    store::DataLock lock(shop.dataMutex);
+    shop.config.Setting(store::setting::kListFontSize) = *chosen;
+  }
+  const auto from = ui::ReadWholeNumber(form["from"].text);
+  const auto to = ui::ReadWholeNumber(form["to"].text);
+  if (!from || !to || *from < 1 || *from > kMaxListNumber || *to < *from || *to > kMaxListNumber) {
+    shop.ui.Message("Outside range", "Problem");
+    return std::nullopt;
+  }
+  return PrintRange{*from, *to};
+}
+
+PageEnd EndOfWalk(store::Shop& shop, WalkEnd end, std::string_view file) {
+  switch (end) {
+    case WalkEnd::Stopped:
+      return PageEnd::More;
+    case WalkEnd::Ended:
+      return PageEnd::Done;
+    case WalkEnd::NotPresent:
+    case WalkEnd::ReadFailed:
+      break;
+  }
+  shop.ui.Message(NotPresentText(file), "Fatal error");
+  return PageEnd::Failed;
+}
+
+bool PrintList(store::Shop& shop, PrintedList& list) {
+  const ListPageSettings settings = ListPageSettingsOf(shop);
+  const std::string lead = list.Lead(settings);
+  bool failed = false;
+  const bool printed = printing::PagedPrintJob(shop, [&](ui::Canvas& canvas, int& pageNumber) {
+    if (pageNumber == 1) list.Restart();
+    ListPage page(canvas, settings, ListPage::Lead{lead}, pageNumber);
+    if (failed) return;  // a file fault ends the job on this page
+    switch (list.FillPage(shop, page)) {
+      case PageEnd::More:
+        ++pageNumber;
+        break;
+      case PageEnd::Done:
+        page.EndOutput();
+        break;
+      case PageEnd::Failed:
+        failed = true;
+        break;
+    }
+  });
+  return printed && !failed;
+}
+
+}  // namespace kv::lists
