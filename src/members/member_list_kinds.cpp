@@ -8,6 +8,7 @@
 #include "lists/printed_list.h"
 #include "members/member_display.h"
 #include "members/member_search.h"
+#include "store/dates.h"
 #include "ui/whole_number.h"
 
 namespace kv::members {

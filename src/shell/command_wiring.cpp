@@ -4,6 +4,7 @@
 #include "catalogue/catalogue_commands.h"
 #include "commands/store_commands.h"
 #include "counter/counter_commands.h"
+#include "lists/lists_commands.h"
 #include "members/member_commands.h"
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
@@ -16,6 +17,7 @@ commands::CommandTable ProgramCommands() {
   commands::CommandTable table;
   commands::RegisterStoreCommands(table);
   printing::RegisterPrintingCommands(table);
+  lists::RegisterListsCommands(table);
   counter::RegisterCounterCommands(table);
   catalogue::RegisterCatalogueCommands(table);
   members::RegisterMemberCommands(table);
@@ -42,7 +44,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kPhotoIdCard,
                                            kPurgeCreditCardExpiry,
                                            kReconnectClients,
-                                           kPrintBarcodes,
                                            kExport,
                                            kImport,
                                            kReturn};
