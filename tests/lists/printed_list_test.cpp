@@ -243,7 +243,7 @@ TEST_F(WorkFileTest, PrintedAlphabeticalListReadsTheWorkFile) {
   Characters("A", "A");
   catalogue::PrintFilmsAlphabetically(t.shop());
   const RecordingCanvas& page = t.printing.Page(0, 0);
-  EXPECT_EQ(page.Line(0).substr(0, 24), " Alphabetical film list:");
+  EXPECT_EQ(page.Line(0), "KAVENDO VIDEO Alphabetical film list: December 15 2026  Page: 1");
   EXPECT_EQ(page.Line(2),
             "4                 (THE) X                                  ACT    1     ");
   EXPECT_EQ(page.Line(8), "End output.");
