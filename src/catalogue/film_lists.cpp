@@ -16,10 +16,7 @@ namespace {
 using lists::Line;
 using lists::ListRow;
 using lists::OneLine;
-using lists::OneRow;
 using store::FilmRecord;
-using Rows = std::vector<ListRow>;
-using Lines = std::vector<std::string>;
 
 std::string Upper(std::string text) {
   for (char& c : text)
@@ -31,35 +28,21 @@ std::string Upper(std::string text) {
 template <typename Select, typename MakeRow>
 void FilmList(store::Shop& shop, std::string title, std::int64_t start, Select select,
               MakeRow row) {
-  lists::RunIndexList<FilmRecord>(
-      shop, std::move(title), start,
-      [select, row](const FilmRecord& film, bool) {
-        return select(film) ? OneRow(row(film)) : Rows{};
-      },
-      OpenFilmRow);
+  lists::RunSelectedList<FilmRecord>(shop, std::move(title), start, select, row, OpenFilmRow);
 }
 
 // A printed list of the films its rule selects over a range, one line each.
 template <typename Select, typename MakeLine>
 void FilmPrint(store::Shop& shop, std::string title, lists::PrintRange range, Select select,
                MakeLine line) {
-  lists::IndexPrint<FilmRecord> list(std::move(title), range,
-                                     [select, line](const FilmRecord& film) {
-                                       return select(film) ? OneLine(line(film)) : Lines{};
-                                     });
-  lists::PrintList(shop, list);
+  lists::PrintSelected<FilmRecord>(shop, std::move(title), range, select, line);
 }
 
 std::optional<lists::PrintRange> FilmRange(store::Shop& shop) {
-  std::int64_t highest = 0;
-  {
-    store::DataLock lock(shop.dataMutex);
-    highest = lists::HighestNumber(shop.films);
-  }
-  return lists::AskPrintRange(shop, highest);
+  return lists::AskIndexRange<FilmRecord>(shop);
 }
 
-constexpr lists::PrintRange kAllFilms{1, lists::kMaxListNumber};
+constexpr lists::PrintRange kAllFilms = lists::kWholeIndex;
 
 std::optional<std::int64_t> AskBand(store::Shop& shop, std::string_view question) {
   const auto entry = shop.ui.Prompt(question, "1");

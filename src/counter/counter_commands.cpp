@@ -30,9 +30,9 @@ void RegisterCounterCommands(commands::CommandTable& t) {
   t.Register(cmd::kOverdueVerbose, ListOverdueMembers);
   t.Register(cmd::kPrintOverdueItems, PrintOverdueMembers);
   t.Register(cmd::kOverdueLetter1,
-             [](store::Shop& shop) { PrintOverdueLetter(shop, OverdueLetterKind::Reminder); });
+             [](store::Shop& shop) { PrintForMember(shop, MemberPrintout::OverdueLetter1); });
   t.Register(cmd::kOverdueLetter2,
-             [](store::Shop& shop) { PrintOverdueLetter(shop, OverdueLetterKind::FinalNotice); });
+             [](store::Shop& shop) { PrintForMember(shop, MemberPrintout::OverdueLetter2); });
 
   RegisterRentalCommands(t);
 }

@@ -97,4 +97,24 @@ void PrintOverdueLetterFor(store::Shop& shop, const store::MemberRecord& member,
       shop, [&letter](ui::Canvas& canvas, int&) { DrawOverdueLetter(canvas, *letter); });
 }
 
+void PrintForMember(store::Shop& shop, MemberPrintout kind) {
+  switch (kind) {
+    case MemberPrintout::OverdueLetter1:
+      PrintOverdueLetter(shop, OverdueLetterKind::Reminder);
+      break;
+    case MemberPrintout::OverdueLetter2:
+      PrintOverdueLetter(shop, OverdueLetterKind::FinalNotice);
+      break;
+    case MemberPrintout::MembershipForm:
+      members::MembershipForm(shop);
+      break;
+    case MemberPrintout::Details:
+      members::MemberDetails(shop);
+      break;
+    case MemberPrintout::Rented:
+      members::RentedBySpecificMember(shop);
+      break;
+  }
+}
+
 }  // namespace kv::counter

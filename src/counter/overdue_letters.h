@@ -33,4 +33,8 @@ void PrintOverdueLetter(store::Shop& shop, OverdueLetterKind kind);
 void PrintOverdueLetterFor(store::Shop& shop, const store::MemberRecord& member,
                            OverdueLetterKind kind);
 
+// The print-outs for one member that the special-offers command group starts.
+enum class MemberPrintout { OverdueLetter1, OverdueLetter2, MembershipForm, Details, Rented };
+void PrintForMember(store::Shop& shop, MemberPrintout kind);
+
 }  // namespace kv::counter

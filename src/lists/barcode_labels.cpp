@@ -5,6 +5,7 @@
 
 #include "lists/index_walk.h"
 #include "lists/list_text.h"
+#include "lists/printed_list.h"
 #include "printing/ean13.h"
 #include "printing/print_job.h"
 #include "printing/printer_settings.h"
@@ -87,13 +88,7 @@ std::optional<int> FieldNumber(const ui::Form& form, std::string_view id, int lo
 }
 
 ui::Field Entry(std::string id, std::string label, std::string text, int limit = 6) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.label = std::move(label);
-  f.kind = ui::FieldKind::Number;
-  f.text = std::move(text);
-  f.limit = limit;
-  return f;
+  return NumberEntry(std::move(id), std::move(label), std::move(text), limit);
 }
 
 ui::Field Radio(std::string id, std::string label, std::vector<std::string> choices) {

@@ -86,6 +86,18 @@ inline std::vector<ListRow> OneRow(ListRow row) {
   return rows;
 }
 
+// A screen list of one row, made by `row`, for each record from `start` that `select` takes.
+template <typename Record, typename Select, typename MakeRow>
+void RunSelectedList(store::Shop& shop, std::string title, std::int64_t start, Select select,
+                     MakeRow row, typename IndexList<Record>::Open open = {}) {
+  RunIndexList<Record>(
+      shop, std::move(title), start,
+      [select, row](const Record& record, bool) {
+        return select(record) ? OneRow(row(record)) : std::vector<ListRow>{};
+      },
+      std::move(open));
+}
+
 // "List from number:" (proposed "1"): the start number, nothing on Cancel or outside 1..10^17.
 std::optional<std::int64_t> AskStartNumber(store::Shop& shop,
                                            std::string_view question = "List from number:");

@@ -6,19 +6,15 @@
 
 namespace kv::lists {
 
-namespace {
-
-ui::Field NumberField(std::string id, std::string label, std::string text) {
+ui::Field NumberEntry(std::string id, std::string label, std::string text, int limit) {
   ui::Field f;
   f.id = std::move(id);
   f.label = std::move(label);
   f.kind = ui::FieldKind::Number;
   f.text = std::move(text);
-  f.limit = 19;
+  f.limit = limit;
   return f;
 }
-
-}  // namespace
 
 std::int64_t HighestNumber(const store::RecordIndex& index) {
   if (index.Size() == 0) return 0;
@@ -35,9 +31,9 @@ std::optional<PrintRange> AskPrintRange(store::Shop& shop, std::int64_t highest)
   ui::Form form;
   form.id = "PS2";
   form.caption = "Print";
-  form.Add(NumberField("from", "From", "1"));
+  form.Add(NumberEntry("from", "From", "1", 19));
   // With nothing on record the range is the first number alone.
-  form.Add(NumberField("to", "To", std::to_string(highest > 0 ? highest : 1)));
+  form.Add(NumberEntry("to", "To", std::to_string(highest > 0 ? highest : 1), 19));
   printing::AddListFontFields(form, size);
   form.AddOkCancel();
   if (shop.ui.Run(form) != "ok") return std::nullopt;

@@ -11,6 +11,7 @@
 #include "lists/index_walk.h"
 #include "lists/list_page.h"
 #include "store/shop.h"
+#include "ui/form.h"
 
 namespace kv::lists {
 
@@ -105,28 +106,18 @@ class IndexPrint : public PrintedList {
   std::int64_t next_;
 };
 
-// Runs an index list over the whole index (no "PS2" dialog).
-template <typename Record>
-bool PrintWholeIndex(store::Shop& shop, std::string title,
-                     typename IndexPrint<Record>::Lines lines) {
-  PrintRange range{1, kMaxListNumber};
-  IndexPrint<Record> list(std::move(title), range, std::move(lines));
-  return PrintList(shop, list);
-}
+// The whole index, for the printed lists that ask no range.
+inline constexpr PrintRange kWholeIndex{1, kMaxListNumber};
 
-// Asks "PS2" over the record's index, then prints.
+// "PS2" over the index of a kind of record, proposing its highest number as "To".
 template <typename Record>
-bool PrintIndexRange(store::Shop& shop, std::string title,
-                     typename IndexPrint<Record>::Lines lines) {
+std::optional<PrintRange> AskIndexRange(store::Shop& shop) {
   std::int64_t highest = 0;
   {
     store::DataLock lock(shop.dataMutex);
     highest = HighestNumber(IndexOf<Record>(shop));
   }
-  const auto range = AskPrintRange(shop, highest);
-  if (!range) return false;
-  IndexPrint<Record> list(std::move(title), *range, std::move(lines));
-  return PrintList(shop, list);
+  return AskPrintRange(shop, highest);
 }
 
 // A single line as a record's lines.
@@ -135,5 +126,18 @@ inline std::vector<std::string> OneLine(std::string line) {
   lines.push_back(std::move(line));
   return lines;
 }
+
+// Prints one line, made by `line`, for each record of the range that `select` takes.
+template <typename Record, typename Select, typename MakeLine>
+bool PrintSelected(store::Shop& shop, std::string title, const PrintRange& range, Select select,
+                   MakeLine line) {
+  IndexPrint<Record> list(std::move(title), range, [select, line](const Record& record) {
+    return select(record) ? OneLine(line(record)) : std::vector<std::string>{};
+  });
+  return PrintList(shop, list);
+}
+
+// A number entry of the list dialogs.
+ui::Field NumberEntry(std::string id, std::string label, std::string text, int limit);
 
 }  // namespace kv::lists

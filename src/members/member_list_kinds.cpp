@@ -17,11 +17,7 @@ namespace {
 
 using lists::Line;
 using lists::ListRow;
-using lists::OneLine;
-using lists::OneRow;
 using store::MemberRecord;
-using Rows = std::vector<ListRow>;
-using Lines = std::vector<std::string>;
 
 std::string TitleAndFirst(const MemberRecord& m) {
   return m.title.Str() + " " + m.firstName.Str();
