@@ -1,6 +1,7 @@
 #include "qt_ui.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,7 +17,9 @@ namespace kv::app {
 
 QtUi::QtUi() = default;
 
-QtUi::~QtUi() { delete busyBox_; }
+QtUi::~QtUi() {
+  delete busyBox_;
+}
 
 void QtUi::CheckNotLocked() const {
   // Asking the clerk anything while holding the DataMutex would stall the client terminals.
@@ -107,7 +110,9 @@ std::string QtUi::Run(ui::Form& form) {
   return dialog.pressed();
 }
 
-void QtUi::Beep() { QApplication::beep(); }
+void QtUi::Beep() {
+  QApplication::beep();
+}
 
 void QtUi::SetPanelSink(std::function<void(const std::string&)> sink) {
   sink_ = std::move(sink);
@@ -117,8 +122,10 @@ void QtUi::SetPanelSink(std::function<void(const std::string&)> sink) {
 }
 
 void QtUi::Deliver(const std::string& line) {
-  if (sink_) sink_(line);
-  else pending_.push_back(line);
+  if (sink_)
+    sink_(line);
+  else
+    pending_.push_back(line);
 }
 
 void QtUi::Panel(std::string_view line) {
@@ -126,6 +133,14 @@ void QtUi::Panel(std::string_view line) {
   if (QThread::currentThread() == receiver_.thread()) return Deliver(copy);
   QMetaObject::invokeMethod(
       &receiver_, [this, copy = std::move(copy)] { Deliver(copy); }, Qt::QueuedConnection);
+}
+
+std::optional<std::string> QtUi::ChooseFile(std::string_view caption, bool save) {
+  // QFileDialog asks before an existing file is replaced.
+  const QString file = save ? QFileDialog::getSaveFileName(Parent(), ToQt(caption))
+                            : QFileDialog::getOpenFileName(Parent(), ToQt(caption));
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
 }
 
 void QtUi::Busy(bool on) {

@@ -40,6 +40,7 @@ class QtUi final : public ui::Ui {
   void Beep() override;
   void Panel(std::string_view line) override;
   void Busy(bool on) override;
+  std::optional<std::string> ChooseFile(std::string_view caption, bool save) override;
 
  private:
   std::function<bool(const ui::Form&)> formHook_;

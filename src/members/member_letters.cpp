@@ -63,6 +63,25 @@ std::optional<std::vector<std::string>> RentedLines(store::Shop& shop, const Mem
   return lines;
 }
 
+// The file the clerk chose is opened as named: choosing it is the point of the dialog.
+void LoadMailmergeText(store::Shop& shop, const std::string& path, std::string& text) {
+  const std::filesystem::path file(path);
+  const auto bytes = store::ReadWholeFile(file.parent_path(), file.filename().string());
+  if (!bytes)
+    shop.ui.Message("File not present.", kFatal);
+  else if (bytes->empty() || bytes->size() > kMailmergeFileLimit)
+    shop.ui.Message("File of incorrect type", kProblem);
+  else
+    text = bytes->substr(0, kMailmergeLimit);
+}
+
+void SaveMailmergeText(store::Shop& shop, const std::string& path, const std::string& text) {
+  const std::filesystem::path file(path);
+  if (!store::WriteWholeFile(file.parent_path(), file.filename().string(), text.data(),
+                             text.size()))
+    shop.ui.Message("File failure.", kFatal);
+}
+
 void PrintOnePage(store::Shop& shop, const std::function<void(ui::Canvas&)>& draw) {
   printing::PagedPrintJob(shop, [&draw](ui::Canvas& canvas, int&) { draw(canvas); });
 }
@@ -281,38 +300,18 @@ void Mailmerge(store::Shop& shop) {
   body.kind = ui::FieldKind::MultiLine;
   body.limit = static_cast<int>(kMailmergeLimit);
   form.Add(body);
-  ui::Field file;
-  file.id = "file";
-  file.label = "File";
-  file.kind = ui::FieldKind::Text;
-  form.Add(file);
   form.AddButton("load", "Load");
   form.AddButton("save", "Save");
   form.AddOkCancel();
   form.onButton = [&shop](ui::Form& f, const ui::Button& b) {
     if (b.id == "load") {
-      const std::string path = f["file"].text;
-      if (path.empty()) return false;
-      const auto dir = std::filesystem::path(path).parent_path();
-      const auto text = store::ReadWholeFile(dir.empty() ? "." : dir,
-                                             std::filesystem::path(path).filename().string());
-      if (!text)
-        shop.ui.Message("File not present.", kFatal);
-      else if (text->empty() || text->size() > kMailmergeFileLimit)
-        shop.ui.Message("File of incorrect type", kProblem);
-      else
-        f["body"].text = text->substr(0, kMailmergeLimit);
+      if (const auto path = shop.ui.ChooseFile("Load", false))
+        LoadMailmergeText(shop, *path, f["body"].text);
       return false;
     }
     if (b.id == "save") {
-      const std::string path = f["file"].text;
-      if (path.empty()) return false;
-      const auto dir = std::filesystem::path(path).parent_path();
-      const std::string& text = f["body"].text;
-      if (!store::WriteWholeFile(dir.empty() ? "." : dir,
-                                 std::filesystem::path(path).filename().string(), text.data(),
-                                 text.size()))
-        shop.ui.Message("File failure.", kFatal);
+      if (const auto path = shop.ui.ChooseFile("Save", true))
+        SaveMailmergeText(shop, *path, f["body"].text);
       return false;
     }
     return true;

@@ -26,28 +26,17 @@ std::string TitleAndFirst(const MemberRecord& m) {
 template <typename Select, typename MakeRow>
 void MemberList(store::Shop& shop, std::string title, std::int64_t start, Select select,
                 MakeRow row) {
-  lists::RunIndexList<MemberRecord>(
-      shop, std::move(title), start,
-      [select, row](const MemberRecord& m, bool) { return select(m) ? OneRow(row(m)) : Rows{}; },
-      OpenMemberRow);
+  lists::RunSelectedList<MemberRecord>(shop, std::move(title), start, select, row, OpenMemberRow);
 }
 
 template <typename Select, typename MakeLine>
 void MemberPrint(store::Shop& shop, std::string title, const lists::PrintRange& range,
                  Select select, MakeLine line) {
-  lists::IndexPrint<MemberRecord> list(
-      std::move(title), range,
-      [select, line](const MemberRecord& m) { return select(m) ? OneLine(line(m)) : Lines{}; });
-  lists::PrintList(shop, list);
+  lists::PrintSelected<MemberRecord>(shop, std::move(title), range, select, line);
 }
 
 std::optional<lists::PrintRange> MemberRange(store::Shop& shop) {
-  std::int64_t highest = 0;
-  {
-    store::DataLock lock(shop.dataMutex);
-    highest = lists::HighestNumber(shop.members);
-  }
-  return lists::AskPrintRange(shop, highest);
+  return lists::AskIndexRange<MemberRecord>(shop);
 }
 
 // "Current items": the transaction's heading, a heading row and one row per item on loan.

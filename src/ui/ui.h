@@ -52,6 +52,13 @@ class Ui {
   virtual void Panel(std::string_view line) = 0;
   // The wait cursor and "Please wait.." box.
   virtual void Busy(bool on) = 0;
+  // The common file dialog: a file to open, or with `save` one to write (asking before an
+  // existing file is replaced); nothing on Cancel or where no dialog can be shown.
+  virtual std::optional<std::string> ChooseFile(std::string_view caption, bool save) {
+    (void)caption;
+    (void)save;
+    return std::nullopt;
+  }
 };
 
 }  // namespace kv::ui

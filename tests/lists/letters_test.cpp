@@ -150,5 +150,36 @@ TEST(MailmergeTest, SelectionsAndOneDocumentPerMember) {
   EXPECT_EQ(t.printing.documents.size(), 3u);  // nobody owes: nothing, and no message
 }
 
+TEST(MailmergeTest, DialogLoadsAndSavesTextsAndChecksTheRange) {
+  TempShop t;
+  t.members = {Member(3, "ONE"), Member(8, "TWO")};
+  ASSERT_TRUE(t.Open());
+  t.WriteFile("five.txt", "Hello");
+  t.WriteFile("empty.txt", "");
+  const std::string dir = t.dir().string();
+  t.ui.ExpectForm("BODYEDIT").Answer([](ui::Form& f) {
+    EXPECT_EQ(f.caption, "Mailmerge");
+    EXPECT_EQ(f["start"].text, "3");
+    EXPECT_EQ(f["end"].text, "8");
+    f["body"].text = "A much longer text typed first";
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_EQ(f["body"].text, "Hello");
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_FALSE(f.Press("save"));
+    f["start"].text = "9";  // after the end: nothing printed, no message
+    return std::string("ok");
+  });
+  t.ui.ExpectFile("Load").Reply(dir + "/five.txt");
+  t.ui.ExpectFile("Load").Reply(dir + "/empty.txt");
+  t.ui.ExpectMessage("File of incorrect type", "Problem");
+  t.ui.ExpectFile("Load").Reply(dir + "/missing.txt");
+  t.ui.ExpectMessage("File not present.", "Fatal error");
+  t.ui.ExpectFile("Save").Reply(dir + "/saved.txt");
+  members::Mailmerge(t.shop());
+  EXPECT_EQ(t.ReadFile("saved.txt"), "Hello");
+  EXPECT_TRUE(t.printing.documents.empty());
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -8,12 +8,20 @@ namespace {
 
 const char* KindName(ScriptedUi::Kind k) {
   switch (k) {
-    case ScriptedUi::Kind::Message: return "Message";
-    case ScriptedUi::Kind::Ask: return "Ask";
-    case ScriptedUi::Kind::Prompt: return "Prompt";
-    case ScriptedUi::Kind::NamePrompt: return "NamePrompt";
-    case ScriptedUi::Kind::Select: return "Select";
-    case ScriptedUi::Kind::Form: return "Form";
+    case ScriptedUi::Kind::Message:
+      return "Message";
+    case ScriptedUi::Kind::Ask:
+      return "Ask";
+    case ScriptedUi::Kind::Prompt:
+      return "Prompt";
+    case ScriptedUi::Kind::NamePrompt:
+      return "NamePrompt";
+    case ScriptedUi::Kind::Select:
+      return "Select";
+    case ScriptedUi::Kind::Form:
+      return "Form";
+    case ScriptedUi::Kind::File:
+      return "File";
   }
   return "?";
 }
@@ -78,6 +86,10 @@ E& ScriptedUi::ExpectNamePrompt(std::string caption) {
 }
 E& ScriptedUi::ExpectSelect(std::string caption) {
   expected_.push_back(E{Kind::Select, std::move(caption), ""});
+  return expected_.back();
+}
+E& ScriptedUi::ExpectFile(std::string caption) {
+  expected_.push_back(E{Kind::File, std::move(caption), ""});
   return expected_.back();
 }
 E& ScriptedUi::ExpectForm(std::string formId) {
@@ -169,6 +181,13 @@ std::string ScriptedUi::Run(ui::Form& form) {
     if (button.empty()) return button;
     if (form.Press(button)) return button;
   }
+}
+
+std::optional<std::string> ScriptedUi::ChooseFile(std::string_view caption, bool) {
+  auto e = Next(Kind::File, caption, "");
+  if (!e) return std::nullopt;
+  transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
+  return e->reply;
 }
 
 void ScriptedUi::Panel(std::string_view line) {

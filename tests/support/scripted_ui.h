@@ -17,7 +17,7 @@ namespace kv::test {
 
 class ScriptedUi : public ui::Ui {
  public:
-  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form };
+  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form, File };
 
   struct Expectation {
     Kind kind;
@@ -50,6 +50,8 @@ class ScriptedUi : public ui::Ui {
   Expectation& ExpectNamePrompt(std::string caption);
   Expectation& ExpectSelect(std::string caption);
   Expectation& ExpectForm(std::string formId);
+  // The file dialog with this caption; Reply(path) or Cancel().
+  Expectation& ExpectFile(std::string caption);
 
   // Fails the test when expectations are left; called by the destructor too.
   void Verify();
@@ -76,6 +78,7 @@ class ScriptedUi : public ui::Ui {
   void Beep() override { ++beeps; }
   void Panel(std::string_view line) override;
   void Busy(bool) override {}
+  std::optional<std::string> ChooseFile(std::string_view caption, bool save) override;
 
  private:
   std::optional<Expectation> Next(Kind kind, std::string_view text, std::string_view caption);
