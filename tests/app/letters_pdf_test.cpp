@@ -18,7 +18,7 @@
 namespace kv::app {
 namespace {
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
   if (!pipe) return out;
@@ -56,14 +56,14 @@ TEST_F(LettersPdf, OverdueLetterReadsBackAsText) {
   ASSERT_TRUE(printing::PrintPages(shop, printing.PdfSetup(file), [&](ui::Canvas& c, int&) {
     counter::DrawOverdueLetter(c, letter);
   }));
-  const std::string text = Run("pdftotext -layout '" + file + "' -");
+  const std::string text = Shell("pdftotext -layout '" + file + "' -");
   for (const char* line : {"KAVENDO VIDEO", "SMITH", "Dec 15 2026", "Member number: 5",
                            "now overdue:", "ALIEN", "rented at 09:15 on 10/12/2026", "Manager"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 TEST_F(LettersPdf, LabelsScanBackAsTheirNumbers) {
-  if (Run("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  if (Shell("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   const std::string file = File("labels.pdf");
   lists::BarcodeJob ean;
   ean.source = lists::BarcodeSource::Range;
@@ -77,8 +77,8 @@ TEST_F(LettersPdf, LabelsScanBackAsTheirNumbers) {
     lists::DrawLabels(c, ean, {{123, ""}});
     lists::DrawLabels(c, code39, {{45, ""}});
   }));
-  Run("pdftoppm -r 300 -png -f 1 -l 1 '" + file + "' '" + File("labels") + "'");
-  const std::string scanned = Run("zbarimg -q '" + File("labels-1.png") + "'");
+  Shell("pdftoppm -r 300 -png -f 1 -l 1 '" + file + "' '" + File("labels") + "'");
+  const std::string scanned = Shell("zbarimg -q '" + File("labels-1.png") + "'");
   EXPECT_NE(scanned.find("EAN-13:0000000001236"), std::string::npos) << scanned;
   EXPECT_NE(scanned.find("CODE-39:45"), std::string::npos) << scanned;
 }
