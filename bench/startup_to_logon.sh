@@ -13,7 +13,7 @@ shop=${1:-build/bench-shop}
 films=${2:-1000000}
 members=${3:-200000}
 runs=${RUNS:-7}
-bin=build/release
+bin=${BIN:-build/release}
 [ -x $bin/app/kavendo ] && [ -x $bin/tools/kavendo-open ] || scripts/build
 if [ ! -f "$shop/film.dat" ]; then
   $bin/tools/kavendo-seed large "$shop" --films "$films" --members "$members" --stock 10000
