@@ -66,10 +66,9 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
 
   QtUi ui;
   const bool probe = StartupProbeEnabled();
-  const double opendataAlone = probe ? TimeOpendataAlone(dataDir) : 0;
   if (probe)
-    ui.SetFormHook([opendataAlone](const ui::Form& form) {
-      if (form.id == "KAVENDO LOGON") EndStartupProbe(opendataAlone);
+    ui.SetFormHook([](const ui::Form& form) {
+      if (form.id == "KAVENDO LOGON") EndStartupProbe();
       return true;  // nobody answers the tip of the day while timing
     });
   QScreen* screen = QGuiApplication::primaryScreen();

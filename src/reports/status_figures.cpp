@@ -20,76 +20,64 @@ double WeekTotal(const store::ConfigRecord& config, int week) {
   return sum;
 }
 
-StatusFigures ComputeStatusFigures(store::Shop& shop) {
+StatusFigures FiguresOf(const store::StatusTally& tally, const store::ConfigRecord& config,
+                        const ui::LocalTime& now) {
   StatusFigures s;
+  s.activeFilms = tally.activeFilms;
+  // Late by the same rule that charges for it.
+  for (const store::TimeStamp& due : tally.dueBack)
+    if (counter::OverdueDays(config, due.View(), now) > 0) ++s.overdue;
+  s.activeMembers = tally.activeMembers;
+  s.totalOwed = tally.totalOwed;
+  s.totalCredit = tally.totalCredit;
+  s.currentWeek = WeekTotal(config, 0);
+  s.lastWeek = WeekTotal(config, 1);
+  return s;
+}
+
+StatusFigures OpeningStatusFigures(store::Shop& shop) {
   const ui::LocalTime now = shop.clock.Now();
   store::DataLock lock(shop.dataMutex);
-  auto films = store::SlotReader::Open(lock, shop, store::kFilmFile, sizeof(store::FilmRecord));
-  if (!films) {
+  const StatusFigures s = FiguresOf(shop.opened, shop.config, now);
+  shop.opened = store::StatusTally{};
+  return s;
+}
+
+StatusFigures ComputeStatusFigures(store::Shop& shop) {
+  store::StatusTally tally;
+  const ui::LocalTime now = shop.clock.Now();
+  store::DataLock lock(shop.dataMutex);
+  // A file that fails stops the count: what was counted so far is shown, without the weeks.
+  auto partial = [&](std::string_view text) {
+    StatusFigures s = FiguresOf(tally, shop.config, now);
+    s.currentWeek = s.lastWeek = 0;
     lock.Release();
-    shop.ui.Message("Data file film.dat, not present.", kFatalError);
+    shop.ui.Message(text, kFatalError);
     return s;
-  }
-  constexpr auto kNumber = offsetof(store::FilmRecord, number);
-  constexpr auto kOnLoanTo = offsetof(store::FilmRecord, onLoanTo);
-  constexpr auto kDueBack = offsetof(store::FilmRecord, dueBack);
-  // Most items are on the shelf: look at the two fields in place and read the due date only of
-  // the items out.
+  };
+  auto films = store::SlotReader::Open(lock, shop, store::kFilmFile, sizeof(store::FilmRecord));
+  if (!films) return partial("Data file film.dat, not present.");
   for (std::int64_t slot = 0;; ++slot) {
     const char* bytes = films->Slot(slot);
     if (!bytes) break;
-    std::int64_t number, onLoanTo;
-    std::memcpy(&number, bytes + kNumber, sizeof number);
-    std::memcpy(&onLoanTo, bytes + kOnLoanTo, sizeof onLoanTo);
-    if (number <= 0 || onLoanTo == 0) continue;
-    ++s.activeFilms;
-    store::TimeStamp due;
-    std::memcpy(&due, bytes + kDueBack, sizeof due);
-    // Late by the same rule that charges for it.
-    if (counter::OverdueDays(shop.config, due.View(), now) > 0) ++s.overdue;
+    tally.AddFilm(bytes);
   }
   const bool filmsFailed = films->Failed();
   films.reset();
-  if (filmsFailed) {
-    lock.Release();
-    shop.ui.Message("Data file film.dat, not present.", kFatalError);
-    return s;
-  }
+  if (filmsFailed) return partial("Data file film.dat, not present.");
 
   auto members =
       store::SlotReader::Open(lock, shop, store::kMemberFile, sizeof(store::MemberRecord));
-  if (!members) {
-    lock.Release();
-    shop.ui.Message("Data file: member.dat, not present.", kFatalError);
-    return s;
-  }
-  constexpr auto kMemberNumber = offsetof(store::MemberRecord, number);
-  constexpr auto kBalance = offsetof(store::MemberRecord, balance);
-  constexpr auto kOpen = offsetof(store::MemberRecord, transactionOpen);
+  if (!members) return partial("Data file: member.dat, not present.");
   for (std::int64_t slot = 0;; ++slot) {
     const char* bytes = members->Slot(slot);
     if (!bytes) break;
-    std::int64_t number, open;
-    float balance;
-    std::memcpy(&number, bytes + kMemberNumber, sizeof number);
-    if (number <= 0) continue;
-    std::memcpy(&open, bytes + kOpen, sizeof open);
-    std::memcpy(&balance, bytes + kBalance, sizeof balance);
-    if (open != 0) ++s.activeMembers;
-    if (balance < 0) s.totalCredit += balance;
-    if (balance > 0) s.totalOwed += balance;
+    tally.AddMember(bytes);
   }
   const bool membersFailed = members->Failed();
   members.reset();
-  if (membersFailed) {
-    lock.Release();
-    shop.ui.Message("Data file: member.dat, not present.", kFatalError);
-    return s;
-  }
-
-  s.currentWeek = WeekTotal(shop.config, 0);
-  s.lastWeek = WeekTotal(shop.config, 1);
-  return s;
+  if (membersFailed) return partial("Data file: member.dat, not present.");
+  return FiguresOf(tally, shop.config, now);
 }
 
 }  // namespace kv::reports

@@ -1,5 +1,5 @@
 // The status figures of the daily overview, the status report and the message panel at start:
-// one scan each of film.dat and member.dat, and the week totals of the takings history.
+// counts over film.dat and member.dat, and the week totals of the takings history.
 #pragma once
 
 #include "store/shop.h"
@@ -15,6 +15,14 @@ struct StatusFigures {
   double currentWeek = 0;       // the seven days before today
   double lastWeek = 0;          // the seven days before those
 };
+
+// The figures of a tally, items overdue counted against `now`, and the week totals.
+StatusFigures FiguresOf(const store::StatusTally& tally, const store::ConfigRecord& config,
+                        const ui::LocalTime& now);
+
+// The figures at start, from the counts Opendata gathered while it read the files (no second
+// read of film.dat and member.dat); the tally is freed.
+StatusFigures OpeningStatusFigures(store::Shop& shop);
 
 // Scans film.dat and member.dat under the DataMutex. A file that cannot be opened is reported
 // ("Data file film.dat, not present." / "Data file: member.dat, not present.", "Fatal error")

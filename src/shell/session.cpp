@@ -216,7 +216,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  const reports::StatusFigures figures = reports::ComputeStatusFigures(shop_);
+  const reports::StatusFigures figures = reports::OpeningStatusFigures(shop_);
 
   auto line = [&](const std::string& text) {
     PanelAddLine(shop_, text);

@@ -25,23 +25,27 @@ struct FileMessages {
   std::string_view corrupt;
 };
 
-// Reads a record file in large blocks and builds its index. `nameOffset` is where the two
-// prefix bytes are taken from; `deletedAtZero` makes numbers of 0 or below deleted (-1).
+// Reads a record file in large blocks and builds its index, handing each record's bytes to
+// `visit` on the way. `nameOffset` is where the two prefix bytes are taken from;
+// `deletedAtZero` makes numbers of 0 or below deleted (-1).
 enum class LoadResult { Ok, Missing, Empty, Corrupt };
 
+template <typename Visit>
 LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view file,
                      std::size_t recordSize, std::size_t nameOffset, bool deletedAtZero,
-                     RecordIndex& index) {
+                     RecordIndex& index, Visit visit) {
   auto reader = SlotReader::Open(lock, shop, file, recordSize);
   if (!reader) return LoadResult::Missing;
   std::int64_t size = reader->Size();
   if (size <= 0) return size == 0 ? LoadResult::Empty : LoadResult::Missing;
   if (size % static_cast<std::int64_t>(recordSize) != 0) return LoadResult::Corrupt;
   std::int64_t slots = size / static_cast<std::int64_t>(recordSize);
+  if (slots > RecordIndex::kMaxSlots) return LoadResult::Corrupt;
   index.BeginLoad(slots);
   for (std::int64_t slot = 0; slot < slots; ++slot) {
     const char* rec = reader->Slot(slot);
     if (!rec) return LoadResult::Missing;
+    visit(rec);
     std::int64_t number;
     std::memcpy(&number, rec, sizeof number);
     if (deletedAtZero && number <= 0) number = -1;
@@ -166,8 +170,10 @@ bool Opendata(Shop& shop) {
     return false;
   };
 
+  // The status counts ride on the same read: start-up reads each file once.
+  shop.opened = StatusTally{};
   switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
-                    shop.films)) {
+                    shop.films, [&](const char* film) { shop.opened.AddFilm(film); })) {
     case LoadResult::Missing:
       return fail("Unable to open film.dat in Opendata", kFatal);
     case LoadResult::Empty:
@@ -178,7 +184,8 @@ bool Opendata(Shop& shop) {
       break;
   }
   switch (LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
-                    true, shop.members)) {
+                    true, shop.members,
+                    [&](const char* member) { shop.opened.AddMember(member); })) {
     case LoadResult::Missing:
       return fail("Data file member.dat not present in Opendata.", kFatal);
     case LoadResult::Empty:
@@ -188,7 +195,8 @@ bool Opendata(Shop& shop) {
     case LoadResult::Ok:
       break;
   }
-  switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock)) {
+  switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock,
+                    [](const char*) {})) {
     case LoadResult::Missing:
       return fail("Data file mans.dat not present in Opendata.", kFatal);
     case LoadResult::Empty:

@@ -11,6 +11,7 @@
 #include "store/member_record.h"
 #include "store/record_index.h"
 #include "store/reservation_book.h"
+#include "store/status_tally.h"
 #include "store/stock_record.h"
 #include "ui/clock.h"
 #include "ui/printing.h"
@@ -61,6 +62,10 @@ struct Shop {
   StockRecord currentStock{};
   ReservationBook reservations{};  // the book held in memory
   BlanketPrices blanketPrices{};
+
+  // The status counts Opendata gathered while it read film.dat and member.dat, for the status
+  // lines at start; emptied once they are shown.
+  StatusTally opened{};
 
   // When the main window was created: the "Ontime" of the status displays.
   ui::LocalTime started{};
