@@ -12,6 +12,7 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/time_stamp.h"
+#include "ui/text.h"
 
 namespace kv::counter {
 
@@ -32,13 +33,6 @@ std::string_view BoundedText(const char* text, std::size_t size) {
   const void* z = std::memchr(text, 0, size);
   return std::string_view(text,
                           z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
-}
-
-std::string Format(const char* format, auto... args) {
-  int n = std::snprintf(nullptr, 0, format, args...);
-  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  std::snprintf(s.data(), s.size() + 1, format, args...);
-  return s;
 }
 
 // The member of a client commit, read under the lock; member.dat stays open for the write.
@@ -207,12 +201,12 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   shop.config = config;
 
   std::string entry =
-      Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
-             now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
+      ui::Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
+                 now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
   entry += ClientLine(request.clientText);
-  entry += Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
-                  updated.lastName.Str().c_str(), requested);
-  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+  entry += ui::Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
+                      updated.lastName.Str().c_str(), requested);
+  entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
   store::AppendLog(lock, shop, entry);
   return kCommitted;
 }
@@ -284,12 +278,12 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   config.takingsToday += request.takings;
   shop.config = config;
 
-  std::string entry = Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
-                             now.day, now.month, now.year);
+  std::string entry = ui::Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
+                                 now.day, now.month, now.year);
   entry += ClientLine(request.clientText);
-  entry +=
-      Format("Member %lld %s\r\n", static_cast<long long>(number), updated.lastName.Str().c_str());
-  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+  entry += ui::Format("Member %lld %s\r\n", static_cast<long long>(number),
+                      updated.lastName.Str().c_str());
+  entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
   store::AppendLog(lock, shop, entry);
   return kCommitted;
 }

@@ -12,12 +12,12 @@
 #include "store/dates.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "ui/text.h"
 
 namespace kv::counter {
 
 namespace {
 
-using catalogue::Format;
 using store::DataFile;
 using store::DataLock;
 
@@ -118,7 +118,7 @@ std::optional<int> AskNewDay(store::Shop& shop, std::string_view currentDue) {
   for (int day = 0; day < store::kReservationDays; ++day)
     lines.push_back(store::DayChoiceText(store::DateAfterDays(now, day)));
   const std::string caption =
-      Format("Due back: %s, Select new return date:", ShownDate(currentDue).c_str());
+      ui::Format("Due back: %s, Select new return date:", ShownDate(currentDue).c_str());
   auto chosen = shop.ui.Select(caption, lines, 0);
   if (!chosen || *chosen < 0 || *chosen >= store::kReservationDays) return std::nullopt;
   return chosen;
@@ -188,8 +188,8 @@ void ExtendLoan(store::Shop& shop) {
     shop.config.takingsToday += price->second;
     const std::string text =
         store::LogHead(shop.clock.Now()) +
-        Format("  Film renewed: %lld", static_cast<long long>(number)) +
-        Format("\r\nDue: %s, Paid: %s\r\n", DatePart(due).c_str(), price->first.c_str());
+        ui::Format("  Film renewed: %lld", static_cast<long long>(number)) +
+        ui::Format("\r\nDue: %s, Paid: %s\r\n", DatePart(due).c_str(), price->first.c_str());
     logged = store::AppendLog(lock, shop, text);
   }
   if (!logged) shop.ui.Message("Unable to open bun4.dat", kProblem);

@@ -31,10 +31,8 @@ std::string DateText(std::string_view date);
 std::string TenNumbers(const store::I64 (&numbers)[10]);
 // Title, first name and last name, each followed by one blank but the last.
 std::string FullName(const store::MemberRecord& member);
-std::string Money(float amount);  // "%.2f"
 
 // A read-only one-line field.
-ui::Field DisplayField(std::string id, std::string label, std::string group = "");
 void SetText(ui::Form& form, std::string_view id, std::string text);
 // "number", "name", "road", "town", "state" and "postCode" of a member display.
 void FillNameAndAddress(ui::Form& form, const store::MemberRecord& member);

@@ -11,6 +11,7 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 
 namespace kv::members {
 
@@ -19,13 +20,6 @@ using store::MemberNumber;
 using store::MemberRecord;
 
 namespace {
-
-std::string RecordCountLine(const store::Shop& shop) {
-  const auto& idx = shop.members;
-  if (idx.deletedCount == 0) return Printf("Member records: %lld", AsLongLong(idx.slotCount));
-  return Printf("Member records: %lld (%lld deleted)", AsLongLong(idx.slotCount),
-                AsLongLong(idx.deletedCount));
-}
 
 enum class Store { Stored, InUse, NotPresent, WriteFailed };
 
@@ -55,14 +49,14 @@ bool AddOneMember(store::Shop& shop) {
     auto problem = CheckMemberEntry(m);
     if (!problem) break;
     shop.ui.Beep();
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
     ReshowAsAmend(form);
     button = shop.ui.Run(form);
     if (button != "ok") return false;
   }
 
   if (fee < 0) {
-    shop.ui.Message("Invalid membership fee", kProblem);
+    shop.ui.Message("Invalid membership fee", ui::kProblem);
     return false;
   }
   bool inUse;
@@ -71,7 +65,7 @@ bool AddOneMember(store::Shop& shop) {
     inUse = store::FindMemberSlot(lock, shop, m.number).has_value();
   }
   if (inUse) {
-    shop.ui.Message("Number in use.", kProblem);
+    shop.ui.Message("Number in use.", ui::kProblem);
     return false;
   }
   if (shop.config.Setting(store::setting::kNewSearches) == 1) {
@@ -86,23 +80,23 @@ bool AddOneMember(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     stored = StoreNewMember(lock, shop, m);
-    countLine = RecordCountLine(shop);
+    countLine = store::RecordCountLine(lock, "Member", shop.members);
   }
   switch (stored) {
     case Store::InUse:
-      shop.ui.Message("Number in use.", kProblem);
+      shop.ui.Message("Number in use.", ui::kProblem);
       return false;
     case Store::NotPresent:
-      shop.ui.Message(kMemberNotPresent, kFatal);
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
       return false;
     case Store::WriteFailed:
-      shop.ui.Message("Not able to write to member.dat", kProblem);
+      shop.ui.Message("Not able to write to member.dat", ui::kProblem);
       return false;
     case Store::Stored:
       break;
   }
-  shop.ui.Panel(Printf("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                       m.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
+                           m.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(countLine);
   shop.ui.Panel("  ");
@@ -114,32 +108,32 @@ bool AddOneMember(store::Shop& shop) {
       shop.config.takingsToday += fee;
       logged = store::AppendLog(lock, shop,
                                 store::LogHead(shop.clock.Now()) +
-                                    Printf("  New member %lld", AsLongLong(m.number)) +
-                                    Printf("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
+                                    ui::Format("  New member %lld", AsLongLong(m.number)) +
+                                    ui::Format("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
     }
     if (logged) ++shop.config.NewMembersToday();
   }
-  if (!logged) shop.ui.Message(kLogNotPresent, kFatal);
+  if (!logged) shop.ui.Message(kLogNotPresent, ui::kFatalError);
   return button == "next";
 }
 
 // The details an amendment logs before and after.
 std::string AmendBlock(const MemberRecord& m, const char* head) {
-  return Printf("%s%s %s %s", head, m.title.Str().c_str(), m.firstName.Str().c_str(),
-                m.lastName.Str().c_str()) +
-         Printf("\r\n%s, %s", m.road.Str().c_str(), m.town.Str().c_str()) +
-         Printf("\r\n%s, %s", m.state.Str().c_str(), m.postCode.Str().c_str()) +
-         Printf("\r\nTel: %s, Category: %d", m.telephone1.Str().c_str(), m.category.Get()) +
-         Printf("\r\nComment: %s", m.comment.Str().c_str()) +
-         Printf("\r\nCredit card: %s, Films rented: %d", m.creditCard.Str().c_str(),
-                m.totalRented.Get());
+  return ui::Format("%s%s %s %s", head, m.title.Str().c_str(), m.firstName.Str().c_str(),
+                    m.lastName.Str().c_str()) +
+         ui::Format("\r\n%s, %s", m.road.Str().c_str(), m.town.Str().c_str()) +
+         ui::Format("\r\n%s, %s", m.state.Str().c_str(), m.postCode.Str().c_str()) +
+         ui::Format("\r\nTel: %s, Category: %d", m.telephone1.Str().c_str(), m.category.Get()) +
+         ui::Format("\r\nComment: %s", m.comment.Str().c_str()) +
+         ui::Format("\r\nCredit card: %s, Films rented: %d", m.creditCard.Str().c_str(),
+                    m.totalRented.Get());
 }
 
 std::string AmendLogEntry(const ui::LocalTime& now, const MemberRecord& before,
                           const MemberRecord& after) {
-  return store::LogHead(now) + Printf("  Member %lld amended:", AsLongLong(before.number)) +
+  return store::LogHead(now) + ui::Format("  Member %lld amended:", AsLongLong(before.number)) +
          AmendBlock(before, "\r\nBefore: ") +
-         Printf("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
+         ui::Format("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
          AmendBlock(after, "\r\n\r\nAfter: ") + "\r\n";
 }
 
@@ -153,11 +147,11 @@ void Amend(store::Shop& shop, bool current) {
   MemberRecord edited = before;
   ReadMemberForm(form, edited);
   if (edited.number.Get() != before.number.Get()) {
-    shop.ui.Message("Number cannot be changed", kProblem);
+    shop.ui.Message("Number cannot be changed", ui::kProblem);
     return;
   }
   if (auto problem = CheckMemberEntry(edited)) {
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
     return;
   }
 
@@ -178,15 +172,15 @@ void Amend(store::Shop& shop, bool current) {
           store::AppendLog(lock, shop, AmendLogEntry(shop.clock.Now(), before, shop.currentMember));
     }
   }
-  if (refreshed == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
-  if (written == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
+  if (refreshed == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+  if (written == WriteResult::Failed) shop.ui.Message("Member.dat", ui::kProblem);
   if (written != WriteResult::Written) return;
   if (!logged) {
-    shop.ui.Message(kLogNotPresent, kFatal);
+    shop.ui.Message(kLogNotPresent, ui::kFatalError);
     return;
   }
-  shop.ui.Panel(Printf("Member %lld %s %s amended", AsLongLong(edited.number),
-                       edited.title.Str().c_str(), edited.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("Member %lld %s %s amended", AsLongLong(edited.number),
+                           edited.title.Str().c_str(), edited.lastName.Str().c_str()));
   shop.ui.Panel("  ");
 }
 
@@ -240,7 +234,7 @@ RefreshResult RefreshLoanFields(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     r = RefreshLoanFields(lock, shop);
   }
-  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
+  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, ui::kFatalError);
   return r;
 }
 
@@ -261,7 +255,7 @@ WriteResult WriteMemberRecord(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     r = WriteMemberRecord(lock, shop);
   }
-  if (r == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
+  if (r == WriteResult::Failed) shop.ui.Message("Member.dat", ui::kProblem);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include "store/data_file.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::net {
 
@@ -72,17 +73,8 @@ void TakeTerminalFields(store::MemberRecord& m, const store::MemberRecord& reque
 }  // namespace
 
 std::optional<std::int64_t> ClientNumberText(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  bool digits = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    digits = true;
-    if (value <= store::kMaxClientNumber) value = value * 10 + (text[i] - '0');
-  }
-  if (!digits || negative || value < 1 || value > store::kMaxClientNumber) return std::nullopt;
+  const std::int64_t value = ui::LeadingNumber(text);
+  if (value < 1 || value > store::kMaxClientNumber) return std::nullopt;
   return value;
 }
 

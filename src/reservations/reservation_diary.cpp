@@ -7,6 +7,7 @@
 #include "catalogue/film_display.h"
 #include "store/data_file.h"
 #include "store/record_files.h"
+#include "ui/text.h"
 
 namespace kv::reservations {
 
@@ -102,7 +103,7 @@ std::string Capitals(std::string_view text) {
 
 std::string DayLine(const store::CalendarDate& date, int count) {
   std::string line = store::DayChoiceText(date);
-  if (count != 0) line += catalogue::Format(" (%d)", count);
+  if (count != 0) line += ui::Format(" (%d)", count);
   return line;
 }
 

@@ -25,30 +25,12 @@
 #include "store/record_files.h"
 #include "store/reservation_book.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::shell {
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
-
-std::string Format(const char* pattern, long long value) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, pattern, value);
-  return buf;
-}
-
-std::string RecordsLine(const char* what, const store::RecordIndex& index) {
-  char buf[128];
-  if (index.deletedCount > 0)
-    std::snprintf(buf, sizeof buf, "%s records: %lld (%lld deleted)", what,
-                  static_cast<long long>(index.slotCount),
-                  static_cast<long long>(index.deletedCount));
-  else
-    std::snprintf(buf, sizeof buf, "%s records: %lld", what,
-                  static_cast<long long>(index.slotCount));
-  return buf;
-}
 
 std::string DisplayModeLine(int bitsPerPixel) {
   if (bitsPerPixel > 8) return "Display mode: True color";
@@ -61,10 +43,7 @@ std::string DisplayModeLine(int bitsPerPixel) {
 std::string PanelDate(const ui::LocalTime& t) {
   static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   const std::string month(store::MonthName(t.month).substr(0, 3));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(), t.day,
-                t.year);
-  return buf;
+  return ui::Format("%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(), t.day, t.year);
 }
 
 }  // namespace
@@ -99,7 +78,7 @@ DirectoryLock::~DirectoryLock() {
 
 bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth) {
   if (desktopWidth >= 800) return true;
-  ui.Message("Program requires desktop of at least 800 by 600", kProblem);
+  ui.Message("Program requires desktop of at least 800 by 600", ui::kProblem);
   return false;
 }
 
@@ -122,7 +101,7 @@ bool OfferNewShop(store::Shop& shop) {
   if (shop.ui.Ask(text, "New shop", ui::Buttons::YesNo) != ui::Answer::Yes) return false;
   if (!CreateNewShop(shop.dataDir)) {
     shop.ui.Message("Unable to create the files of a new shop in " + shop.dataDir.string(),
-                    kProblem);
+                    ui::kProblem);
     return false;
   }
   return true;
@@ -184,12 +163,12 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     store::DataLock lock(shop_.dataMutex);
     if (!store::SaveConfig(lock, shop_)) {
       lock.Release();
-      shop_.ui.Message("KV.CFG", kProblem);
+      shop_.ui.Message("KV.CFG", ui::kProblem);
       lock.Retake();
     }
     if (!store::AppendLog(lock, shop_, store::LogHead(shop_.clock.Now()) + "  Switched on.\r\n")) {
       lock.Release();
-      shop_.ui.Message("Unable to open bun4.dat in WM_CREATE.", kProblem);
+      shop_.ui.Message("Unable to open bun4.dat in WM_CREATE.", ui::kProblem);
     }
   }
 
@@ -200,7 +179,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
       store::DataLock lock(shop_.dataMutex);
       made = store::RecreateReservationFile(lock, shop_);
     }
-    if (!made) shop_.ui.Message("Unable to create reservation file.", kProblem);
+    if (!made) shop_.ui.Message("Unable to create reservation file.", ui::kProblem);
   }
 
   {
@@ -223,22 +202,20 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     PanelAddLine(shop_, "  ");
   };
   PanelAddLine(shop_, "Session start:");
-  char time[16];
-  std::snprintf(time, sizeof time, "%d:%02d ", now.hour, now.minute);
-  line(time + PanelDate(now));
+  line(ui::Format("%d:%02d ", now.hour, now.minute) + PanelDate(now));
   line(DisplayModeLine(display.bitsPerPixel));
   std::string deadline;
   {
     store::DataLock lock(shop_.dataMutex);
-    line(RecordsLine("Film", shop_.films));
-    line(RecordsLine("Member", shop_.members));
-    line(RecordsLine("Stock", shop_.stock));
+    line(store::RecordCountLine(lock, "Film", shop_.films));
+    line(store::RecordCountLine(lock, "Member", shop_.members));
+    line(store::RecordCountLine(lock, "Stock", shop_.stock));
     deadline = shop_.config.returnDeadline.Str();
   }
   line("Return deadline: " + deadline);
-  line(Format("Active members: %lld", figures.activeMembers));
-  line(Format("Active films: %lld", figures.activeFilms));
-  line(Format("Overdue: %lld", figures.overdue));
+  line(ui::Format("Active members: %lld", figures.activeMembers));
+  line(ui::Format("Active films: %lld", figures.activeFilms));
+  line(ui::Format("Overdue: %lld", figures.overdue));
 
   store::ReservationBook today;
   bool read = false;
@@ -248,7 +225,8 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
         store::DataFile::Open(shop_.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
     read = file && file->ReadAt(0, &today, sizeof today);
   }
-  if (read && today.count > 0) line(Format("Reservations for today: %lld", today.count));
+  if (read && today.count > 0)
+    line(ui::Format("Reservations for today: %lld", static_cast<long long>(today.count)));
   return true;
 }
 
@@ -333,7 +311,7 @@ void Session::Shutdown() {
     c.counters[store::counter::kShutdownMinute + 4] = now.year;
     if (!store::SaveConfig(lock, shop_)) {
       lock.Release();
-      shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", kProblem);
+      shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", ui::kProblem);
       lock.Retake();
     }
     store::SaveStoreHeading(shop_);
@@ -341,7 +319,7 @@ void Session::Shutdown() {
         store::LogHead(now) + "  Switched off.\r\n" + store::OperatorLine(shop_);
     if (!store::AppendLog(lock, shop_, entry)) {
       lock.Release();
-      shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", kProblem);
+      shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", ui::kProblem);
     }
   }
 }

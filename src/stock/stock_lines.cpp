@@ -10,6 +10,7 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "ui/typed_amount.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::stock {
 
@@ -40,7 +41,7 @@ ui::Field Entry(std::string id, std::string label, std::string text, int limit,
 }
 
 std::optional<std::int32_t> ReadQuantity(std::string_view text) {
-  auto v = store::ReadNumberInRange(text, std::numeric_limits<std::int32_t>::min(),
+  auto v = ui::ReadNumberInRange(text, std::numeric_limits<std::int32_t>::min(),
                                     std::numeric_limits<std::int32_t>::max());
   if (!v) return std::nullopt;
   return static_cast<std::int32_t>(*v);
@@ -63,7 +64,7 @@ void SetDescription(StockRecord& line, std::string_view text) {
 
 // The prompts' line number: what does not read as a number reads as 0.
 std::int64_t PromptedLine(const std::optional<std::string>& entry) {
-  return entry ? store::ReadWholeNumber(*entry).value_or(0) : 0;
+  return entry ? ui::ReadWholeNumber(*entry).value_or(0) : 0;
 }
 
 std::string RecordsLine(const store::StockIndex& index) {
@@ -175,7 +176,7 @@ ui::Form StockLineForm(std::string caption, const StockRecord& line) {
 }
 
 void ReadStockLineForm(const ui::Form& form, StockRecord& line) {
-  line.number = store::ReadWholeNumber(ui::Typed(form, "number")).value_or(0);
+  line.number = ui::ReadWholeNumber(ui::Typed(form, "number")).value_or(0);
   SetDescription(line, ui::Typed(form, "description"));
   if (auto v = ReadQuantity(ui::Typed(form, "quantity"))) line.quantity = *v;
   if (auto v = ReadPrice(ui::Typed(form, "costPrice"))) line.costPrice = *v;

@@ -5,19 +5,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ui/typed_numbers.h"
+
 namespace kv::store {
 
 namespace {
 
-// Reads `count` decimal digits at `pos`; -1 when any is missing or not a digit.
+// `count` decimal digits at `pos`; -1 when any is missing or not a digit.
 int Digits(std::string_view s, std::size_t pos, std::size_t count) {
-  if (pos + count > s.size()) return -1;
-  int v = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return -1;
-    v = v * 10 + (s[i] - '0');
-  }
-  return v;
+  return ui::DigitsAt(s, pos, count).value_or(-1);
 }
 
 }  // namespace
@@ -29,6 +25,13 @@ long DayNumber(int year, int month, int day) {
   return n + day;
 }
 
+DayMonthYear SplitBareDate(std::string_view date) {
+  auto part = [date](std::size_t pos, std::size_t count) {
+    return ui::DigitsAt(date, pos, count).value_or(0);
+  };
+  return DayMonthYear{part(0, 2), part(3, 2), part(6, 4)};
+}
+
 bool IsLeapYear(int year) { return year % 4 == 0; }
 
 int DaysInMonth(int month, int year) {
@@ -38,8 +41,9 @@ int DaysInMonth(int month, int year) {
 }
 
 std::string_view MonthName(int month) {
-  static const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                "July",    "August",   "September", "October", "November", "December"};
+  static const char* names[] = {"January",   "February", "March",    "April",
+                                "May",       "June",     "July",     "August",
+                                "September", "October",  "November", "December"};
   return month >= 1 && month <= 12 ? names[month - 1] : "";
 }
 

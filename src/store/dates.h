@@ -19,6 +19,12 @@ int DaysSinceStamp(std::string_view stamp, const ui::LocalTime& today);
 std::optional<std::string> ReadableDate(std::string_view stamp);
 // The same for a bare "DD/MM/YYYY" date.
 std::optional<std::string> ReadableBareDate(std::string_view date);
+// A bare "DD/MM/YYYY" date as three numbers; 0 for a part that does not read.
+struct DayMonthYear {
+  int day = 0, month = 0, year = 0;
+};
+DayMonthYear SplitBareDate(std::string_view date);
+
 // Distinct days in the last `window` (7 or 30) days on which the item was rented.
 int CountRentalDays(const FilmRecord& film, int window, const ui::LocalTime& today);
 

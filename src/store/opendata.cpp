@@ -1,6 +1,5 @@
 #include "store/opendata.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,13 +10,12 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
 namespace {
-
-constexpr std::string_view kFatal = "Fatal error";
-constexpr std::string_view kProblem = "Problem";
 
 struct FileMessages {
   std::string_view notPresent;
@@ -52,15 +50,11 @@ LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view fi
 }
 
 std::string DateDmy(int day, int month, int year) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%d/%d/%d", day, month, year);
-  return buf;
+  return ui::Format("%d/%d/%d", day, month, year);
 }
 
 std::optional<std::string> ReadableDmy(int day, int month, int year) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "00:00%02d/%02d/%d", day, month, year);
-  return ReadableDate(buf);
+  return ReadableDate(ui::Format("00:00%02d/%02d/%d", day, month, year));
 }
 
 bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
@@ -151,7 +145,7 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
 
   if (!ShiftReservations(lock, shop, n)) {
     lock.Release();
-    shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", kProblem);
+    shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", ui::kProblem);
     return false;
   }
   return true;
@@ -169,36 +163,37 @@ bool Opendata(Shop& shop) {
   switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
                     shop.films)) {
     case LoadResult::Missing:
-      return fail("Unable to open film.dat in Opendata", kFatal);
+      return fail("Unable to open film.dat in Opendata", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Film.dat has no data in Opendata.", kFatal);
+      return fail("Film.dat has no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file film.dat corrupt in Opendata.", kFatal);
+      return fail("Data file film.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
   switch (LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
                     true, shop.members)) {
     case LoadResult::Missing:
-      return fail("Data file member.dat not present in Opendata.", kFatal);
+      return fail("Data file member.dat not present in Opendata.", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Data file member.dat no data in Opendata.", kFatal);
+      return fail("Data file member.dat no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file member.dat corrupt in Opendata.", kFatal);
+      return fail("Data file member.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
   switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock)) {
     case LoadResult::Missing:
-      return fail("Data file mans.dat not present in Opendata.", kFatal);
+      return fail("Data file mans.dat not present in Opendata.", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Data file mans.dat no data in Opendata.", kFatal);
+      return fail("Data file mans.dat no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file mans.dat corrupt in Opendata.", kFatal);
+      return fail("Data file mans.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
-  if (!LoadConfig(lock, shop)) return fail("Data file kv.cfg not present in Opendata.", kFatal);
+  if (!LoadConfig(lock, shop))
+    return fail("Data file kv.cfg not present in Opendata.", ui::kFatalError);
   ApplyStartDefaults(shop.config);
 
   const ui::LocalTime today = shop.clock.Now();
@@ -208,12 +203,12 @@ bool Opendata(Shop& shop) {
     c.takingsToday = 0.0f;
     c.takingsLastDay = 0.0f;
     if (!RecreateReservationFile(lock, shop))
-      return fail("Unable to create resn.dat in first run Opendata.", kProblem);
+      return fail("Unable to create resn.dat in first run Opendata.", ui::kProblem);
   }
 
   {
     auto log = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
-    if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", kProblem);
+    if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", ui::kProblem);
     if (log->Size() > LogCapacityBytes(c)) {
       log.reset();
       std::error_code ec;

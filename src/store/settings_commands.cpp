@@ -3,11 +3,19 @@
 #include <string>
 
 #include "store/settings_entry.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::store {
 
 namespace {
+
+using ui::CheckField;
+using ui::EntryField;
+using ui::NoteField;
+using ui::ReadNumberInRange;
 
 constexpr int kBands = 18;
 constexpr int kDayReturnRow = 9;
@@ -173,7 +181,7 @@ void PromptForSetting(Shop& shop, int index, std::string_view question, std::str
   if (!answer) return;
   auto number = ReadNumberInRange(*answer, low, high);
   if (!number) {
-    shop.ui.Message("Outside range", "Problem");
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
   {

@@ -8,6 +8,7 @@
 #include "catalogue_fixture.h"
 #include "store/config_record.h"
 #include "store/dates.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::test {
 namespace {
@@ -52,7 +53,7 @@ TEST_P(NewItemChecks, RefusesOrSaves) {
   const std::string before = FilmFile();
   catalogue::NewFilm(shop());
   t.ui.Verify();
-  store::ItemNumber n = catalogue::LeadingNumber(c.number);
+  store::ItemNumber n = ui::LeadingNumber(c.number);
   if (*c.problem) {
     EXPECT_EQ(t.ui.beeps, 1);
     EXPECT_EQ(FilmFile(), before);
