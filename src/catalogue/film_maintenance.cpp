@@ -1,7 +1,6 @@
 #include "catalogue/film_maintenance.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -148,16 +147,6 @@ void ShowWriteProblem(Shop& shop, Write result) {
   }
 }
 
-// A failed append must not leave part of a record behind: the file ends at the last slot the
-// index knows.
-void TrimFilmFile(const Shop& shop, std::int64_t slots) {
-  const auto path = shop.dataDir / std::string(store::kFilmFile);
-  const auto size = static_cast<std::uintmax_t>(slots) * sizeof(FilmRecord);
-  std::error_code ec;
-  if (std::filesystem::file_size(path, ec) > size && !ec)
-    std::filesystem::resize_file(path, size, ec);
-}
-
 // Saves a checked new item; false (with the message shown) when the command must end.
 bool SaveNewItem(Shop& shop, ItemKind kind, FilmRecord& item) {
   StartAsNewItem(item);
@@ -172,11 +161,8 @@ bool SaveNewItem(Shop& shop, ItemKind kind, FilmRecord& item) {
       problem = kFilmNotPresent;
       caption = ui::kFatalError;
     } else {
-      const std::int64_t before = shop.films.slotCount;
-      if (!store::AddFilmRecord(lock, shop, item)) {
-        TrimFilmFile(shop, before);
-        problem = "Not able to write to film.dat";
-      }
+      // The store cuts back a partly appended record.
+      if (!store::AddFilmRecord(lock, shop, item)) problem = "Not able to write to film.dat";
     }
     countLine = store::RecordCountLine(lock, "Film", shop.films);
   }

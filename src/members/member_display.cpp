@@ -24,9 +24,9 @@ std::string DateText(std::string_view date) {
   return std::string(date);
 }
 
-std::string TenNumbers(const store::I64 (&numbers)[10]) {
+std::string TenNumbers(const store::I64 (&numbers)[store::kHistoryItems]) {
   std::string out;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kHistoryItems; ++i) {
     if (i) out += ',';
     out += std::to_string(numbers[i].Get());
   }
@@ -51,8 +51,6 @@ void FillNameAndAddress(ui::Form& form, const MemberRecord& m) {
 }
 
 namespace {
-
-constexpr int kOnLoanPlaces = 10;
 
 std::string OnLoanId(int place) {
   return "onLoan" + std::to_string(place + 1);
@@ -85,9 +83,9 @@ void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberReco
   SetText(form, "previousItems", TenNumbers(m.previousItems));
   SetText(form, "lastItems", TenNumbers(m.lastItems));
   SetText(form, "balance", store::MoneyText(m.balance));
-  for (int i = 0; i < kOnLoanPlaces; ++i) SetText(form, OnLoanId(i), "");
+  for (int i = 0; i < store::kLoanSlots; ++i) SetText(form, OnLoanId(i), "");
   int place = 0;
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < store::kLoanSlots; ++i)
     if (m.onLoan[i].Get() != 0) SetText(form, OnLoanId(place++), std::to_string(m.onLoan[i].Get()));
   const std::string photo = "m" + std::to_string(m.number.Get()) + ".bmp";
   SetText(form, "photo", m.hasPhoto.Get() ? (shop.dataDir / photo).string() : std::string());
@@ -141,7 +139,7 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
   photo.place = ui::Place::NewColumn;
   form.Add(std::move(photo));
   // The ten places on loan as a table of two columns in the box that names them once.
-  for (int i = 0; i < kOnLoanPlaces; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     ui::Field& place = form.Add(ui::DisplayField(OnLoanId(i), "On loan", "On loan"));
     place.column = " ";
     place.place = i % 2 == 0 ? ui::Place::Below : ui::Place::Beside;

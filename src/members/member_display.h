@@ -28,7 +28,7 @@ std::string StampText(std::string_view stamp);
 // A bare "DD/MM/YYYY" date in readable form, as stored when it cannot be read.
 std::string DateText(std::string_view date);
 // Ten item numbers joined by commas.
-std::string TenNumbers(const store::I64 (&numbers)[10]);
+std::string TenNumbers(const store::I64 (&numbers)[store::kHistoryItems]);
 // Title, first name and last name, each followed by one blank but the last.
 std::string FullName(const store::MemberRecord& member);
 

@@ -202,11 +202,14 @@ void AmendCurrentMember(store::Shop& shop) {
 void CopyLoanFields(const MemberRecord& from, MemberRecord& to) {
   to.lastUsed = from.lastUsed;
   to.lastReturned = from.lastReturned;
-  for (int i = 0; i < 10; ++i) {
+  // `lastItems` keeps the value read when the amendment began.
+  for (int i = 0; i < store::kHistoryItems; ++i) {
     to.lastItemsRented[i] = from.lastItemsRented[i];
     to.lastItemsReturned[i] = from.lastItemsReturned[i];
-    to.onLoan[i] = from.onLoan[i];
     to.previousItems[i] = from.previousItems[i];
+  }
+  for (int i = 0; i < store::kLoanSlots; ++i) {
+    to.onLoan[i] = from.onLoan[i];
     to.onLoanRented[i] = from.onLoanRented[i];
     to.onLoanDue[i] = from.onLoanDue[i];
   }
@@ -242,11 +245,8 @@ WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) {
   const MemberRecord& m = shop.currentMember;
   if (m.number.Get() < 1) return WriteResult::NotWritten;
   auto slot = store::FindMemberSlot(lock, shop, m.number);
-  if (!slot) return WriteResult::NotWritten;
-  auto file =
-      store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::ReadWrite);
-  if (!file) return WriteResult::NotWritten;
-  return file->WriteSlot(*slot, &m, sizeof m) ? WriteResult::Written : WriteResult::Failed;
+  if (!slot || !store::FileExists(shop.dataDir, store::kMemberFile)) return WriteResult::NotWritten;
+  return store::WriteMemberSlot(lock, shop, *slot, m) ? WriteResult::Written : WriteResult::Failed;
 }
 
 WriteResult WriteMemberRecord(store::Shop& shop) {

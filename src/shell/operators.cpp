@@ -112,11 +112,7 @@ LogonResult TryLogon(store::Shop& shop) {
   store::ConfigRecord& c = shop.config;
   c.currentOperator = op;
   shop.operatorNumber = op;
-  c.counters[store::counter::kBackupMinute] = now.minute;
-  c.counters[store::counter::kBackupMinute + 1] = now.hour;
-  c.counters[store::counter::kBackupMinute + 2] = now.day;
-  c.counters[store::counter::kBackupMinute + 3] = now.month;
-  c.counters[store::counter::kBackupMinute + 4] = now.year;
+  c.SetClockCounters(store::counter::kBackupMinute, now);
   const std::string entry = ui::Format("\r\n%02d:%02d %d/%d/%d  User %d logged on.\r\n", now.hour,
                                        now.minute, now.day, now.month, now.year, op);
   if (!store::AppendLog(lock, shop, entry)) {

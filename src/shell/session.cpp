@@ -304,11 +304,7 @@ void Session::Shutdown() {
   {
     store::DataLock lock(shop_.dataMutex);
     store::ConfigRecord& c = shop_.config;
-    c.counters[store::counter::kShutdownMinute] = now.minute;
-    c.counters[store::counter::kShutdownMinute + 1] = now.hour;
-    c.counters[store::counter::kShutdownMinute + 2] = now.day;
-    c.counters[store::counter::kShutdownMinute + 3] = now.month;
-    c.counters[store::counter::kShutdownMinute + 4] = now.year;
+    c.SetClockCounters(store::counter::kShutdownMinute, now);
     if (!store::SaveConfig(lock, shop_)) {
       lock.Release();
       shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", ui::kProblem);

@@ -29,11 +29,7 @@ void Backup(Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     ConfigRecord& c = shop.config;
-    c.counters[10] = now.minute;
-    c.counters[11] = now.hour;
-    c.counters[12] = now.day;
-    c.counters[13] = now.month;
-    c.counters[14] = now.year;
+    c.SetClockCounters(tally::kBackupMinute, now);
     if (!SaveConfig(lock, shop)) {
       lock.Release();
       shop.ui.Message("KV.CFG", ui::kProblem);

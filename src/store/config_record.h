@@ -8,6 +8,7 @@
 
 #include "store/fixed_text.h"
 #include "store/packed.h"
+#include "ui/clock.h"
 
 namespace kv::store {
 
@@ -17,12 +18,25 @@ inline constexpr int kTakingsDays = 401;
 
 // Indexes into `counters`.
 namespace counter {
-inline constexpr int kShutdownMinute = 0;  // 0-4: minute, hour, day, month, year
-inline constexpr int kBackupMinute = 10;   // 10-14: last backup or logon
+// Clock values, five counters each: minute, hour, day, month and year.
+inline constexpr int kShutdownMinute = 0;  // 0-4: the last orderly shutdown
+inline constexpr int kBackupMinute = 10;   // 10-14: the last backup or logon
 inline constexpr int kNextTip = 15;
 inline constexpr int kTipsAtStart = 16;
-inline constexpr int kRentalsToday = 60;
-inline constexpr int kRentalsMonth = 70;
+// Rental counters. Each counts today at its index and this month ten further on.
+inline constexpr int kMonthOffset = 10;
+inline constexpr int kRentalsToday = 60;           // all items; + band 1..8
+inline constexpr int kOtherBandRentalsToday = 69;  // day returns and bands 10-18
+inline constexpr int kRentalsMonth = kRentalsToday + kMonthOffset;
+inline constexpr int kCategoryRentalsToday = 79;  // + category 1..9
+inline constexpr int kCategoryRentalsMonth = kCategoryRentalsToday + kMonthOffset;
+inline constexpr int kUpperCategoryRentalsToday = 39;  // + k for category 9 + k (k = 1..9)
+inline constexpr int kUpperCategoryRentalsMonth = kUpperCategoryRentalsToday + kMonthOffset;
+// The blocks of ten counters a new day and a new month set to 0.
+inline constexpr int kBlockLength = 10;
+inline constexpr int kDayBlocks[] = {40, 60, 80};
+inline constexpr int kMonthBlocks[] = {kDayBlocks[0] + kMonthOffset, kDayBlocks[1] + kMonthOffset,
+                                       kDayBlocks[2] + kMonthOffset};
 }  // namespace counter
 
 // Indexes into `options`.
@@ -104,6 +118,9 @@ inline constexpr int kItemsSoldValueToday = 406;
 inline constexpr int kOfferRentalsToday = 406;  // + offer 1..4
 inline constexpr int kStockSalesToday = 461;
 inline constexpr int kStockLineSalesToday = 461;  // + line 1..10
+// The day figures a new day sets to 0.
+inline constexpr int kFirstDailyFigure = 403;
+inline constexpr int kLastFigure = 480;
 }  // namespace figure
 
 struct ConfigRecord {
@@ -127,8 +144,8 @@ struct ConfigRecord {
   char categoryCodes2[27];  // codes 10..18, three bytes each
   FixedText<6> filmFormat;
   FixedText<7> gameFormat;
-  F32 dayFigures[480];  // element i (1..480) at index i-1
-  FixedText<20> operatorNames2[20];  // operators 11-30
+  F32 dayFigures[480];                 // element i (1..480) at index i-1
+  FixedText<20> operatorNames2[20];    // operators 11-30
   FixedText<9> operatorPasswords[31];  // operator k at index k; index 0 not used
   std::uint8_t operatorPasswordsSpare[120];
   std::uint8_t operatorSetupVersion;
@@ -190,10 +207,15 @@ struct ConfigRecord {
   std::int64_t OfferTotal(int k) const { return settings64[38 + 2 * k]; }
   std::int64_t OfferDays(int k) const { return settings64[39 + 2 * k]; }
 
-  // Last orderly shutdown, counters 0-4.
-  int ShutdownDay() const { return counters[2]; }
-  int ShutdownMonth() const { return counters[3]; }
-  int ShutdownYear() const { return counters[4]; }
+  // Five clock counters from `first` (tally::kShutdownMinute, tally::kBackupMinute).
+  void SetClockCounters(int first, const ui::LocalTime& t) {
+    const int values[] = {t.minute, t.hour, t.day, t.month, t.year};
+    for (int i = 0; i < 5; ++i) counters[first + i] = values[i];
+  }
+  // Last orderly shutdown.
+  int ShutdownDay() const { return counters[tally::kShutdownMinute + 2]; }
+  int ShutdownMonth() const { return counters[tally::kShutdownMinute + 3]; }
+  int ShutdownYear() const { return counters[tally::kShutdownMinute + 4]; }
 
   // --- band lookups (band 9 is the day-return row) ----------------------------------------
   // Rental price of a band in pence; 0 for a band outside 1-18.

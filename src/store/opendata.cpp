@@ -95,18 +95,18 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   c.rentalsLog[0] = 0;
   c.returnsLog[0] = 0;
   c.NewMembersToday() = 0;
-  for (int base : {40, 60, 80})
-    for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+  for (int block : counter::kDayBlocks)
+    for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
 
   // A new month: keep a copy of the configuration under the previous month's name.
   if (month != c.ShutdownMonth()) {
     WriteWholeFile(shop.dataDir, std::string(MonthName(previous)) + ".dat", &c, sizeof c);
-    for (int base : {50, 70, 90})
-      for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+    for (int block : counter::kMonthBlocks)
+      for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
   }
 
   c.dailySpare = 0;
-  for (int i = 403; i <= 480; ++i) c.DayFigure(i) = 0.0f;
+  for (int i = figure::kFirstDailyFigure; i <= figure::kLastFigure; ++i) c.DayFigure(i) = 0.0f;
 
   const std::int64_t lastDay = c.lastUseDay;
   if (!(lastDay + 1 == today.day || (lastDay == previousLength && today.day == 1))) {

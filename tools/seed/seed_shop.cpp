@@ -140,11 +140,6 @@ void MarkRentalDays(FilmRecord& film, Random& random) {
 }
 
 // Minute, hour, day, month and year in five counters from `first` (shutdown, backup).
-void SetTimeCounters(ConfigRecord& c, int first, const ui::LocalTime& t) {
-  const int values[] = {t.minute, t.hour, t.day, t.month, t.year};
-  for (int i = 0; i < 5; ++i) c.counters[first + i] = values[i];
-}
-
 }  // namespace
 
 ui::LocalTime AddDays(const ui::LocalTime& today, int days) {
@@ -371,8 +366,8 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
 
   // --- the figures of the last day of use and a year of takings ------------------------------
   c.lastUseDay = yesterday.day;
-  SetTimeCounters(c, counter::kShutdownMinute, At(yesterday, 20, 30));
-  SetTimeCounters(c, counter::kBackupMinute, At(yesterday, 9, 5));
+  c.SetClockCounters(tally::kShutdownMinute, At(yesterday, 20, 30));
+  c.SetClockCounters(tally::kBackupMinute, At(yesterday, 9, 5));
   c.currentOperator = 1;
   c.transactionNumber = 4127;
   for (int i = 1; i <= 365; ++i) {
@@ -400,15 +395,13 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     c.counters[counter::kRentalsToday + b] = 9;
     c.counters[counter::kRentalsMonth + b] = 9 * yesterday.day;
   }
-  c.counters[69] = 2;
-  c.counters[79] = 2 * yesterday.day;
+  c.counters[tally::kOtherBandRentalsToday] = 2;
+  c.counters[tally::kOtherBandRentalsToday + tally::kMonthOffset] = 2 * yesterday.day;
   for (int k = 1; k <= 9; ++k) {
-    c.counters[79 + k] = 5;
-    c.counters[89 + k] = 5 * yesterday.day;
-  }
-  for (int k = 10; k <= 18; ++k) {
-    c.counters[30 + k] = 3;
-    c.counters[40 + k] = 3 * yesterday.day;
+    c.counters[tally::kCategoryRentalsToday + k] = 5;
+    c.counters[tally::kCategoryRentalsMonth + k] = 5 * yesterday.day;
+    c.counters[tally::kUpperCategoryRentalsToday + k] = 3;
+    c.counters[tally::kUpperCategoryRentalsMonth + k] = 3 * yesterday.day;
   }
   c.DayFigure(figure::kFormat1RentalsToday) = 61;
   c.DayFigure(figure::kFormat2RentalsToday) = 13;
@@ -494,7 +487,7 @@ std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize&
   if (!e.empty()) return e;
   ConfigRecord c = InstallationConfig();
   c.lastUseDay = today.day;
-  SetTimeCounters(c, counter::kShutdownMinute, At(today, 8, 0));
+  c.SetClockCounters(tally::kShutdownMinute, At(today, 8, 0));
   if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
   StoreHeading h = Heading("KAVENDO LARGE SHOP");
   if (!WriteWholeFile(dir, kHeadingFile, &h, sizeof h)) return "cannot write ADDRESS.VT";
