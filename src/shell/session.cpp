@@ -4,49 +4,25 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
-#include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "commands/command_numbers.h"
 #include "counter/counter_commands.h"
-#include "reports/status_figures.h"
 #include "shell/command_wiring.h"
 #include "shell/conveniences.h"
 #include "shell/message_panel.h"
+#include "shell/new_shop_offer.h"
 #include "shell/operators.h"
+#include "shell/start_panel.h"
 #include "store/config.h"
 #include "store/data_file.h"
-#include "store/dates.h"
-#include "store/new_shop.h"
 #include "store/opendata.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
-#include "store/reservation_book.h"
-#include "store/slot_reader.h"
 #include "ui/captions.h"
-#include "ui/text.h"
 
 namespace kv::shell {
-
-namespace {
-
-std::string DisplayModeLine(int bitsPerPixel) {
-  if (bitsPerPixel > 8) return "Display mode: True color";
-  if (bitsPerPixel == 8) return "Display mode: 256 colors";
-  if (bitsPerPixel >= 4) return "Display mode: 16 colors";
-  return "Display mode: 2 colors";
-}
-
-// "ddd MMM d yyyy"
-std::string PanelDate(const ui::LocalTime& t) {
-  static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  const std::string month(store::MonthName(t.month).substr(0, 3));
-  return ui::Format("%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(), t.day, t.year);
-}
-
-}  // namespace
 
 // --- the data directory lock -------------------------------------------------------------
 
@@ -72,39 +48,6 @@ DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets the lock go
-}
-
-// --- checks before the window -------------------------------------------------------------
-
-bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth) {
-  if (desktopWidth >= 800) return true;
-  ui.Message("Program requires desktop of at least 800 by 600", ui::kProblem);
-  return false;
-}
-
-WindowPlace MainWindowPosition(int desktopWidth, int desktopHeight) {
-  WindowPlace p;
-  if (desktopWidth >= 810) {
-    p.x = (desktopWidth - p.width) / 2;
-    p.y = std::max(0, (desktopHeight - p.height) / 2);
-  }
-  return p;
-}
-
-bool OfferNewShop(store::Shop& shop) {
-  using namespace store;
-  const std::string_view names[] = {kFilmFile, kMemberFile, kStockFile, kConfigFile};
-  for (auto name : names)
-    if (FileExists(shop.dataDir, name)) return true;
-  const std::string text =
-      "There is no shop in " + shop.dataDir.string() + ". Create a new shop in this directory?";
-  if (shop.ui.Ask(text, "New shop", ui::Buttons::YesNo) != ui::Answer::Yes) return false;
-  if (!CreateNewShop(shop.dataDir)) {
-    shop.ui.Message("Unable to create the files of a new shop in " + shop.dataDir.string(),
-                    ui::kProblem);
-    return false;
-  }
-  return true;
 }
 
 // --- the session ----------------------------------------------------------------------------
@@ -195,38 +138,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  const reports::StatusFigures figures = reports::ComputeStatusFigures(shop_);
-
-  auto line = [&](const std::string& text) {
-    PanelAddLine(shop_, text);
-    PanelAddLine(shop_, "  ");
-  };
-  PanelAddLine(shop_, "Session start:");
-  line(ui::Format("%d:%02d ", now.hour, now.minute) + PanelDate(now));
-  line(DisplayModeLine(display.bitsPerPixel));
-  std::string deadline;
-  {
-    store::DataLock lock(shop_.dataMutex);
-    line(store::RecordCountLine(lock, "Film", shop_.films));
-    line(store::RecordCountLine(lock, "Member", shop_.members));
-    line(store::RecordCountLine(lock, "Stock", shop_.stock));
-    deadline = shop_.config.returnDeadline.Str();
-  }
-  line("Return deadline: " + deadline);
-  line(ui::Format("Active members: %lld", figures.activeMembers));
-  line(ui::Format("Active films: %lld", figures.activeFilms));
-  line(ui::Format("Overdue: %lld", figures.overdue));
-
-  store::ReservationBook today;
-  bool read = false;
-  {
-    store::DataLock lock(shop_.dataMutex);
-    auto file =
-        store::DataFile::Open(shop_.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
-    read = file && file->ReadAt(0, &today, sizeof today);
-  }
-  if (read && today.count > 0)
-    line(ui::Format("Reservations for today: %lld", static_cast<long long>(today.count)));
+  FillStartPanel(shop_, now, display.bitsPerPixel);
   return true;
 }
 
