@@ -36,7 +36,9 @@ void Backup(Shop& shop) {
       return;
     }
   }
-  auto typed = shop.ui.Prompt("Backup: enter the directory", ProposedBackupDirectory());
+  // The directory is a path: its case and length stay as typed.
+  auto typed = shop.ui.Prompt("Backup: enter the directory", ProposedBackupDirectory(),
+                              ui::PromptKind::AsTyped);
   if (!typed) return;
   const std::filesystem::path dir = BackupDirectory(shop, *typed);
 
