@@ -138,9 +138,7 @@ std::string AmendLogEntry(const ui::LocalTime& now, const MemberRecord& before,
 }
 
 void Amend(store::Shop& shop, bool current) {
-  if (!current || shop.currentMember.number.Get() < 1) {
-    if (AskMember(shop, "Amend member") == 0) return;
-  }
+  if (!current && AskMember(shop, "Amend member") == 0) return;
   const MemberRecord before = shop.currentMember;
   ui::Form form = MemberForm(shop, before, MemberFormMode::Amend);
   if (shop.ui.Run(form) != "ok") return;
@@ -196,6 +194,7 @@ void AmendMember(store::Shop& shop) {
 }
 
 void AmendCurrentMember(store::Shop& shop) {
+  if (shop.currentMember.number.Get() < 1) return;  // no member has been used yet
   Amend(shop, true);
 }
 
