@@ -22,13 +22,7 @@ std::string Number(std::int64_t n) {
 
 std::string LastRentalText(std::string_view stamp) {
   if (stamp.size() < 12) return std::string(stamp);
-  std::string out(stamp.substr(0, 5));
-  out += ' ';
-  if (auto readable = store::ReadableDate(stamp))
-    out += *readable;
-  else
-    out += "  " + std::string(stamp.substr(5, 10));
-  return out;
+  return store::StampDisplayText(stamp);
 }
 
 std::string ReturnDateText(std::string_view stamp) {

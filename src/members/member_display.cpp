@@ -14,9 +14,7 @@ using store::MemberRecord;
 
 std::string StampText(std::string_view stamp) {
   if (stamp.empty() || stamp == "NEW") return std::string(stamp);
-  std::string time(stamp.substr(0, 5));
-  if (auto readable = store::ReadableDate(stamp)) return time + " " + *readable;
-  return time + "  " + std::string(stamp.size() > 5 ? stamp.substr(5) : std::string_view());
+  return store::StampDisplayText(stamp);
 }
 
 std::string DateText(std::string_view date) {

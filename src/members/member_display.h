@@ -22,8 +22,8 @@ void ShowMemberNumber(store::Shop& shop, store::MemberNumber number);
 ui::Form MemberDisplayForm(const store::Shop& shop, const store::MemberRecord& member);
 
 // --- texts shared by the displays -------------------------------------------------------
-// "Last used" / "Last returned": "NEW" and empty as stored; else the time, a space and the
-// readable date, or the time, two spaces and the stored date when the date cannot be read.
+// "Last used" / "Last returned": "NEW" and empty as stored; else as the film displays show a
+// stamp (store::StampDisplayText).
 std::string StampText(std::string_view stamp);
 // A bare "DD/MM/YYYY" date in readable form, as stored when it cannot be read.
 std::string DateText(std::string_view date);

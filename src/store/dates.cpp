@@ -1,5 +1,6 @@
 #include "store/dates.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@ long DayNumber(int year, int month, int day) {
   for (int m = 1; m < month; ++m) n += DaysInMonth(m, year);
   return n + day;
 }
+
 
 DayMonthYear SplitBareDate(std::string_view date) {
   auto part = [date](std::size_t pos, std::size_t count) {
@@ -117,6 +119,12 @@ std::optional<std::string> ReadableDate(std::string_view stamp) {
 
 std::optional<std::string> ReadableBareDate(std::string_view date) {
   return ReadableDate("00:00" + std::string(date));
+}
+
+std::string StampDisplayText(std::string_view stamp) {
+  const std::string time(stamp.substr(0, 5));
+  if (auto readable = ReadableDate(stamp)) return time + " " + *readable;
+  return time + "   " + std::string(stamp.substr(std::min<std::size_t>(5, stamp.size()), 10));
 }
 
 int CountRentalDays(const FilmRecord& film, int window, const ui::LocalTime& today) {

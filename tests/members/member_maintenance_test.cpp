@@ -320,7 +320,7 @@ TEST_F(MemberMaintenanceTest, MemberDisplayFormatsEveryFieldAndNextMovesOn) {
     EXPECT_EQ(f["balance"].text, "-2.50");
     EXPECT_EQ(f["discount"].text, "1.25");
     EXPECT_EQ(f["lastUsed"].text, "09:05 " + *store::ReadableDate("09:0514/12/2026"));
-    EXPECT_EQ(f["lastReturned"].text, "09:05  XX/12/2026");
+    EXPECT_EQ(f["lastReturned"].text, "09:05   XX/12/2026");  // as the FILM display shows it
     EXPECT_EQ(f["previousItems"].text, "1,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(f["lastItems"].text, "0,0,0,0,0,0,0,0,0,9");
     EXPECT_EQ(f["dateOfBirth"].text, *store::ReadableBareDate("05/03/1980"));
