@@ -361,7 +361,7 @@ void NewItem(Shop& shop, ItemKind kind) {
       FillItemForm(form, *copy);
     else
       SetNewDefaults(form, shop, kind);
-    if (shop.config.Setting(store::setting::kInhibitFilmStart) != 0) {
+    if (shop.config.InhibitFilmStart()) {
       form["number"].text.clear();
       form.focus = "number";
     } else {

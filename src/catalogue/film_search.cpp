@@ -198,8 +198,7 @@ ItemNumber FromList(Shop& shop, const std::string& pattern, bool display) {
 ItemNumber SearchTitles(Shop& shop, std::string_view text, bool display) {
   if (text.empty()) return 0;
   std::string pattern = Upper(store::TwoCharacterPattern(text));
-  if (shop.config.Setting(store::setting::kMemberListBox) != 0)
-    return FromList(shop, pattern, display);
+  if (shop.config.MemberListBox()) return FromList(shop, pattern, display);
   return OneAtATime(shop, pattern);
 }
 

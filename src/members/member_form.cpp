@@ -106,7 +106,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
   }
   auto set = [&form](std::string_view id, std::string text) { form[id].text = std::move(text); };
   if (isNew) {
-    const bool inhibit = shop.config.Setting(store::setting::kInhibitMemberStart) == 1;
+    const bool inhibit = shop.config.InhibitMemberStart();
     set("number", inhibit ? std::string() : std::to_string(proposed));
     if (inhibit) form.focus = "number";
     set("category", "1");

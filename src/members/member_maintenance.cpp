@@ -68,7 +68,7 @@ bool AddOneMember(store::Shop& shop) {
     shop.ui.Message("Number in use.", ui::kProblem);
     return false;
   }
-  if (shop.config.Setting(store::setting::kNewSearches) == 1) {
+  if (shop.config.NewSearches()) {
     members::NewMemberNameSearch(shop, m);
     members::NewMemberAddressSearch(shop, m);
   }

@@ -246,8 +246,7 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
 
 MemberNumber FindByName(store::Shop& shop, NameRequest request, bool display) {
   if (request.last.empty()) return 0;
-  if (shop.config.Setting(store::setting::kMemberListBox) == 1)
-    return ListNameSearch(shop, request, display);
+  if (shop.config.MemberListBox()) return ListNameSearch(shop, request, display);
   return OneAtATime(shop, request);
 }
 

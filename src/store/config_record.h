@@ -200,6 +200,12 @@ struct ConfigRecord {
   std::int32_t LogCapacity() const { return options[option::kLogCapacity]; }
   // "Server service": 0 runs the client-terminal service; any other value keeps it off.
   bool ServerServiceOn() const { return options[option::kServerOff] == 0; }
+  // The options stored as 1 (on) or 0 (off), read as their menu ticks and forms read them: any
+  // value but 0 is on. Every operation reads them through these.
+  bool MemberListBox() const { return settings64[setting::kMemberListBox] != 0; }
+  bool InhibitFilmStart() const { return settings64[setting::kInhibitFilmStart] != 0; }
+  bool InhibitMemberStart() const { return settings64[setting::kInhibitMemberStart] != 0; }
+  bool NewSearches() const { return settings64[setting::kNewSearches] != 0; }
 
   // Special offer k (1..4): total in pence and days.
   I64& OfferTotal(int k) { return settings64[38 + 2 * k]; }
@@ -227,7 +233,8 @@ struct ConfigRecord {
   // Rental days of a band less one; 0 for band 9 and bands outside 1-18.
   std::int64_t BandDays(int band) const;
   void SetBandDays(int band, std::int64_t daysLessOne);
-  bool BandDaysActive() const { return bandDays[0] == 1; }
+  // "Charge band days" "Active": any non-zero byte 0.
+  bool BandDaysActive() const { return bandDays[0] != 0; }
 
   // --- category codes 1..18 (three characters, no terminator) ------------------------------
   std::string CategoryCode(int code) const;

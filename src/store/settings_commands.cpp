@@ -90,7 +90,7 @@ ui::Form ConfigurationForm(const ConfigRecord& c) {
   form.Add(CheckField("memberListBox",
                       "On the member search display a list box of all matches rather than "
                       "individually",
-                      c.Setting(setting::kMemberListBox) != 0));
+                      c.MemberListBox()));
   form.Add(CheckField("chargeTimesDays",
                       "The rental charge is the product of the charge band and the number of "
                       "days",

@@ -102,7 +102,8 @@ TEST_F(MemberMaintenanceTest, ProposesTheNumberAfterTheUnbrokenRunFromTheStart) 
   AddMember(shop());
   t.ui.Verify();
 
-  shop().config.Setting(store::setting::kInhibitMemberStart) = 1;
+  // On is any value but 0, as the menu tick reads it.
+  shop().config.Setting(store::setting::kInhibitMemberStart) = 2;
   t.ui.ExpectForm("MEMBERFORM").Answer([](ui::Form& f) {
     EXPECT_EQ(f["number"].text, "");
     EXPECT_EQ(f.focus, "number");
