@@ -63,9 +63,14 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
   return m;
 }
 
-// The "Client:" line of both log entries.
+// The "Client:" line of both log entries; the terminal's text cannot break the line.
 std::string ClientLine(const char (&clientText)[512]) {
-  return "\r\nClient: " + std::string(BoundedText(clientText, 512)) + "\r\n";
+  return "\r\nClient: " + ui::WithoutControlCharacters(BoundedText(clientText, 512)) + "\r\n";
+}
+
+// A member's last name for a log line.
+std::string LogName(const MemberRecord& member) {
+  return ui::WithoutControlCharacters(member.lastName.View());
 }
 
 bool Repeated(const store::I64 (&items)[store::kLoanSlots], int i) {
@@ -206,7 +211,7 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
                  now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
   entry += ClientLine(request.clientText);
   entry += ui::Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
-                      updated.lastName.Str().c_str(), requested);
+                      LogName(updated).c_str(), requested);
   entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
   store::AppendLog(lock, shop, entry);
   return kCommitted;
@@ -282,8 +287,8 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   std::string entry = ui::Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
                                  now.day, now.month, now.year);
   entry += ClientLine(request.clientText);
-  entry += ui::Format("Member %lld %s\r\n", static_cast<long long>(number),
-                      updated.lastName.Str().c_str());
+  entry +=
+      ui::Format("Member %lld %s\r\n", static_cast<long long>(number), LogName(updated).c_str());
   entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
   store::AppendLog(lock, shop, entry);
   return kCommitted;

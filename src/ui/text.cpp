@@ -23,4 +23,11 @@ std::string Format(const char* pattern, ...) {
   return out;
 }
 
+std::string WithoutControlCharacters(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return out;
+}
+
 }  // namespace kv::ui
