@@ -271,8 +271,7 @@ void MulticopyAnalysis(Shop& shop) {
   if (!entry) return;
   if (FindFilm(shop, RequestFromEntry(*entry), false) == 0) return;
   const std::string title = shop.currentFilm.title.Str();
-  const store::Prefix prefix{title.size() > 0 ? title[0] : '\0',
-                             title.size() > 1 ? title[1] : '\0'};
+  const store::Prefix prefix{!title.empty() ? title[0] : '\0', title.size() > 1 ? title[1] : '\0'};
   const ui::LocalTime today = shop.clock.Now();
   int copies = 0, total7 = 0, total30 = 0;
   std::int64_t slot = 0;

@@ -45,6 +45,11 @@ Date DateOfDayNumber(std::int64_t n) {
   return Date{year, month, static_cast<int>(rest) + 1};
 }
 
+// A share of a price in whole pence, rounded down.
+std::int64_t PenceShare(std::int64_t pence, int parts) {
+  return pence / parts;
+}
+
 std::string_view UpToZero(std::string_view s) {
   std::size_t z = s.find('\0');
   return z == std::string_view::npos ? s : s.substr(0, z);
@@ -190,7 +195,7 @@ Money ItemCharge(const store::ConfigRecord& config, const store::BlanketPrices& 
     else if (k == 2)
       total = static_cast<Money>(static_cast<double>(p2) * 0.01 * m);
     else if (k > 2 && p3 == 0)
-      total = static_cast<Money>(total + static_cast<double>(p2 / 2) * 0.01 * m);
+      total = static_cast<Money>(total + static_cast<double>(PenceShare(p2, 2)) * 0.01 * m);
   }
   if (p3 != 0) {
     if (k < 3 && a == 0 && p2 == 0)
@@ -198,7 +203,7 @@ Money ItemCharge(const store::ConfigRecord& config, const store::BlanketPrices& 
     else if (k == 3)
       total = static_cast<Money>(static_cast<double>(p3) * 0.01 * m);
     else if (k > 3)
-      total = static_cast<Money>(total + static_cast<double>(p3 / 3) * 0.01 * m);
+      total = static_cast<Money>(total + static_cast<double>(PenceShare(p3, 3)) * 0.01 * m);
   }
   return static_cast<Money>(total);
 }

@@ -244,7 +244,7 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
       shop, ui::LeadingNumber(lines[static_cast<std::size_t>(*chosen)]), display);
 }
 
-MemberNumber FindByName(store::Shop& shop, NameRequest request, bool display) {
+MemberNumber FindByName(store::Shop& shop, const NameRequest& request, bool display) {
   if (request.last.empty()) return 0;
   if (shop.config.MemberListBox()) return ListNameSearch(shop, request, display);
   return OneAtATime(shop, request);

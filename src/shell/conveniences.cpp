@@ -180,7 +180,8 @@ void DrawAnalogueClock(ui::Canvas& canvas, ui::Size panel, int hour, int minute,
   }
   static const Point hourHand[5] = {{0, -150}, {100, 0}, {0, 600}, {-100, 0}, {0, -150}};
   static const Point minuteHand[5] = {{0, -200}, {50, 0}, {0, 800}, {-50, 0}, {0, -200}};
-  DrawHand(canvas, space, hourHand, (hour * 30) % 360 + minute / 2, colour);
+  const int hourDegrees = (hour * 30) % 360 + minute / 2;  // whole degrees
+  DrawHand(canvas, space, hourHand, hourDegrees, colour);
   DrawHand(canvas, space, minuteHand, minute * 6, colour);
 }
 

@@ -298,6 +298,6 @@ struct StoreHeading {
   FixedText<42> lines[7];
   std::string_view SiteName() const { return lines[0].View(); }
 };
-static_assert(sizeof(StoreHeading) == 7 * 42 && alignof(StoreHeading) == 1);
+static_assert(sizeof(StoreHeading) == std::size_t{7} * 42 && alignof(StoreHeading) == 1);
 
 }  // namespace kv::store

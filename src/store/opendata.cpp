@@ -217,8 +217,7 @@ bool Opendata(Shop& shop) {
     }
   }
 
-  if (c.lastUseDay != today.day && !NewDayRollover(lock, shop, today)) return false;
-  return true;
+  return c.lastUseDay == today.day || NewDayRollover(lock, shop, today);
 }
 
 }  // namespace kv::store

@@ -93,6 +93,7 @@ ReservationBook EmptyReservationBook(int dayIndex) {
 
 std::vector<ReservationBook> EmptyReservationBooks() {
   std::vector<ReservationBook> books;
+  books.reserve(kReservationBooks);
   for (int i = 0; i < kReservationBooks; ++i) books.push_back(EmptyReservationBook(i));
   return books;
 }
