@@ -4,10 +4,11 @@
 
 #include "catalogue/film_display.h"
 #include "store/settings_entry.h"
-#include "ui/form.h"
+#include "ui/captions.h"
 #include "ui/fields.h"
-#include "ui/typed_numbers.h"
+#include "ui/form.h"
 #include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
@@ -35,12 +36,12 @@ ui::Form OffersForm(const store::ConfigRecord& c) {
   ui::Form form{.id = "Special offers", .caption = "Special offers"};
   for (int k = 1; k <= kOffers; ++k) {
     form.Add(ui::EntryField(FieldId("total", k), "Total", store::NumberText(c.OfferTotal(k)),
-                               kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
+                            kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
     form.Add(ui::EntryField(FieldId("days", k), "Days", store::NumberText(c.OfferDays(k)),
-                               kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
+                            kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
   }
-  form.Add(ui::NoteField(
-      "rangeNote", "The 'Days' range is 1-14. The 'Total' is entered in pence (US, cents)"));
+  form.Add(ui::NoteField("rangeNote",
+                         "The 'Days' range is 1-14. The 'Total' is entered in pence (US, cents)"));
   form.Add(ui::NoteField(
       "exampleNote",
       "For example, to rent any number of items for 2 days for 4.00, set the 'Total' to 400 and "
@@ -53,7 +54,7 @@ ui::Form OffersForm(const store::ConfigRecord& c) {
 void StoreOffersForm(const ui::Form& form, store::ConfigRecord& c) {
   for (int k = 1; k <= kOffers; ++k) {
     if (auto total = ui::ReadNumberInRange(form[FieldId("total", k)].text, kLowestTotal,
-                                              kHighestTotal, kEntryChars))
+                                           kHighestTotal, kEntryChars))
       c.OfferTotal(k) = *total;
     if (auto days =
             ui::ReadNumberInRange(form[FieldId("days", k)].text, 1, kLongestOffer, kEntryChars))
@@ -107,7 +108,7 @@ void SetBlanketPrice(store::Shop& shop, BlanketKind kind) {
   // than taken as 0, which would quietly end the blanket price.
   auto price = ui::ReadNumberInRange(*entry, 0, kHighestBlanketPrice);
   if (!price) {
-    shop.ui.Message("Invalid amount", "Problem");
+    shop.ui.Message("Invalid amount", ui::kProblem);
     return;
   }
   {

@@ -10,9 +10,10 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
-#include "ui/captions.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
@@ -32,18 +33,14 @@ double D(float v) {
   return static_cast<double>(v);
 }
 
-ui::Field ChoiceField(std::string id, std::vector<std::string> choices, int chosen) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.kind = ui::FieldKind::Radio;
-  f.choices = std::move(choices);
-  f.choice = chosen;
-  return f;
+// A radio group without a label of its own.
+ui::Field RadioField(std::string id, std::vector<std::string> choices, int chosen) {
+  return ui::ChoiceField(std::move(id), "", ui::FieldKind::Radio, std::move(choices), chosen);
 }
 
 std::string MemberLine(const MemberRecord& m) {
   return ui::Format("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                m.firstName.Str().c_str(), m.lastName.Str().c_str());
+                    m.firstName.Str().c_str(), m.lastName.Str().c_str());
 }
 
 // "Last rented" and "Last returned": a blank between the time and the date; "NEW" unchanged.
@@ -107,8 +104,7 @@ ui::Form ArrearsForm(store::Shop& shop, const MemberRecord& m, std::int64_t defa
   form.caption = "Arrears";
   form.Add(ui::DisplayField("member", "Member")).text = MemberLine(m);
   form.Add(ui::DisplayField("road", "Road")).text = m.road.Str();
-  form.Add(ui::DisplayField("lastRented", "Last rented")).text =
-      SpacedStamp(m.lastUsed.View());
+  form.Add(ui::DisplayField("lastRented", "Last rented")).text = SpacedStamp(m.lastUsed.View());
   form.Add(ui::DisplayField("lastReturned", "Last returned")).text =
       SpacedStamp(m.lastReturned.View());
   const std::vector<RecentItem> recent = RecentItems(shop, m);
@@ -120,7 +116,7 @@ ui::Form ArrearsForm(store::Shop& shop, const MemberRecord& m, std::int64_t defa
     form.Add(ui::DisplayField("returned" + n, "Returned", "Last items")).text = r.returned;
   }
   form.Add(ui::DisplayField("owed", "Amount owed")).text = MoneyText(D(m.balance));
-  form.Add(ChoiceField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1));
+  form.Add(RadioField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1));
   form.AddOkCancel();
   return form;
 }
@@ -285,10 +281,10 @@ bool SettleCredit(store::Shop& shop, RentalTransaction& t, Money total) {
   form.Add(ui::DisplayField("total", "Transaction total")).text = MoneyText(T);
   form.Add(ui::DisplayField("credit", "Credit")).text = MoneyText(balance);
   form.Add(ui::DisplayField("owed", "Amount owed")).text = MoneyText(T + balance);
-  form.Add(ChoiceField("choice",
-                       {"Amount is paid", "Amount is owed", "Part is paid, rest owed",
-                        "Part is paid, rest written off", "Written off"},
-                       0));
+  form.Add(RadioField("choice",
+                      {"Amount is paid", "Amount is owed", "Part is paid, rest owed",
+                       "Part is paid, rest written off", "Written off"},
+                      0));
   form.AddOkCancel();
   const bool ok = shop.ui.Run(form) == "ok";
   t.takings -= T;
@@ -328,11 +324,11 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
   ui::Form form;
   form.id = "Amend / owe transaction total";
   form.caption = "Amend / owe transaction total";
-  form.Add(ChoiceField(
-      "choice",
-      {"New total", "Part is paid, rest is owed", "Part is paid, amended amount is owed",
-       "Total is owed", "Amended total is owed"},
-      0));
+  form.Add(
+      RadioField("choice",
+                 {"New total", "Part is paid, rest is owed", "Part is paid, amended amount is owed",
+                  "Total is owed", "Amended total is owed"},
+                 0));
   form.AddOkCancel();
   if (shop.ui.Run(form) != "ok") return Amendment::Unchanged;
 
@@ -455,7 +451,7 @@ ui::Form OverdueForm(store::Shop& shop, const store::ConfigRecord& config, const
   if (store::TaxesSet(config) && config.Setting(store::setting::kNoTaxOnOverdue) == 0 &&
       a.overdue != 0) {
     store::ApplyTax(config, texts);
-    const double taxed = FormAmount(texts.total);
+    const double taxed = ui::LeadingAmount(texts.total);
     texts.subTotal = MoneyText(taxed);
     a.due = taxed + a.arrears;
     texts.total = MoneyText(a.due);
@@ -494,7 +490,7 @@ bool TotalDue(store::Shop& shop, MemberRecord& m, AllocationState& a) {
   ui::Form form;
   form.id = "Total due";
   form.caption = "Total due";
-  form.Add(ChoiceField(
+  form.Add(RadioField(
       "choice",
       {"Written off", "Part paid, rest written off", "Part paid, rest owed", "Total owed",
        "Part paid, specific amount owed", "Zero paid, specific amount owed"},
@@ -651,11 +647,12 @@ void LogAllocation(store::Shop& shop, const MemberRecord& m, const ReturnAllocat
     DataLock lock(shop.dataMutex);
     shop.config.takingsToday += static_cast<float>(takings);
     std::string entry = store::LogHead(shop.clock.Now()) + "  Overdue return / arrears";
-    entry += ui::Format("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
-                    m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
+    entry +=
+        ui::Format("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
+                   m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
     entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", D(a.arrears), D(a.overdue));
     entry += ui::Format("\r\nCash paid: %.2f Owed: %.2f      Today's takings: %.2f", D(a.cashPaid),
-                    D(a.owed), D(shop.config.takingsToday));
+                        D(a.owed), D(shop.config.takingsToday));
     entry += "\r\n" + store::OperatorLine(shop);
     logged = store::AppendLog(lock, shop, entry);
     saved = store::SaveConfig(lock, shop);

@@ -9,9 +9,10 @@
 #include "members/member_texts.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
-#include "ui/captions.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
@@ -64,7 +65,7 @@ class Drawer {
   std::string LateFees() const { return "Late fees: " + LateFeesText(p_.figures); }
   std::string Rentals() const {
     const ReceiptFigures& f = p_.figures;
-    const bool taxed = FormAmount(f.tax1Text) != 0 || FormAmount(f.tax2Text) != 0;
+    const bool taxed = ui::LeadingAmount(f.tax1Text) != 0 || ui::LeadingAmount(f.tax2Text) != 0;
     return "Rentals: " + (taxed ? f.subTotalText : MoneyText(D(f.rentalCost)));
   }
   std::string SundriesLine() const { return "Sundries: " + p_.figures.sundriesText; }
@@ -93,8 +94,8 @@ class Drawer {
     if (ShowsArrears(f)) Centre(n++, LateFees());
     Centre(n++, Rentals());
     if (f.sundries != 0) Centre(n++, SundriesLine());
-    if (FormAmount(f.tax1Text) != 0) Centre(n++, Tax(1));
-    if (FormAmount(f.tax2Text) != 0) Centre(n++, Tax(2));
+    if (ui::LeadingAmount(f.tax1Text) != 0) Centre(n++, Tax(1));
+    if (ui::LeadingAmount(f.tax2Text) != 0) Centre(n++, Tax(2));
     Centre(n, Total());
     if (byLine) {
       n += 2;
@@ -108,10 +109,10 @@ class Drawer {
     const std::string& r = item.rented;
     const std::string& d = item.due;
     return ui::Format("%-6lld %-35s at %c%c:%c%c %s %c%c due %s %s %c%c", AsLongLong(item.number),
-                  item.title.c_str(), Ch(r, 0), Ch(r, 1), Ch(r, 3), Ch(r, 4),
-                  std::string(StampMonth(r)).c_str(), Ch(r, 5), Ch(r, 6),
-                  p_.config.returnDeadline.Str().c_str(), std::string(StampMonth(d)).c_str(),
-                  Ch(d, 5), Ch(d, 6));
+                      item.title.c_str(), Ch(r, 0), Ch(r, 1), Ch(r, 3), Ch(r, 4),
+                      std::string(StampMonth(r)).c_str(), Ch(r, 5), Ch(r, 6),
+                      p_.config.returnDeadline.Str().c_str(), std::string(StampMonth(d)).c_str(),
+                      Ch(d, 5), Ch(d, 6));
   }
   std::string ShortItem(const ReceiptItem& item) const {
     const std::string title = item.title.substr(0, 10);
@@ -120,10 +121,10 @@ class Drawer {
     const int hour = (Ch(deadline, 0) - '0') * 10 + (Ch(deadline, 1) - '0');
     if (hour > 11)
       return ui::Format("%lld %s due %s %c%c at %d:%c%cpm", AsLongLong(item.number), title.c_str(),
-                    std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6),
-                    hour == 12 ? 12 : hour - 12, Ch(deadline, 3), Ch(deadline, 4));
+                        std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6),
+                        hour == 12 ? 12 : hour - 12, Ch(deadline, 3), Ch(deadline, 4));
     return ui::Format("%lld %s due %s %c%c at %sam", AsLongLong(item.number), title.c_str(),
-                  std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6), deadline.c_str());
+                      std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6), deadline.c_str());
   }
 
   // The member's name line and the non-empty address lines, left; returns the last line.
@@ -138,7 +139,7 @@ class Drawer {
   std::string TitleName() const {
     const store::MemberRecord& m = p_.figures.member;
     return ui::Format("%s %s %s", m.title.Str().c_str(), m.firstName.Str().c_str(),
-                  m.lastName.Str().c_str());
+                      m.lastName.Str().c_str());
   }
   std::string Clock() const {
     return ui::Format("%02d:%02d %s", p_.now.hour, p_.now.minute, p_.date.c_str());
@@ -205,7 +206,7 @@ class Drawer {
     const store::MemberRecord& m = p_.figures.member;
     n = TwoPerPageHeading(n);
     Left(n += 2, ui::Format("Account %lld %s, %s     %s", AsLongLong(m.number),
-                        m.lastName.Str().c_str(), m.firstName.Str().c_str(), p_.date.c_str()));
+                            m.lastName.Str().c_str(), m.firstName.Str().c_str(), p_.date.c_str()));
     Left(++n, kRule);
     if (p_.filmMissing) return false;
     for (const ReceiptItem& item : p_.items) Left(++n, LongItem(item));
@@ -223,8 +224,9 @@ class Drawer {
     n = TwoPerPageHeading(n);
     Left(n += 2, Clock());
     Left(++n, kRule);
-    n = NameAndAddress(++n, ui::Format("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                                   m.firstName.Str().c_str(), m.lastName.Str().c_str()));
+    n = NameAndAddress(++n,
+                       ui::Format("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
+                                  m.firstName.Str().c_str(), m.lastName.Str().c_str()));
     Left(++n, ui::Format("Beginning balance: %.2f    Late fees paid: ", D(f.balanceBefore)) +
                   LateFeesText(f));
     const double rentals = f.tenderAmount != 0 ? D(f.tenderAmount) : D(f.rentalCost);
@@ -267,7 +269,8 @@ class Drawer {
           text = ui::Format("Member: %lld", AsLongLong(f.member.number));
           break;
         case 9:
-          text = ui::Format("%s %s", f.member.firstName.Str().c_str(), f.member.lastName.Str().c_str());
+          text = ui::Format("%s %s", f.member.firstName.Str().c_str(),
+                            f.member.lastName.Str().c_str());
           break;
         case 10:
           text = LateFees();

@@ -21,9 +21,10 @@
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
 #include "store/time_stamp.h"
+#include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
-#include "ui/captions.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
@@ -193,7 +194,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   AddDisplay(form, "onLoan", "On loan",
              held.empty() ? ""
                           : ui::Format("%d item(s) for %.2f", static_cast<int>(held.size()),
-                                   D(m.transactionTotal)));
+                                       D(m.transactionTotal)));
   for (int line = 0; line < kLoanSlots; ++line)
     AddDisplay(form, LineId(line), "Item",
                line < t.onLoanCount ? held[static_cast<std::size_t>(line)] : "", "Items");
@@ -202,8 +203,8 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   const int offer = OfferNumber(t.rate);
   m.transactionTotal =
       offer ? static_cast<float>(static_cast<double>(config.OfferTotal(offer)) * 0.01) : 0.0f;
-  form.Add(ui::EntryField("subTotal", "Sub Total", offer ? MoneyText(D(m.transactionTotal)) : "",
-                             12));
+  form.Add(
+      ui::EntryField("subTotal", "Sub Total", offer ? MoneyText(D(m.transactionTotal)) : "", 12));
   AddDisplay(form, "tax1", "Tax 1", "");
   AddDisplay(form, "tax2", "Tax 2", "");
   form.Add(ui::EntryField("total", "Total", "", 12));
@@ -216,7 +217,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
     form[id].width = 15;
   for (int line = 0; line < kLoanSlots; ++line) form[LineId(line)].width = 17;
   RecomputeTaxes(config, form);
-  if (offer) m.transactionTotal = static_cast<float>(FormAmount(form["total"].text));
+  if (offer) m.transactionTotal = static_cast<float>(ui::LeadingAmount(form["total"].text));
   t.recordedTotal = form["total"].text;
 
   form.AddButton("item", "ITEM", true);
@@ -259,7 +260,7 @@ Entry ReadItemEntry(const std::optional<std::string>& typed, store::ItemNumber& 
   const std::size_t first = digits.find_first_not_of('0');
   digits = first == std::string_view::npos ? std::string_view("0") : digits.substr(first);
   if (digits.size() > 16) return Entry::Ignored;
-  number = std::strtoll(std::string(digits).c_str(), nullptr, 10);
+  number = ui::LeadingNumber(digits);
   return number >= kIgnoredItemNumber ? Entry::Ignored : Entry::Number;
 }
 
@@ -419,7 +420,7 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
   const bool credit = !free && !offer && CoveredByCredits(m.rentalCredits, k);
   double running = m.transactionTotal;
   if (!offer && !free) {
-    if (store::TaxesSet(config)) running = FormAmount(ui::Typed(form, "subTotal"));
+    if (store::TaxesSet(config)) running = ui::LeadingAmount(ui::Typed(form, "subTotal"));
     running = ItemCharge(config, shop.blanketPrices, t.rate, item, k, daysField, t.carriedDays,
                          static_cast<Money>(running), {free, m.rentalCredits});
   }
@@ -452,7 +453,7 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
 
   if (!offer && !free && !credit) form["subTotal"].text = MoneyText(running);
   RecomputeTaxes(config, form);
-  m.transactionTotal = static_cast<float>(FormAmount(form["total"].text));
+  m.transactionTotal = static_cast<float>(ui::LeadingAmount(form["total"].text));
   t.recordedTotal = form["total"].text;
   return AddResult::Added;
 }
@@ -539,13 +540,15 @@ std::string RentalEntryTail(const store::Shop& shop, const RentalTransaction& t,
   std::string e;
   const double after = D(m.balance);
   if (t.balanceBefore != 0 || after != 0)
-    e += ui::Format("\r\nOwed before: %.2f, After: %.2f", static_cast<double>(t.balanceBefore), after);
+    e += ui::Format("\r\nOwed before: %.2f, After: %.2f", static_cast<double>(t.balanceBefore),
+                    after);
   if (t.balanceBefore != 0)
     e += ui::Format("\r\n%s Paid: %.2f", t.arrearsText.c_str(), static_cast<double>(t.arrearsPaid));
   if (t.reasonText.empty() || t.reasonText.front() != ' ') e += "\r\nReason: " + t.reasonText;
   const double total = D(m.transactionTotal), previous = t.previousValue;
   if (previous > 0)
-    e += ui::Format("\r\nPrevious rental(s): %.2f, Transaction cost: %.2f", previous, total - previous);
+    e += ui::Format("\r\nPrevious rental(s): %.2f, Transaction cost: %.2f", previous,
+                    total - previous);
   else
     e += ui::Format("\r\nTransaction cost: %.2f", total);
   e += ui::Format("    Today's takings: %.2f", takingsToday);
@@ -562,7 +565,7 @@ void MergeReceiptTexts(const store::ConfigRecord& config, const RentalTransactio
   r.tax2Text = t.totals.tax2;
   if (!store::TaxesSet(config)) return;
   auto sum = [](const std::string& a, const std::string& b) {
-    return MoneyText(FormAmount(a) + FormAmount(b));
+    return MoneyText(ui::LeadingAmount(a) + ui::LeadingAmount(b));
   };
   if (!t.paidPart.subTotal.empty() || !t.owedPartTexts.subTotal.empty()) {
     r.subTotalText = sum(t.paidPart.subTotal, t.owedPartTexts.subTotal);
@@ -657,7 +660,8 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
         rental.revenue =
             t.freeSlot[s] ? 0.0f : static_cast<float>(static_cast<double>(price) * 0.01);
         RecordItemRental(config, updated, h.after, rental, now);
-        entry += ui::Format("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
+        entry +=
+            ui::Format("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
       }
       written = WriteCommit(*files.films, files.items, *files.members, files.memberSlot, updated);
       if (written != CommitWrite::Written) {
@@ -678,7 +682,8 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
       return false;
     case Outcome::WriteFailed:
       // What was written has been put back: the rental did not happen.
-      shop.ui.Message(written == CommitWrite::ItemsFailed ? "Film.dat" : "Member.dat", ui::kProblem);
+      shop.ui.Message(written == CommitWrite::ItemsFailed ? "Film.dat" : "Member.dat",
+                      ui::kProblem);
       AbandonRental(shop, t);
       return false;
     case Outcome::LogFailed:
@@ -707,7 +712,7 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
   }
 
   shop.ui.Panel(ui::Format("%d:%02d Rental by %lld, %s", now.hour, now.minute, AsLongLong(m.number),
-                       m.lastName.Str().c_str()));
+                           m.lastName.Str().c_str()));
   shop.ui.Panel(ui::Format("Cost: %.2f", D(m.transactionTotal) - t.previousValue));
   for (const std::string& text : t.itemTexts) shop.ui.Panel("Film: " + text);
   shop.ui.Panel("  ");
@@ -730,10 +735,11 @@ void AbandonRental(store::Shop& shop, const RentalTransaction& t) {
   {
     DataLock lock(shop.dataMutex);
     std::string entry = store::LogHead(shop.clock.Now()) + "  Debt allocation";
-    entry += ui::Format("\r\nMember: %lld, %s Owed before: %.2f, After: %.2f", AsLongLong(m.number),
-                    m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore), D(m.balance));
+    entry +=
+        ui::Format("\r\nMember: %lld, %s Owed before: %.2f, After: %.2f", AsLongLong(m.number),
+                   m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore), D(m.balance));
     entry += ui::Format("\r\nAborted rental, %s Paid: %.2f", t.arrearsText.c_str(),
-                    static_cast<double>(t.arrearsPaid));
+                        static_cast<double>(t.arrearsPaid));
     entry += "\r\n" + store::OperatorLine(shop);
     logged = store::AppendLog(lock, shop, entry);
     saved = store::SaveConfig(lock, shop);
@@ -748,7 +754,7 @@ namespace {
 
 void AddSale(Sundries& sundries, const stock::RetailSale& sale) {
   auto add = [](const std::string& text, Money amount) {
-    return MoneyText(FormAmount(text) + static_cast<double>(amount));
+    return MoneyText(ui::LeadingAmount(text) + static_cast<double>(amount));
   };
   sundries.tax1 = add(sundries.tax1, sale.tax1);
   sundries.tax2 = add(sundries.tax2, sale.tax2);

@@ -12,6 +12,7 @@
 #include "store/record_files.h"
 #include "store/slot_reader.h"
 #include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::members {
 

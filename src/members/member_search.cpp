@@ -11,6 +11,7 @@
 #include "store/tax.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
+#include "ui/text.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::members {
@@ -240,8 +241,7 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
   }
   auto chosen = shop.ui.Select("Please select", lines, 0);
   if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= lines.size()) return 0;
-  return FindByNumber(
-      shop, ui::LeadingNumber(lines[static_cast<std::size_t>(*chosen)]), display);
+  return FindByNumber(shop, ui::LeadingNumber(lines[static_cast<std::size_t>(*chosen)]), display);
 }
 
 MemberNumber FindByName(store::Shop& shop, const NameRequest& request, bool display) {
@@ -336,8 +336,8 @@ MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool dis
                                      ? match.telephone1.View()
                                      : match.telephone2.View();
     const ui::Answer answer =
-        shop.ui.Ask(ui::Format("%lld, %s: %s", AsLongLong(match.number), match.lastName.Str().c_str(),
-                           std::string(tel).c_str()),
+        shop.ui.Ask(ui::Format("%lld, %s: %s", AsLongLong(match.number),
+                               match.lastName.Str().c_str(), std::string(tel).c_str()),
                     "Search: No to continue", ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::No) continue;
     shop.currentMember = match;
@@ -470,7 +470,8 @@ ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
   form.Add(ui::DisplayField("road", "")).text = m.road.Str();
   form.Add(ui::DisplayField("lastRented", "Last rented")).text =
       m.lastUsed.View() == "NEW" ? m.lastUsed.Str() : SpacedStamp(m.lastUsed.View());
-  form.Add(ui::DisplayField("lastReturned", "Last returned")).text = SpacedStamp(m.lastReturned.View());
+  form.Add(ui::DisplayField("lastReturned", "Last returned")).text =
+      SpacedStamp(m.lastReturned.View());
   form.Add(ui::DisplayField("balance", "Amount owed")).text = store::MoneyText(m.balance);
   form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName)).place =
       ui::Place::NewColumn;

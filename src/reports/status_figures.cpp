@@ -5,14 +5,11 @@
 
 #include "counter/pricing.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 
 namespace kv::reports {
 
-namespace {
-
-constexpr std::string_view kFatalError = "Fatal error";
-
-}  // namespace
+namespace {}  // namespace
 
 double WeekTotal(const store::ConfigRecord& config, int week) {
   double sum = 0;
@@ -27,7 +24,7 @@ StatusFigures ComputeStatusFigures(store::Shop& shop) {
   auto films = store::SlotReader::Open(lock, shop, store::kFilmFile, sizeof(store::FilmRecord));
   if (!films) {
     lock.Release();
-    shop.ui.Message("Data file film.dat, not present.", kFatalError);
+    shop.ui.Message("Data file film.dat, not present.", ui::kFatalError);
     return s;
   }
   constexpr auto kNumber = offsetof(store::FilmRecord, number);
@@ -52,7 +49,7 @@ StatusFigures ComputeStatusFigures(store::Shop& shop) {
   films.reset();
   if (filmsFailed) {
     lock.Release();
-    shop.ui.Message("Data file film.dat, not present.", kFatalError);
+    shop.ui.Message("Data file film.dat, not present.", ui::kFatalError);
     return s;
   }
 
@@ -60,7 +57,7 @@ StatusFigures ComputeStatusFigures(store::Shop& shop) {
       store::SlotReader::Open(lock, shop, store::kMemberFile, sizeof(store::MemberRecord));
   if (!members) {
     lock.Release();
-    shop.ui.Message("Data file: member.dat, not present.", kFatalError);
+    shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
     return s;
   }
   constexpr auto kMemberNumber = offsetof(store::MemberRecord, number);
@@ -83,7 +80,7 @@ StatusFigures ComputeStatusFigures(store::Shop& shop) {
   members.reset();
   if (membersFailed) {
     lock.Release();
-    shop.ui.Message("Data file: member.dat, not present.", kFatalError);
+    shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
     return s;
   }
 

@@ -7,6 +7,7 @@
 #include "catalogue/film_display.h"
 #include "store/data_file.h"
 #include "store/record_files.h"
+#include "ui/captions.h"
 #include "ui/text.h"
 
 namespace kv::reservations {
@@ -117,7 +118,7 @@ void NotifyReserved(store::Shop& shop, const std::vector<std::string>& titles) {
     today = ReadBook(lock, shop, 0);
   }
   if (!today) {
-    shop.ui.Message("Data file: resn.dat.", "Problem");
+    shop.ui.Message("Data file: resn.dat.", ui::kProblem);
     return;
   }
   for (const std::string& title : titles)

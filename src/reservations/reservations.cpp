@@ -10,8 +10,9 @@
 #include "reservations/reservation_diary.h"
 #include "reservations/reservation_list.h"
 #include "store/settings_entry.h"
-#include "ui/form.h"
+#include "ui/captions.h"
 #include "ui/fields.h"
+#include "ui/form.h"
 #include "ui/text.h"
 
 namespace kv::reservations {
@@ -20,7 +21,6 @@ namespace {
 
 using store::DataLock;
 
-constexpr std::string_view kProblem = "Problem";
 constexpr std::string_view kReservations = "Reservations";
 constexpr std::string_view kFileProblem = "Data file: resn.dat.";
 // The texts of a place hold 29 characters; the prompts return more.
@@ -39,7 +39,7 @@ std::optional<ReservationBook> LoadBook(store::Shop& shop, int day) {
     DataLock lock(shop.dataMutex);
     book = ReadBook(lock, shop, day);
   }
-  if (!book) shop.ui.Message(kFileProblem, kProblem);
+  if (!book) shop.ui.Message(kFileProblem, ui::kProblem);
   return book;
 }
 
@@ -97,8 +97,8 @@ ui::Form AddForm(const store::CalendarDate& date, const ReservationBook& book) {
   form.Add(ui::EntryField("date", "Date", DateText(date), 0)).readOnly = true;
   for (auto [id, label] : {std::pair{"member", "Member"}, std::pair{"item", "Item"}})
     form.Add(ui::EntryField(id, label, "", kEntryLimit)).upperCase = true;
-  form.Add(ui::NoteField(
-      "entryNote", "The member and item entries can be any text you wish to 30 characters"));
+  form.Add(ui::NoteField("entryNote",
+                         "The member and item entries can be any text you wish to 30 characters"));
   for (auto [id, label] :
        {std::pair{"existingMembers", "Member"}, std::pair{"existingItems", "Items"}})
     form.Add(ui::EntryField(id, label, "", 0, ui::FieldKind::DropDown, "Existing"));
@@ -125,7 +125,7 @@ void FindMemberEntry(store::Shop& shop, ui::Form& form) {
   }
   const store::MemberRecord& m = shop.currentMember;
   form["member"].text = ui::Format("%lld, %s %s", static_cast<long long>(m.number.Get()),
-                               m.firstName.Str().c_str(), m.lastName.Str().c_str());
+                                   m.firstName.Str().c_str(), m.lastName.Str().c_str());
   form.focus = "item";
 }
 
@@ -151,7 +151,7 @@ std::optional<int> StoreNew(store::Shop& shop, int day, const ui::Form& form, in
     return Change::Done;
   });
   if (result == Change::Full) shop.ui.Message("Total reached", kReservations);
-  if (result == Change::FileProblem) shop.ui.Message(kFileProblem, kProblem);
+  if (result == Change::FileProblem) shop.ui.Message(kFileProblem, ui::kProblem);
   if (result != Change::Done) return std::nullopt;
   return place;
 }
@@ -195,7 +195,7 @@ void ShowChange(store::Shop& shop, Change result, std::string_view refusalCaptio
       shop.ui.Message("Updated", kReservations);
       break;
     case Change::FileProblem:
-      shop.ui.Message(kFileProblem, kProblem);
+      shop.ui.Message(kFileProblem, ui::kProblem);
       break;
     case Change::NotHeld:
     case Change::Full:
