@@ -29,7 +29,7 @@ void Backup(Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     ConfigRecord& c = shop.config;
-    c.SetClockCounters(tally::kBackupMinute, now);
+    c.SetClockCounters(counter::kBackupMinute, now);
     if (!SaveConfig(lock, shop)) {
       lock.Release();
       shop.ui.Message("KV.CFG", ui::kProblem);

@@ -213,15 +213,15 @@ struct ConfigRecord {
   std::int64_t OfferTotal(int k) const { return settings64[38 + 2 * k]; }
   std::int64_t OfferDays(int k) const { return settings64[39 + 2 * k]; }
 
-  // Five clock counters from `first` (tally::kShutdownMinute, tally::kBackupMinute).
+  // Five clock counters from `first` (counter::kShutdownMinute, counter::kBackupMinute).
   void SetClockCounters(int first, const ui::LocalTime& t) {
     const int values[] = {t.minute, t.hour, t.day, t.month, t.year};
     for (int i = 0; i < 5; ++i) counters[first + i] = values[i];
   }
   // Last orderly shutdown.
-  int ShutdownDay() const { return counters[tally::kShutdownMinute + 2]; }
-  int ShutdownMonth() const { return counters[tally::kShutdownMinute + 3]; }
-  int ShutdownYear() const { return counters[tally::kShutdownMinute + 4]; }
+  int ShutdownDay() const { return counters[counter::kShutdownMinute + 2]; }
+  int ShutdownMonth() const { return counters[counter::kShutdownMinute + 3]; }
+  int ShutdownYear() const { return counters[counter::kShutdownMinute + 4]; }
 
   // --- band lookups (band 9 is the day-return row) ----------------------------------------
   // Rental price of a band in pence; 0 for a band outside 1-18.
