@@ -17,6 +17,7 @@
 #include "qt_printing.h"
 #include "qt_text.h"
 #include "qt_ui.h"
+#include "shell/desktop.h"
 #include "shell/message_panel.h"
 #include "shell/session.h"
 #include "shell/terminal_service.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "qt_text.h"
+#include "ui/form.h"
 
 namespace kv::app {
 
@@ -54,6 +55,9 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
 
 namespace {
 
+// QLineEdit's own largest length: no cut.
+constexpr int kUnlimited = 32767;
+
 QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& caption, int limit,
                         const QString& proposed = {}) {
   auto* group = new QGroupBox(caption, dialog);
@@ -80,18 +84,20 @@ PromptDialog::PromptDialog(const QString& question, const QString& proposed, ui:
   setObjectName("Prompt");
   setWindowTitle(question);
   auto* layout = new QVBoxLayout(this);
-  entry_ = GroupedEntry(this, layout, question, static_cast<int>(ui::kPromptLimit), proposed);
-  if (kind == ui::PromptKind::Password) {
-    entry_->setEchoMode(QLineEdit::Password);
-    entry_->setValidator(new DigitsValidator(this));
-  }
+  // The entry follows the typing rules of the prompt's kind.
+  const ui::Field rules = ui::PromptEntry(kind);
+  entry_ = GroupedEntry(this, layout, question, rules.limit > 0 ? rules.limit : kUnlimited,
+                        proposed);
+  if (!rules.upperCase) entry_->setValidator(nullptr);
+  if (rules.digitsOnly) entry_->setValidator(new DigitsValidator(this));
+  if (rules.masked) entry_->setEchoMode(QLineEdit::Password);
   entry_->selectAll();
   layout->addWidget(OkCancelButtons(this));
   setMinimumWidth(320);
 }
 
 std::string PromptDialog::Value() const {
-  return FromQt(entry_->text().left(static_cast<int>(ui::kPromptLimit)));
+  return FromQt(entry_->text().left(entry_->maxLength()));
 }
 
 NamePromptDialog::NamePromptDialog(const QString& caption, const QString& groupLabel,

@@ -12,6 +12,7 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/time_stamp.h"
+#include "ui/text.h"
 
 namespace kv::counter {
 
@@ -19,6 +20,7 @@ using store::DataFile;
 using store::DataLock;
 using store::FilmRecord;
 using store::MemberRecord;
+namespace tally = store::counter;  // the configuration record's counter indexes
 
 namespace {
 
@@ -32,13 +34,6 @@ std::string_view BoundedText(const char* text, std::size_t size) {
   const void* z = std::memchr(text, 0, size);
   return std::string_view(text,
                           z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
-}
-
-std::string Format(const char* format, auto... args) {
-  int n = std::snprintf(nullptr, 0, format, args...);
-  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  std::snprintf(s.data(), s.size() + 1, format, args...);
-  return s;
 }
 
 // The member of a client commit, read under the lock; member.dat stays open for the write.
@@ -68,12 +63,17 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
   return m;
 }
 
-// The "Client:" line of both log entries.
+// The "Client:" line of both log entries; the terminal's text cannot break the line.
 std::string ClientLine(const char (&clientText)[512]) {
-  return "\r\nClient: " + std::string(BoundedText(clientText, 512)) + "\r\n";
+  return "\r\nClient: " + ui::WithoutControlCharacters(BoundedText(clientText, 512)) + "\r\n";
 }
 
-bool Repeated(const store::I64 (&items)[10], int i) {
+// A member's last name for a log line.
+std::string LogName(const MemberRecord& member) {
+  return ui::WithoutControlCharacters(member.lastName.View());
+}
+
+bool Repeated(const store::I64 (&items)[store::kLoanSlots], int i) {
   for (int k = 0; k < i; ++k)
     if (items[k] == items[i]) return true;
   return false;
@@ -89,9 +89,9 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
                      const ItemRental& rental, const ui::LocalTime& now) {
   const store::ItemNumber number = item.number;
   int s = -1;
-  for (int i = 0; i < 10 && s < 0; ++i)
+  for (int i = 0; i < store::kLoanSlots && s < 0; ++i)
     if (member.onLoan[i] == number) s = i;
-  for (int i = 0; i < 10 && s < 0; ++i)
+  for (int i = 0; i < store::kLoanSlots && s < 0; ++i)
     if (member.onLoan[i] == 0) s = i;
   if (s < 0) return -1;
   member.onLoan[s] = number;
@@ -120,20 +120,20 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
   c.rentalsLog[0] += 1;
   const int band = item.chargeBand;
   const int b = !rental.dayReturn && band >= 1 && band <= 9 ? band : 9;
-  for (int base : {60, 70}) {
-    c.counters[base] += 1;
-    c.counters[base + b] += 1;
+  for (int all : {tally::kRentalsToday, tally::kRentalsMonth}) {
+    c.counters[all] += 1;
+    c.counters[all + b] += 1;
   }
   const std::string category(item.category.View().substr(0, 3));
   for (int k = 1; k <= 9; ++k) {
     std::string code1 = c.CategoryCode(k), code2 = c.CategoryCode(9 + k);
     if (!code1.empty() && code1 == category) {
-      c.counters[79 + k] += 1;
-      c.counters[89 + k] += 1;
+      c.counters[tally::kCategoryRentalsToday + k] += 1;
+      c.counters[tally::kCategoryRentalsMonth + k] += 1;
     }
     if (!code2.empty() && code2 == category) {
-      c.counters[39 + k] += 1;
-      c.counters[49 + k] += 1;
+      c.counters[tally::kUpperCategoryRentalsToday + k] += 1;
+      c.counters[tally::kUpperCategoryRentalsMonth + k] += 1;
     }
   }
   if (!item.format.Empty() && item.format.View() == c.filmFormat.View())
@@ -157,17 +157,17 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   const MemberRecord& member = commit->record;
 
   int held = 0, requested = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     if (member.onLoan[i] != 0) ++held;
     if (request.items[i] != 0) ++requested;
   }
-  if (held + requested > 10) return kLimit;
+  if (held + requested > store::kLoanSlots) return kLimit;
   const float previous = held > 0 ? member.transactionTotal.Get() : 0.0f;
 
   auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
   if (!films) return kFileError;
   std::vector<HeldItem> items;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
     if (item == 0) continue;
     auto slot = store::FindFilmSlot(lock, shop, item);
@@ -207,12 +207,12 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   shop.config = config;
 
   std::string entry =
-      Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
-             now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
+      ui::Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
+                 now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
   entry += ClientLine(request.clientText);
-  entry += Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
-                  updated.lastName.Str().c_str(), requested);
-  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+  entry += ui::Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
+                      LogName(updated).c_str(), requested);
+  entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
   store::AppendLog(lock, shop, entry);
   return kCommitted;
 }
@@ -229,11 +229,11 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   const MemberRecord& member = commit->record;
   if (member.transactionOpen == 0) return kLimit;
 
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
     if (item == 0) continue;
     bool held = false;
-    for (int s = 0; s < 10; ++s)
+    for (int s = 0; s < store::kLoanSlots; ++s)
       if (member.onLoan[s] == item) held = true;
     if (!held || Repeated(request.items, i)) return kLoanState;
   }
@@ -241,7 +241,7 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
   if (!films) return kFileError;
   std::vector<HeldItem> items;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
     if (item == 0) continue;
     auto slot = store::FindFilmSlot(lock, shop, item);
@@ -262,7 +262,7 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
     film.onLoanTo = 0;
     film.dueBack = std::string(15, ' ');
     film.totalRevenue += static_cast<float>(config.BandOverdue(film.chargeBand)) * 0.01f;
-    for (int s = 0; s < 10; ++s) {
+    for (int s = 0; s < store::kLoanSlots; ++s) {
       if (updated.onLoan[s] == item) {
         updated.onLoan[s] = 0;
         break;
@@ -274,7 +274,7 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
     config.returnsLog[0] += 1;
   }
   bool anyHeld = false;
-  for (int s = 0; s < 10; ++s)
+  for (int s = 0; s < store::kLoanSlots; ++s)
     if (updated.onLoan[s] != 0) anyHeld = true;
   if (!anyHeld) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
@@ -284,12 +284,12 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   config.takingsToday += request.takings;
   shop.config = config;
 
-  std::string entry = Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
-                             now.day, now.month, now.year);
+  std::string entry = ui::Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
+                                 now.day, now.month, now.year);
   entry += ClientLine(request.clientText);
   entry +=
-      Format("Member %lld %s\r\n", static_cast<long long>(number), updated.lastName.Str().c_str());
-  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+      ui::Format("Member %lld %s\r\n", static_cast<long long>(number), LogName(updated).c_str());
+  entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
   store::AppendLog(lock, shop, entry);
   return kCommitted;
 }

@@ -14,9 +14,9 @@ namespace kv::counter {
 struct ClientRentalRequest {
   char clientText[512];
   store::I64 member;
-  store::I64 items[10];  // 0: empty entry
-  store::I32 days[10];   // 0: due at the moment of the rental
-  store::I32 offer;      // 1-4: an offer rental
+  store::I64 items[store::kLoanSlots];  // 0: empty entry
+  store::I32 days[store::kLoanSlots];   // 0: due at the moment of the rental
+  store::I32 offer;                     // 1-4: an offer rental
   store::F32 balanceBefore;
   store::F32 balanceAfter;
   store::F32 rentalValue;
@@ -34,7 +34,7 @@ static_assert(offsetof(ClientRentalRequest, rentalCredits) == 664);
 struct ClientReturnRequest {
   char clientText[512];
   store::I64 member;
-  store::I64 items[10];
+  store::I64 items[store::kLoanSlots];
   store::F32 balanceBefore;
   store::F32 balanceAfter;
   store::F32 takings;

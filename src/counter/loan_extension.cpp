@@ -12,17 +12,15 @@
 #include "store/dates.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::counter {
 
 namespace {
 
-using catalogue::Format;
 using store::DataFile;
 using store::DataLock;
-
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatal = "Fatal error";
 
 // The "DD/MM/YYYY" part of a time stamp.
 std::string DatePart(std::string_view stamp) {
@@ -94,19 +92,19 @@ void ShowRenewalProblem(store::Shop& shop, Renewal result) {
     case Renewal::Done:
       break;
     case Renewal::UpdatedByClient:
-      shop.ui.Message("Updated by client", kProblem);
+      shop.ui.Message("Updated by client", ui::kProblem);
       break;
     case Renewal::FilmMissing:
-      shop.ui.Message("Data file: film.dat, not present.", kFatal);
+      shop.ui.Message("Data file: film.dat, not present.", ui::kFatalError);
       break;
     case Renewal::FilmProblem:
-      shop.ui.Message("Film.dat", kProblem);
+      shop.ui.Message("Film.dat", ui::kProblem);
       break;
     case Renewal::MemberMissing:
-      shop.ui.Message("Data file: member.dat, not present.", kFatal);
+      shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
       break;
     case Renewal::MemberProblem:
-      shop.ui.Message("Member.dat", kProblem);
+      shop.ui.Message("Member.dat", ui::kProblem);
       break;
   }
 }
@@ -118,7 +116,7 @@ std::optional<int> AskNewDay(store::Shop& shop, std::string_view currentDue) {
   for (int day = 0; day < store::kReservationDays; ++day)
     lines.push_back(store::DayChoiceText(store::DateAfterDays(now, day)));
   const std::string caption =
-      Format("Due back: %s, Select new return date:", ShownDate(currentDue).c_str());
+      ui::Format("Due back: %s, Select new return date:", ShownDate(currentDue).c_str());
   auto chosen = shop.ui.Select(caption, lines, 0);
   if (!chosen || *chosen < 0 || *chosen >= store::kReservationDays) return std::nullopt;
   return chosen;
@@ -131,7 +129,7 @@ std::optional<std::pair<std::string, store::Money>> AskRenewalPrice(store::Shop&
     auto typed = shop.ui.Prompt("Enter the renewal price:", "");
     if (!typed) return std::nullopt;
     if (auto price = ReadRenewalPrice(*typed)) return std::pair{*typed, *price};
-    shop.ui.Message("Invalid amount", kProblem);
+    shop.ui.Message("Invalid amount", ui::kProblem);
   }
 }
 
@@ -165,7 +163,7 @@ void ExtendLoan(store::Shop& shop) {
   if (number == 0) return;
   const store::FilmRecord item = shop.currentFilm;
   if (item.onLoanTo == 0) {
-    shop.ui.Message("Item is not on loan", kProblem);
+    shop.ui.Message("Item is not on loan", ui::kProblem);
     return;
   }
   const store::MemberNumber holder = item.onLoanTo;
@@ -188,11 +186,11 @@ void ExtendLoan(store::Shop& shop) {
     shop.config.takingsToday += price->second;
     const std::string text =
         store::LogHead(shop.clock.Now()) +
-        Format("  Film renewed: %lld", static_cast<long long>(number)) +
-        Format("\r\nDue: %s, Paid: %s\r\n", DatePart(due).c_str(), price->first.c_str());
+        ui::Format("  Film renewed: %lld", static_cast<long long>(number)) +
+        ui::Format("\r\nDue: %s, Paid: %s\r\n", DatePart(due).c_str(), price->first.c_str());
     logged = store::AppendLog(lock, shop, text);
   }
-  if (!logged) shop.ui.Message("Unable to open bun4.dat", kProblem);
+  if (!logged) shop.ui.Message("Unable to open bun4.dat", ui::kProblem);
   shop.ui.Message(ShownDate(due), "New return date");
 }
 

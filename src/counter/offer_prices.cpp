@@ -4,7 +4,11 @@
 
 #include "catalogue/film_display.h"
 #include "store/settings_entry.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
@@ -21,7 +25,7 @@ constexpr std::int64_t kHighestBlanketPrice = 10000;
 
 std::string OfferGroup(int k) {
   static constexpr const char* kKeys[] = {"7", "8", "9", "0"};
-  return catalogue::Format("Offer %d ('%s' key)", k, kKeys[k - 1]);
+  return ui::Format("Offer %d ('%s' key)", k, kKeys[k - 1]);
 }
 
 std::string FieldId(const char* what, int k) {
@@ -31,14 +35,14 @@ std::string FieldId(const char* what, int k) {
 ui::Form OffersForm(const store::ConfigRecord& c) {
   ui::Form form{.id = "Special offers", .caption = "Special offers"};
   for (int k = 1; k <= kOffers; ++k) {
-    form.Add(store::EntryField(FieldId("total", k), "Total", store::NumberText(c.OfferTotal(k)),
-                               kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
-    form.Add(store::EntryField(FieldId("days", k), "Days", store::NumberText(c.OfferDays(k)),
-                               kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
+    form.Add(ui::EntryField(FieldId("total", k), "Total", store::NumberText(c.OfferTotal(k)),
+                            kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
+    form.Add(ui::EntryField(FieldId("days", k), "Days", store::NumberText(c.OfferDays(k)),
+                            kEntryChars, ui::FieldKind::Number, OfferGroup(k)));
   }
-  form.Add(store::NoteField(
-      "rangeNote", "The 'Days' range is 1-14. The 'Total' is entered in pence (US, cents)"));
-  form.Add(store::NoteField(
+  form.Add(ui::NoteField("rangeNote",
+                         "The 'Days' range is 1-14. The 'Total' is entered in pence (US, cents)"));
+  form.Add(ui::NoteField(
       "exampleNote",
       "For example, to rent any number of items for 2 days for 4.00, set the 'Total' to 400 and "
       "the 'Days' to 2. From the main screen, the 7/8/9/0 keys are used instead of 'Rent' "));
@@ -49,11 +53,11 @@ ui::Form OffersForm(const store::ConfigRecord& c) {
 // An entry outside its range keeps the stored value, without a message.
 void StoreOffersForm(const ui::Form& form, store::ConfigRecord& c) {
   for (int k = 1; k <= kOffers; ++k) {
-    if (auto total = store::ReadNumberInRange(form[FieldId("total", k)].text, kLowestTotal,
-                                              kHighestTotal, kEntryChars))
+    if (auto total = ui::ReadNumberInRange(form[FieldId("total", k)].text, kLowestTotal,
+                                           kHighestTotal, kEntryChars))
       c.OfferTotal(k) = *total;
     if (auto days =
-            store::ReadNumberInRange(form[FieldId("days", k)].text, 1, kLongestOffer, kEntryChars))
+            ui::ReadNumberInRange(form[FieldId("days", k)].text, 1, kLongestOffer, kEntryChars))
       c.OfferDays(k) = *days;
   }
 }
@@ -102,9 +106,9 @@ void SetBlanketPrice(store::Shop& shop, BlanketKind kind) {
   if (!entry) return;
   // Text that does not read as a whole number is refused like an amount out of range, rather
   // than taken as 0, which would quietly end the blanket price.
-  auto price = store::ReadNumberInRange(*entry, 0, kHighestBlanketPrice);
+  auto price = ui::ReadNumberInRange(*entry, 0, kHighestBlanketPrice);
   if (!price) {
-    shop.ui.Message("Invalid amount", "Problem");
+    shop.ui.Message("Invalid amount", ui::kProblem);
     return;
   }
   {
@@ -114,7 +118,7 @@ void SetBlanketPrice(store::Shop& shop, BlanketKind kind) {
   if (*price == 0)
     shop.ui.Message("Prices reset to charge bands.", "Default pricing");
   else
-    shop.ui.Message(catalogue::Format("New value %lld now in use.", static_cast<long long>(*price)),
+    shop.ui.Message(ui::Format("New value %lld now in use.", static_cast<long long>(*price)),
                     "Default price");
 }
 

@@ -10,13 +10,14 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
 using members::AsLongLong;
-using members::kFatal;
-using members::kProblem;
-using members::Printf;
 using store::DataLock;
 using store::MemberRecord;
 using store::MoneyText;
@@ -32,18 +33,14 @@ double D(float v) {
   return static_cast<double>(v);
 }
 
-ui::Field ChoiceField(std::string id, std::vector<std::string> choices, int chosen) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.kind = ui::FieldKind::Radio;
-  f.choices = std::move(choices);
-  f.choice = chosen;
-  return f;
+// A radio group without a label of its own.
+ui::Field RadioField(std::string id, std::vector<std::string> choices, int chosen) {
+  return ui::ChoiceField(std::move(id), "", ui::FieldKind::Radio, std::move(choices), chosen);
 }
 
 std::string MemberLine(const MemberRecord& m) {
-  return Printf("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                m.firstName.Str().c_str(), m.lastName.Str().c_str());
+  return ui::Format("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
+                    m.firstName.Str().c_str(), m.lastName.Str().c_str());
 }
 
 // "Last rented" and "Last returned": a blank between the time and the date; "NEW" unchanged.
@@ -94,7 +91,7 @@ std::vector<RecentItem> RecentItems(store::Shop& shop, const MemberRecord& m) {
     if (auto slot = store::FindFilmSlot(lock, shop, item);
         slot && reader && reader->Read(*slot, film))
       title = film.title.Str();
-    out.push_back({Printf("%lld %s", AsLongLong(item), title.c_str()),
+    out.push_back({ui::Format("%lld %s", AsLongLong(item), title.c_str()),
                    StampDate(m.lastItemsRented[entry].View()),
                    StampDate(m.lastItemsReturned[entry].View())});
   }
@@ -105,22 +102,21 @@ ui::Form ArrearsForm(store::Shop& shop, const MemberRecord& m, std::int64_t defa
   ui::Form form;
   form.id = "Arrears";
   form.caption = "Arrears";
-  form.Add(members::DisplayField("member", "Member")).text = MemberLine(m);
-  form.Add(members::DisplayField("road", "Road")).text = m.road.Str();
-  form.Add(members::DisplayField("lastRented", "Last rented")).text =
-      SpacedStamp(m.lastUsed.View());
-  form.Add(members::DisplayField("lastReturned", "Last returned")).text =
+  form.Add(ui::DisplayField("member", "Member")).text = MemberLine(m);
+  form.Add(ui::DisplayField("road", "Road")).text = m.road.Str();
+  form.Add(ui::DisplayField("lastRented", "Last rented")).text = SpacedStamp(m.lastUsed.View());
+  form.Add(ui::DisplayField("lastReturned", "Last returned")).text =
       SpacedStamp(m.lastReturned.View());
   const std::vector<RecentItem> recent = RecentItems(shop, m);
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string n = std::to_string(i + 1);
     const RecentItem r = i < recent.size() ? recent[i] : RecentItem{};
-    form.Add(members::DisplayField("item" + n, "Item", "Last items")).text = r.item;
-    form.Add(members::DisplayField("rented" + n, "Rented", "Last items")).text = r.rented;
-    form.Add(members::DisplayField("returned" + n, "Returned", "Last items")).text = r.returned;
+    form.Add(ui::DisplayField("item" + n, "Item", "Last items")).text = r.item;
+    form.Add(ui::DisplayField("rented" + n, "Rented", "Last items")).text = r.rented;
+    form.Add(ui::DisplayField("returned" + n, "Returned", "Last items")).text = r.returned;
   }
-  form.Add(members::DisplayField("owed", "Amount owed")).text = MoneyText(D(m.balance));
-  form.Add(ChoiceField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1));
+  form.Add(ui::DisplayField("owed", "Amount owed")).text = MoneyText(D(m.balance));
+  form.Add(RadioField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1));
   form.AddOkCancel();
   return form;
 }
@@ -140,7 +136,7 @@ std::optional<std::pair<double, AmountEntry>> AskAmountInRange(store::Shop& shop
     if (!entry) return std::nullopt;
     const auto amount = ReadMoneyEntry(entry->total);
     if (amount && *amount >= 0 && *amount <= high) return std::make_pair(*amount, *entry);
-    shop.ui.Message(kind == AmountKind::Paid ? kIncorrectValue : kInvalidAmount, kProblem);
+    shop.ui.Message(kind == AmountKind::Paid ? kIncorrectValue : kInvalidAmount, ui::kProblem);
   }
 }
 
@@ -152,10 +148,10 @@ std::optional<AmountEntry> AskAmount(store::Shop& shop, AmountKind kind) {
   form.id = "SALE8BOX";
   form.caption = kind == AmountKind::Paid ? "Please enter the amount to be paid:"
                                           : "Please enter amount to be owed:";
-  form.Add(store::EntryField("subTotal", "Sub total", "", 12));
-  form.Add(members::DisplayField("tax1", "Tax 1"));
-  form.Add(members::DisplayField("tax2", "Tax 2"));
-  form.Add(members::DisplayField("total", "Total"));
+  form.Add(ui::EntryField("subTotal", "Sub total", "", 12));
+  form.Add(ui::DisplayField("tax1", "Tax 1"));
+  form.Add(ui::DisplayField("tax2", "Tax 2"));
+  form.Add(ui::DisplayField("total", "Total"));
   form.focus = "subTotal";
   form.AddOkCancel();
   form.onEdit = [&config](ui::Form& f, ui::Field& field) {
@@ -256,10 +252,10 @@ bool SettleArrears(store::Shop& shop, RentalTransaction& t) {
       return true;
     case Outcome::UpdateByClient:
       shop.ui.Beep();
-      shop.ui.Message(kUpdateByClient, kProblem);
+      shop.ui.Message(kUpdateByClient, ui::kProblem);
       return false;
     case Outcome::WriteFailed:
-      shop.ui.Message("Member.dat", kProblem);
+      shop.ui.Message("Member.dat", ui::kProblem);
       return false;
     case Outcome::Stop:
       return false;
@@ -273,7 +269,7 @@ bool SettleCredit(store::Shop& shop, RentalTransaction& t, Money total) {
   if (T + balance <= 0) {
     t.takings -= T;
     m.balance = static_cast<float>(balance + T);
-    shop.ui.Message(Printf("Credit before: %.2f, after: %.2f", balance, D(m.balance)),
+    shop.ui.Message(ui::Format("Credit before: %.2f, after: %.2f", balance, D(m.balance)),
                     "Member's credit");
     t.tenderAmount = -1;
     return true;
@@ -281,14 +277,14 @@ bool SettleCredit(store::Shop& shop, RentalTransaction& t, Money total) {
   ui::Form form;
   form.id = "Member credit";
   form.caption = "Member credit";
-  form.Add(members::DisplayField("member", "Member")).text = MemberLine(m);
-  form.Add(members::DisplayField("total", "Transaction total")).text = MoneyText(T);
-  form.Add(members::DisplayField("credit", "Credit")).text = MoneyText(balance);
-  form.Add(members::DisplayField("owed", "Amount owed")).text = MoneyText(T + balance);
-  form.Add(ChoiceField("choice",
-                       {"Amount is paid", "Amount is owed", "Part is paid, rest owed",
-                        "Part is paid, rest written off", "Written off"},
-                       0));
+  form.Add(ui::DisplayField("member", "Member")).text = MemberLine(m);
+  form.Add(ui::DisplayField("total", "Transaction total")).text = MoneyText(T);
+  form.Add(ui::DisplayField("credit", "Credit")).text = MoneyText(balance);
+  form.Add(ui::DisplayField("owed", "Amount owed")).text = MoneyText(T + balance);
+  form.Add(RadioField("choice",
+                      {"Amount is paid", "Amount is owed", "Part is paid, rest owed",
+                       "Part is paid, rest written off", "Written off"},
+                      0));
   form.AddOkCancel();
   const bool ok = shop.ui.Run(form) == "ok";
   t.takings -= T;
@@ -328,11 +324,11 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
   ui::Form form;
   form.id = "Amend / owe transaction total";
   form.caption = "Amend / owe transaction total";
-  form.Add(ChoiceField(
-      "choice",
-      {"New total", "Part is paid, rest is owed", "Part is paid, amended amount is owed",
-       "Total is owed", "Amended total is owed"},
-      0));
+  form.Add(
+      RadioField("choice",
+                 {"New total", "Part is paid, rest is owed", "Part is paid, amended amount is owed",
+                  "Total is owed", "Amended total is owed"},
+                 0));
   form.AddOkCancel();
   if (shop.ui.Run(form) != "ok") return Amendment::Unchanged;
 
@@ -352,12 +348,12 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
       value = p;
       if (balance < 0) {
         if (p + balance < 0) {
-          shop.ui.Message(Printf("After this transaction %.2f", balance + p),
-                          Printf("Member has %.2f credit.", balance));
+          shop.ui.Message(ui::Format("After this transaction %.2f", balance + p),
+                          ui::Format("Member has %.2f credit.", balance));
           newBalance = balance + p;
         } else {
           const std::string question =
-              Printf("%.2f credit, Transaction total: %.2f, input total:", balance, p);
+              ui::Format("%.2f credit, Transaction total: %.2f, input total:", balance, p);
           for (;;) {
             auto cash = PromptAmount(shop, question, MoneyText(p + balance));
             if (!cash) return Amendment::Unchanged;
@@ -365,7 +361,7 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
               takings = *cash;
               break;
             }
-            shop.ui.Message(kIncorrectValue, kProblem);
+            shop.ui.Message(kIncorrectValue, ui::kProblem);
           }
           newBalance = 0;
         }
@@ -439,33 +435,33 @@ ui::Form OverdueForm(store::Shop& shop, const store::ConfigRecord& config, const
   form.id = "Arrears / overdue";
   form.caption = "Arrears / overdue";
   form.noClose = true;
-  ui::Field items = members::DisplayField("items", "Overdue items");
+  ui::Field items = ui::DisplayField("items", "Overdue items");
   items.kind = ui::FieldKind::ListBox;
   for (const LateItem& item : late)
-    items.choices.push_back(Printf("%lld, %s", AsLongLong(item.number), item.title.c_str()) +
+    items.choices.push_back(ui::Format("%lld, %s", AsLongLong(item.number), item.title.c_str()) +
                             "    " + MoneyText(item.charge));
   form.Add(items);
-  form.Add(members::DisplayField("member", "Member")).text = Printf("%lld", AsLongLong(m.number));
-  form.Add(members::DisplayField("name", "Name")).text = members::FullName(m);
-  form.Add(members::DisplayField("road", "Road")).text = m.road.Str();
-  form.Add(members::DisplayField("comment", "Comment")).text = m.comment.Str();
-  form.Add(members::DisplayField("arrears", "Arrears")).text = MoneyText(a.arrears);
-  form.Add(members::DisplayField("overdue", "Overdue items")).text = MoneyText(a.overdue);
+  form.Add(ui::DisplayField("member", "Member")).text = ui::Format("%lld", AsLongLong(m.number));
+  form.Add(ui::DisplayField("name", "Name")).text = members::FullName(m);
+  form.Add(ui::DisplayField("road", "Road")).text = m.road.Str();
+  form.Add(ui::DisplayField("comment", "Comment")).text = m.comment.Str();
+  form.Add(ui::DisplayField("arrears", "Arrears")).text = MoneyText(a.arrears);
+  form.Add(ui::DisplayField("overdue", "Overdue items")).text = MoneyText(a.overdue);
   store::TaxTexts texts{MoneyText(a.overdue), "", "", ""};
   if (store::TaxesSet(config) && config.Setting(store::setting::kNoTaxOnOverdue) == 0 &&
       a.overdue != 0) {
     store::ApplyTax(config, texts);
-    const double taxed = FormAmount(texts.total);
+    const double taxed = ui::LeadingAmount(texts.total);
     texts.subTotal = MoneyText(taxed);
     a.due = taxed + a.arrears;
     texts.total = MoneyText(a.due);
   } else {
     texts.total = MoneyText(a.due);
   }
-  form.Add(members::DisplayField("subTotal", "Sub total")).text = texts.subTotal;
-  form.Add(members::DisplayField("tax1", "Tax 1")).text = texts.tax1;
-  form.Add(members::DisplayField("tax2", "Tax 2")).text = texts.tax2;
-  form.Add(members::DisplayField("total", "Total")).text = texts.total;
+  form.Add(ui::DisplayField("subTotal", "Sub total")).text = texts.subTotal;
+  form.Add(ui::DisplayField("tax1", "Tax 1")).text = texts.tax1;
+  form.Add(ui::DisplayField("tax2", "Tax 2")).text = texts.tax2;
+  form.Add(ui::DisplayField("total", "Total")).text = texts.total;
   const bool paidDefault = config.Setting(store::setting::kDefaultOverdueAllocation) == 0;
   form.AddButton("paid", "Paid", paidDefault);
   form.AddButton("owed", "Owed", !paidDefault);
@@ -481,7 +477,7 @@ std::optional<double> AskDueAmount(store::Shop& shop, std::string_view question,
     auto a = PromptAmount(shop, question);
     if (!a) return std::nullopt;
     if (*a > due) {
-      shop.ui.Message("Amount exceeds total", kProblem);
+      shop.ui.Message("Amount exceeds total", ui::kProblem);
       continue;
     }
     if (*a >= 0) return *a;
@@ -494,7 +490,7 @@ bool TotalDue(store::Shop& shop, MemberRecord& m, AllocationState& a) {
   ui::Form form;
   form.id = "Total due";
   form.caption = "Total due";
-  form.Add(ChoiceField(
+  form.Add(RadioField(
       "choice",
       {"Written off", "Part paid, rest written off", "Part paid, rest owed", "Total owed",
        "Part paid, specific amount owed", "Zero paid, specific amount owed"},
@@ -567,18 +563,18 @@ void AmendInCredit(store::Shop& shop, MemberRecord& m, AllocationState& a) {
       fine = *f;
       break;
     }
-    shop.ui.Message(kIncorrectValue, kProblem);
+    shop.ui.Message(kIncorrectValue, ui::kProblem);
   }
   a.overdue = fine;
   a.due = a.arrears + fine;
   if (a.due <= 0) {
-    shop.ui.Message(Printf("After this transaction %.2f", a.due),
-                    Printf("Member has %.2f credit.", a.arrears));
+    shop.ui.Message(ui::Format("After this transaction %.2f", a.due),
+                    ui::Format("Member has %.2f credit.", a.arrears));
     m.balance += static_cast<float>(a.due);
     a.cash = a.owed = 0;
     return;
   }
-  const std::string question = Printf("To pay (%.2f credit. %.2f fine):", a.arrears, fine);
+  const std::string question = ui::Format("To pay (%.2f credit. %.2f fine):", a.arrears, fine);
   for (;;) {
     auto c = PromptAmount(shop, question, MoneyText(a.due));
     if (!c) {
@@ -593,7 +589,7 @@ void AmendInCredit(store::Shop& shop, MemberRecord& m, AllocationState& a) {
       a.owed = 0;
       return;
     }
-    shop.ui.Message(kIncorrectValue, kProblem);
+    shop.ui.Message(kIncorrectValue, ui::kProblem);
   }
 }
 
@@ -651,17 +647,18 @@ void LogAllocation(store::Shop& shop, const MemberRecord& m, const ReturnAllocat
     DataLock lock(shop.dataMutex);
     shop.config.takingsToday += static_cast<float>(takings);
     std::string entry = store::LogHead(shop.clock.Now()) + "  Overdue return / arrears";
-    entry += Printf("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
-                    m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
-    entry += Printf("\r\nArrears: %.2f, Fine: %.2f", D(a.arrears), D(a.overdue));
-    entry += Printf("\r\nCash paid: %.2f Owed: %.2f      Today's takings: %.2f", D(a.cashPaid),
-                    D(a.owed), D(shop.config.takingsToday));
+    entry +=
+        ui::Format("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
+                   m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
+    entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", D(a.arrears), D(a.overdue));
+    entry += ui::Format("\r\nCash paid: %.2f Owed: %.2f      Today's takings: %.2f", D(a.cashPaid),
+                        D(a.owed), D(shop.config.takingsToday));
     entry += "\r\n" + store::OperatorLine(shop);
     logged = store::AppendLog(lock, shop, entry);
     saved = store::SaveConfig(lock, shop);
   }
-  if (!logged) shop.ui.Message(members::kLogNotPresent, kFatal);
-  if (!saved) shop.ui.Message("KV.CFG", kProblem);
+  if (!logged) shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+  if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
 }
 
 }  // namespace kv::counter

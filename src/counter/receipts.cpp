@@ -9,13 +9,14 @@
 #include "members/member_texts.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
 using members::AsLongLong;
-using members::kFatal;
-using members::kProblem;
-using members::Printf;
 using store::MoneyText;
 
 namespace {
@@ -64,7 +65,7 @@ class Drawer {
   std::string LateFees() const { return "Late fees: " + LateFeesText(p_.figures); }
   std::string Rentals() const {
     const ReceiptFigures& f = p_.figures;
-    const bool taxed = FormAmount(f.tax1Text) != 0 || FormAmount(f.tax2Text) != 0;
+    const bool taxed = ui::LeadingAmount(f.tax1Text) != 0 || ui::LeadingAmount(f.tax2Text) != 0;
     return "Rentals: " + (taxed ? f.subTotalText : MoneyText(D(f.rentalCost)));
   }
   std::string SundriesLine() const { return "Sundries: " + p_.figures.sundriesText; }
@@ -76,14 +77,14 @@ class Drawer {
                         100;
     const std::string description = k == 1 ? c.tax1Description.Str() : c.tax2Description.Str();
     if (!description.empty())
-      return Printf("%s: %s (%.2f%%)", description.c_str(), text.c_str(), rate);
-    return Printf("Tax %d: %s (%.2f%%)", k, text.c_str(), rate);
+      return ui::Format("%s: %s (%.2f%%)", description.c_str(), text.c_str(), rate);
+    return ui::Format("Tax %d: %s (%.2f%%)", k, text.c_str(), rate);
   }
   std::string Total() const {
     const ReceiptFigures& f = p_.figures;
     double total = D(f.rentalCost) + D(f.sundries);
     if (ShowsArrears(f)) total += D(f.arrearsPaid);
-    return Printf("Total: %s%.2f", p_.config.currencySymbol.Str().c_str(), total);
+    return ui::Format("Total: %s%.2f", p_.config.currencySymbol.Str().c_str(), total);
   }
   std::string ByLine() const { return p_.config.receiptFooter.Str(); }
 
@@ -93,8 +94,8 @@ class Drawer {
     if (ShowsArrears(f)) Centre(n++, LateFees());
     Centre(n++, Rentals());
     if (f.sundries != 0) Centre(n++, SundriesLine());
-    if (FormAmount(f.tax1Text) != 0) Centre(n++, Tax(1));
-    if (FormAmount(f.tax2Text) != 0) Centre(n++, Tax(2));
+    if (ui::LeadingAmount(f.tax1Text) != 0) Centre(n++, Tax(1));
+    if (ui::LeadingAmount(f.tax2Text) != 0) Centre(n++, Tax(2));
     Centre(n, Total());
     if (byLine) {
       n += 2;
@@ -107,11 +108,11 @@ class Drawer {
   std::string LongItem(const ReceiptItem& item) const {
     const std::string& r = item.rented;
     const std::string& d = item.due;
-    return Printf("%-6lld %-35s at %c%c:%c%c %s %c%c due %s %s %c%c", AsLongLong(item.number),
-                  item.title.c_str(), Ch(r, 0), Ch(r, 1), Ch(r, 3), Ch(r, 4),
-                  std::string(StampMonth(r)).c_str(), Ch(r, 5), Ch(r, 6),
-                  p_.config.returnDeadline.Str().c_str(), std::string(StampMonth(d)).c_str(),
-                  Ch(d, 5), Ch(d, 6));
+    return ui::Format("%-6lld %-35s at %c%c:%c%c %s %c%c due %s %s %c%c", AsLongLong(item.number),
+                      item.title.c_str(), Ch(r, 0), Ch(r, 1), Ch(r, 3), Ch(r, 4),
+                      std::string(StampMonth(r)).c_str(), Ch(r, 5), Ch(r, 6),
+                      p_.config.returnDeadline.Str().c_str(), std::string(StampMonth(d)).c_str(),
+                      Ch(d, 5), Ch(d, 6));
   }
   std::string ShortItem(const ReceiptItem& item) const {
     const std::string title = item.title.substr(0, 10);
@@ -119,11 +120,11 @@ class Drawer {
     const std::string deadline = p_.config.returnDeadline.Str();
     const int hour = (Ch(deadline, 0) - '0') * 10 + (Ch(deadline, 1) - '0');
     if (hour > 11)
-      return Printf("%lld %s due %s %c%c at %d:%c%cpm", AsLongLong(item.number), title.c_str(),
-                    std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6),
-                    hour == 12 ? 12 : hour - 12, Ch(deadline, 3), Ch(deadline, 4));
-    return Printf("%lld %s due %s %c%c at %sam", AsLongLong(item.number), title.c_str(),
-                  std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6), deadline.c_str());
+      return ui::Format("%lld %s due %s %c%c at %d:%c%cpm", AsLongLong(item.number), title.c_str(),
+                        std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6),
+                        hour == 12 ? 12 : hour - 12, Ch(deadline, 3), Ch(deadline, 4));
+    return ui::Format("%lld %s due %s %c%c at %sam", AsLongLong(item.number), title.c_str(),
+                      std::string(StampMonth(d)).c_str(), Ch(d, 5), Ch(d, 6), deadline.c_str());
   }
 
   // The member's name line and the non-empty address lines, left; returns the last line.
@@ -137,11 +138,11 @@ class Drawer {
   }
   std::string TitleName() const {
     const store::MemberRecord& m = p_.figures.member;
-    return Printf("%s %s %s", m.title.Str().c_str(), m.firstName.Str().c_str(),
-                  m.lastName.Str().c_str());
+    return ui::Format("%s %s %s", m.title.Str().c_str(), m.firstName.Str().c_str(),
+                      m.lastName.Str().c_str());
   }
   std::string Clock() const {
-    return Printf("%02d:%02d %s", p_.now.hour, p_.now.minute, p_.date.c_str());
+    return ui::Format("%02d:%02d %s", p_.now.hour, p_.now.minute, p_.date.c_str());
   }
 
   // --- layouts -------------------------------------------------------------------------------
@@ -171,7 +172,7 @@ class Drawer {
     for (int k = 1; k <= 6; ++k) Centre(k + 1, Heading(k));
     int n = 7;
     Centre(n += 2, "========================");
-    Centre(++n, Printf("Sales Receipt # %d", p_.config.transactionNumber.Get()));
+    Centre(++n, ui::Format("Sales Receipt # %d", p_.config.transactionNumber.Get()));
     Centre(++n, p_.date);
     Centre(++n, "------------------------");
     n = Summary(n + 2, false);
@@ -186,7 +187,7 @@ class Drawer {
     int n = 7;
     Centre(n += 2, p_.date);
     Centre(n += 2, "RECEIPT");
-    Centre(n += 2, Printf("Member: %lld", AsLongLong(p_.figures.member.number)));
+    Centre(n += 2, ui::Format("Member: %lld", AsLongLong(p_.figures.member.number)));
     if (p_.filmMissing) return false;
     for (const ReceiptItem& item : p_.items) Centre(++n, ShortItem(item));
     n = Summary(n + 1, true);
@@ -196,16 +197,16 @@ class Drawer {
 
   int TwoPerPageHeading(int n) {
     Left(n, Heading(1));
-    Left(++n, Printf("%s     Inquires  Call: %s", Heading(2).c_str(), Heading(6).c_str()));
-    Left(++n, Printf("%s, %s", Heading(3).c_str(), Heading(4).c_str()));
+    Left(++n, ui::Format("%s     Inquires  Call: %s", Heading(2).c_str(), Heading(6).c_str()));
+    Left(++n, ui::Format("%s, %s", Heading(3).c_str(), Heading(4).c_str()));
     return n;
   }
 
   bool TwoPerPage1Copy(int n) {
     const store::MemberRecord& m = p_.figures.member;
     n = TwoPerPageHeading(n);
-    Left(n += 2, Printf("Account %lld %s, %s     %s", AsLongLong(m.number),
-                        m.lastName.Str().c_str(), m.firstName.Str().c_str(), p_.date.c_str()));
+    Left(n += 2, ui::Format("Account %lld %s, %s     %s", AsLongLong(m.number),
+                            m.lastName.Str().c_str(), m.firstName.Str().c_str(), p_.date.c_str()));
     Left(++n, kRule);
     if (p_.filmMissing) return false;
     for (const ReceiptItem& item : p_.items) Left(++n, LongItem(item));
@@ -223,15 +224,16 @@ class Drawer {
     n = TwoPerPageHeading(n);
     Left(n += 2, Clock());
     Left(++n, kRule);
-    n = NameAndAddress(++n, Printf("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                                   m.firstName.Str().c_str(), m.lastName.Str().c_str()));
-    Left(++n, Printf("Beginning balance: %.2f    Late fees paid: ", D(f.balanceBefore)) +
+    n = NameAndAddress(++n,
+                       ui::Format("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
+                                  m.firstName.Str().c_str(), m.lastName.Str().c_str()));
+    Left(++n, ui::Format("Beginning balance: %.2f    Late fees paid: ", D(f.balanceBefore)) +
                   LateFeesText(f));
     const double rentals = f.tenderAmount != 0 ? D(f.tenderAmount) : D(f.rentalCost);
-    Left(++n, Printf("Rentals: %s    Sales: %.2f", MoneyText(rentals).c_str(), D(f.sundries)));
+    Left(++n, ui::Format("Rentals: %s    Sales: %.2f", MoneyText(rentals).c_str(), D(f.sundries)));
     double total = (ShowsArrears(f) ? D(f.arrearsPaid) : 0) + rentals + D(f.sundries);
     if (f.owedPart > 0) total -= D(f.owedPart);
-    Left(++n, Printf("Total: %s      Remaining balance: ", MoneyText(total).c_str()) +
+    Left(++n, ui::Format("Total: %s      Remaining balance: ", MoneyText(total).c_str()) +
                   (f.balance > 0 ? MoneyText(D(f.balance)) : "0.00"));
     Left(++n, kRule);
     return true;
@@ -264,10 +266,11 @@ class Drawer {
           text = ByLine();
           break;
         case 8:
-          text = Printf("Member: %lld", AsLongLong(f.member.number));
+          text = ui::Format("Member: %lld", AsLongLong(f.member.number));
           break;
         case 9:
-          text = Printf("%s %s", f.member.firstName.Str().c_str(), f.member.lastName.Str().c_str());
+          text = ui::Format("%s %s", f.member.firstName.Str().c_str(),
+                            f.member.lastName.Str().c_str());
           break;
         case 10:
           text = LateFees();
@@ -346,7 +349,7 @@ std::optional<ui::PrintSetup> ReceiptPrinter(store::Shop& shop, const store::Con
 
 std::string ReceiptDate(const ui::LocalTime& t) {
   const std::string_view month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : kMonths[0];
-  return Printf("%s %d %d", std::string(month).c_str(), t.day, t.year);
+  return ui::Format("%s %d %d", std::string(month).c_str(), t.day, t.year);
 }
 
 bool DrawReceipt(ui::Canvas& canvas, const ReceiptPage& page, ReceiptLayout layout) {
@@ -386,8 +389,8 @@ void PrintReceipt(store::Shop& shop, const ReceiptFigures& figures, ReceiptLayou
     released = doc->Finish();
     if (!complete) break;
   }
-  if (!complete) shop.ui.Message(members::kFilmNotPresent, kFatal);
-  if (!released) shop.ui.Message("Unable to release printer", kProblem);
+  if (!complete) shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+  if (!released) shop.ui.Message("Unable to release printer", ui::kProblem);
 }
 
 Money TotalDue(const ReceiptFigures& f) {
@@ -411,14 +414,14 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
   form.caption = "Cash tendered";
   form.noClose = true;
   auto show = [&form](std::string id, std::string label, std::string text) {
-    form.Add(members::DisplayField(std::move(id), std::move(label))).text = std::move(text);
+    form.Add(ui::DisplayField(std::move(id), std::move(label))).text = std::move(text);
   };
   show("arrearsToRemain", "Arrears to remain", f.balance > 0 ? MoneyText(D(f.balance)) : "");
   show("arrearsPaid", "Arrears paid", ShowsArrears(f) ? MoneyText(D(f.arrearsPaid)) : "");
   show("rental", "Rental", MoneyText(f.tenderAmount != 0 ? D(f.tenderAmount) : D(f.rentalCost)));
   show("sundries", "Sundries", f.sundries != 0 ? MoneyText(D(f.sundries)) : "");
   show("totalDue", "Total due", MoneyText(D(due)));
-  form.Add(store::EntryField("tendered", "Tendered", "", 12));
+  form.Add(ui::EntryField("tendered", "Tendered", "", 12));
   show("change", "Change", "");
   form.focus = "tendered";
   const std::pair<const char*, ReceiptLayout> layouts[] = {

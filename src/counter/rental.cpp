@@ -21,13 +21,14 @@
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
 #include "store/time_stamp.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
 using members::AsLongLong;
-using members::kFatal;
-using members::kProblem;
-using members::Printf;
 using store::DataLock;
 using store::FilmRecord;
 using store::MemberRecord;
@@ -44,7 +45,7 @@ double D(float v) {
 }
 
 std::string ItemText(const FilmRecord& f) {
-  return Printf("%lld, %s", AsLongLong(f.number), f.title.Str().c_str());
+  return ui::Format("%lld, %s", AsLongLong(f.number), f.title.Str().c_str());
 }
 
 std::string LineId(int line) {
@@ -78,7 +79,7 @@ bool CheckCard(store::Shop& shop) {
   else
     return true;
   const std::string caption =
-      Printf("Name: %s Comment: %s", m.lastName.Str().c_str(), m.comment.Str().c_str());
+      ui::Format("Name: %s Comment: %s", m.lastName.Str().c_str(), m.comment.Str().c_str());
   if (shop.ui.Ask(text, caption, ui::Buttons::OkCancel) != ui::Answer::Ok) return false;
   m.category = 1;
   return true;
@@ -108,7 +109,7 @@ std::string LastHired(std::string_view stamp) {
 
 void AddDisplay(ui::Form& form, std::string id, std::string label, std::string text,
                 std::string group = "") {
-  form.Add(members::DisplayField(std::move(id), std::move(label), std::move(group))).text =
+  form.Add(ui::DisplayField(std::move(id), std::move(label), std::move(group))).text =
       std::move(text);
 }
 
@@ -122,7 +123,7 @@ bool ReadHeldTitles(store::Shop& shop, const MemberRecord& m, std::vector<std::s
     FilmRecord film{};
     auto slot = store::FindFilmSlot(lock, shop, item);
     if (slot && reader) reader->Read(*slot, film);
-    lines.push_back(Printf("%lld, %s", AsLongLong(item), film.title.Str().c_str()));
+    lines.push_back(ui::Format("%lld, %s", AsLongLong(item), film.title.Str().c_str()));
   }
   return reader.has_value();
 }
@@ -137,10 +138,10 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   ui::Form form;
   form.id = "RENTAL";
   form.caption = "RENTAL";
-  AddDisplay(form, "transaction", "Transaction", Printf("%d", config.transactionNumber.Get()));
-  AddDisplay(form, "rental", "Rental", Printf("%lld", AsLongLong(config.rentalsLog[0] + 1)));
+  AddDisplay(form, "transaction", "Transaction", ui::Format("%d", config.transactionNumber.Get()));
+  AddDisplay(form, "rental", "Rental", ui::Format("%lld", AsLongLong(config.rentalsLog[0] + 1)));
   AddDisplay(form, "type", "Type", std::string(RateTypeWord(config, t.rate)));
-  AddDisplay(form, "member", "Member", Printf("%lld", AsLongLong(m.number)));
+  AddDisplay(form, "member", "Member", ui::Format("%lld", AsLongLong(m.number)));
   const std::string birth = m.dateOfBirth.Str();
   AddDisplay(form, "dateOfBirth", "Date of birth",
              !birth.empty() && birth[0] >= '0' && birth[0] <= '9' ? birth : "");
@@ -159,15 +160,15 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   AddDisplay(form, "pin", "Pin", m.pin.Str());
   AddDisplay(form, "telephone1", "Telephone 1", m.telephone1.Str());
   AddDisplay(form, "telephone2", "Telephone 2", m.telephone2.Str());
-  ui::Field photo = members::DisplayField("photo", "Photo");
+  ui::Field photo = ui::DisplayField("photo", "Photo");
   photo.kind = ui::FieldKind::Picture;
   photo.visible = m.hasPhoto != 0;
   if (photo.visible)
-    photo.text = (shop.dataDir / Printf("m%lld.bmp", AsLongLong(m.number))).string();
+    photo.text = (shop.dataDir / ui::Format("m%lld.bmp", AsLongLong(m.number))).string();
   form.Add(photo);
 
   // Days and due date.
-  ui::Field days = store::EntryField("days", "Days", "", 4);
+  ui::Field days = ui::EntryField("days", "Days", "", 4);
   AddDisplay(form, "due", "Due:", "");
   if (t.rate != RateType::DayReturn) {
     t.carriedDays = StartingCarriedDays(config, t.rate, now);
@@ -183,7 +184,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   // Items on loan.
   std::vector<std::string> held;
   if (m.transactionOpen != 0) {
-    if (!ReadHeldTitles(shop, m, held)) shop.ui.Message(members::kFilmNotPresent, kFatal);
+    if (!ReadHeldTitles(shop, m, held)) shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
     t.previousValue = m.transactionTotal;
   } else {
     for (auto& n : m.onLoan) n = 0;
@@ -192,8 +193,8 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   t.onLoanCount = static_cast<int>(held.size());
   AddDisplay(form, "onLoan", "On loan",
              held.empty() ? ""
-                          : Printf("%d item(s) for %.2f", static_cast<int>(held.size()),
-                                   D(m.transactionTotal)));
+                          : ui::Format("%d item(s) for %.2f", static_cast<int>(held.size()),
+                                       D(m.transactionTotal)));
   for (int line = 0; line < kLoanSlots; ++line)
     AddDisplay(form, LineId(line), "Item",
                line < t.onLoanCount ? held[static_cast<std::size_t>(line)] : "", "Items");
@@ -202,11 +203,11 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   const int offer = OfferNumber(t.rate);
   m.transactionTotal =
       offer ? static_cast<float>(static_cast<double>(config.OfferTotal(offer)) * 0.01) : 0.0f;
-  form.Add(store::EntryField("subTotal", "Sub Total", offer ? MoneyText(D(m.transactionTotal)) : "",
-                             12));
+  form.Add(
+      ui::EntryField("subTotal", "Sub Total", offer ? MoneyText(D(m.transactionTotal)) : "", 12));
   AddDisplay(form, "tax1", "Tax 1", "");
   AddDisplay(form, "tax2", "Tax 2", "");
-  form.Add(store::EntryField("total", "Total", "", 12));
+  form.Add(ui::EntryField("total", "Total", "", 12));
   // Three narrow columns so the form fits an 800-pixel screen: the member, the account and the
   // day's terms, then the items with the money.
   form["family"].place = ui::Place::NewColumn;
@@ -216,7 +217,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
     form[id].width = 15;
   for (int line = 0; line < kLoanSlots; ++line) form[LineId(line)].width = 17;
   RecomputeTaxes(config, form);
-  if (offer) m.transactionTotal = static_cast<float>(FormAmount(form["total"].text));
+  if (offer) m.transactionTotal = static_cast<float>(ui::LeadingAmount(form["total"].text));
   t.recordedTotal = form["total"].text;
 
   form.AddButton("item", "ITEM", true);
@@ -259,7 +260,7 @@ Entry ReadItemEntry(const std::optional<std::string>& typed, store::ItemNumber& 
   const std::size_t first = digits.find_first_not_of('0');
   digits = first == std::string_view::npos ? std::string_view("0") : digits.substr(first);
   if (digits.size() > 16) return Entry::Ignored;
-  number = std::strtoll(std::string(digits).c_str(), nullptr, 10);
+  number = ui::LeadingNumber(digits);
   return number >= kIgnoredItemNumber ? Entry::Ignored : Entry::Number;
 }
 
@@ -292,8 +293,8 @@ Scan NextItem(store::Shop& shop, std::string_view pattern, std::int64_t& slot, F
 }
 
 void ReportScan(store::Shop& shop, Scan scan) {
-  if (scan == Scan::NotPresent) shop.ui.Message(members::kFilmNotPresent, kFatal);
-  if (scan == Scan::ReadFailed) shop.ui.Message("Film.dat", kProblem);
+  if (scan == Scan::NotPresent) shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+  if (scan == Scan::ReadFailed) shop.ui.Message("Film.dat", ui::kProblem);
 }
 
 // The title search of "Film number:": offers each match until one is taken. 0 when none is.
@@ -331,7 +332,7 @@ void OfferAlternative(store::Shop& shop, const FilmRecord& loaned) {
   if (scan == Scan::Found)
     shop.ui.Message("Alternative: " + ItemText(found), "Rental item is on loan");
   else if (scan == Scan::End)
-    shop.ui.Message("Film is on loan", kProblem);
+    shop.ui.Message("Film is on loan", ui::kProblem);
   else
     ReportScan(shop, scan);
 }
@@ -369,7 +370,7 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
 
   for (int i = 0; i < s; ++i) {
     if (m.onLoan[i] == number) {
-      shop.ui.Message("Rental item is on loan", kProblem);
+      shop.ui.Message("Rental item is on loan", ui::kProblem);
       return AddResult::NotAdded;
     }
   }
@@ -389,13 +390,13 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
   }
   switch (read) {
     case Read::Absent:
-      shop.ui.Message(Printf("Film %lld does not exist", AsLongLong(number)), kProblem);
+      shop.ui.Message(ui::Format("Film %lld does not exist", AsLongLong(number)), ui::kProblem);
       return AddResult::NotAdded;
     case Read::NotPresent:
-      shop.ui.Message(members::kFilmNotPresent, kFatal);
+      shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
       return AddResult::NotAdded;
     case Read::Failed:
-      shop.ui.Message("Film.dat", kProblem);
+      shop.ui.Message("Film.dat", ui::kProblem);
       return AddResult::NotAdded;
     case Read::Found:
       break;
@@ -419,7 +420,7 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
   const bool credit = !free && !offer && CoveredByCredits(m.rentalCredits, k);
   double running = m.transactionTotal;
   if (!offer && !free) {
-    if (store::TaxesSet(config)) running = FormAmount(ui::Typed(form, "subTotal"));
+    if (store::TaxesSet(config)) running = ui::LeadingAmount(ui::Typed(form, "subTotal"));
     running = ItemCharge(config, shop.blanketPrices, t.rate, item, k, daysField, t.carriedDays,
                          static_cast<Money>(running), {free, m.rentalCredits});
   }
@@ -452,7 +453,7 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
 
   if (!offer && !free && !credit) form["subTotal"].text = MoneyText(running);
   RecomputeTaxes(config, form);
-  m.transactionTotal = static_cast<float>(FormAmount(form["total"].text));
+  m.transactionTotal = static_cast<float>(ui::LeadingAmount(form["total"].text));
   t.recordedTotal = form["total"].text;
   return AddResult::Added;
 }
@@ -511,16 +512,16 @@ void ReportCheck(store::Shop& shop, Check check) {
   switch (check) {
     case Check::Changed:
       shop.ui.Beep();
-      shop.ui.Message(kUpdateByClient, kProblem);
+      shop.ui.Message(kUpdateByClient, ui::kProblem);
       break;
     case Check::NotPresent:
       shop.ui.Message(store::FileExists(shop.dataDir, store::kMemberFile)
                           ? members::kFilmNotPresent
                           : members::kMemberNotPresent,
-                      kFatal);
+                      ui::kFatalError);
       break;
     case Check::Failed:
-      shop.ui.Message("Member.dat", kProblem);
+      shop.ui.Message("Member.dat", ui::kProblem);
       break;
     case Check::Unchanged:
       break;
@@ -530,8 +531,8 @@ void ReportCheck(store::Shop& shop, Check check) {
 // The "Rental" entry of the log, up to and including the item lines.
 std::string RentalEntryHead(const ui::LocalTime& now, std::int64_t rentalNumber,
                             const MemberRecord& m) {
-  return store::LogHead(now) + Printf("  Rental: %lld", AsLongLong(rentalNumber)) +
-         Printf("\r\nMember %lld %s", AsLongLong(m.number), m.lastName.Str().c_str());
+  return store::LogHead(now) + ui::Format("  Rental: %lld", AsLongLong(rentalNumber)) +
+         ui::Format("\r\nMember %lld %s", AsLongLong(m.number), m.lastName.Str().c_str());
 }
 
 std::string RentalEntryTail(const store::Shop& shop, const RentalTransaction& t,
@@ -539,16 +540,18 @@ std::string RentalEntryTail(const store::Shop& shop, const RentalTransaction& t,
   std::string e;
   const double after = D(m.balance);
   if (t.balanceBefore != 0 || after != 0)
-    e += Printf("\r\nOwed before: %.2f, After: %.2f", static_cast<double>(t.balanceBefore), after);
+    e += ui::Format("\r\nOwed before: %.2f, After: %.2f", static_cast<double>(t.balanceBefore),
+                    after);
   if (t.balanceBefore != 0)
-    e += Printf("\r\n%s Paid: %.2f", t.arrearsText.c_str(), static_cast<double>(t.arrearsPaid));
+    e += ui::Format("\r\n%s Paid: %.2f", t.arrearsText.c_str(), static_cast<double>(t.arrearsPaid));
   if (t.reasonText.empty() || t.reasonText.front() != ' ') e += "\r\nReason: " + t.reasonText;
   const double total = D(m.transactionTotal), previous = t.previousValue;
   if (previous > 0)
-    e += Printf("\r\nPrevious rental(s): %.2f, Transaction cost: %.2f", previous, total - previous);
+    e += ui::Format("\r\nPrevious rental(s): %.2f, Transaction cost: %.2f", previous,
+                    total - previous);
   else
-    e += Printf("\r\nTransaction cost: %.2f", total);
-  e += Printf("    Today's takings: %.2f", takingsToday);
+    e += ui::Format("\r\nTransaction cost: %.2f", total);
+  e += ui::Format("    Today's takings: %.2f", takingsToday);
   e += "\r\n" + store::OperatorLine(shop);
   return e;
 }
@@ -562,7 +565,7 @@ void MergeReceiptTexts(const store::ConfigRecord& config, const RentalTransactio
   r.tax2Text = t.totals.tax2;
   if (!store::TaxesSet(config)) return;
   auto sum = [](const std::string& a, const std::string& b) {
-    return MoneyText(FormAmount(a) + FormAmount(b));
+    return MoneyText(ui::LeadingAmount(a) + ui::LeadingAmount(b));
   };
   if (!t.paidPart.subTotal.empty() || !t.owedPartTexts.subTotal.empty()) {
     r.subTotalText = sum(t.paidPart.subTotal, t.owedPartTexts.subTotal);
@@ -582,7 +585,7 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
   const int n = NewSlotCount(t);
   if (n == 0) {
     shop.ui.Beep();
-    shop.ui.Message("No rental items selected", kProblem);
+    shop.ui.Message("No rental items selected", ui::kProblem);
     AbandonRental(shop, t);
     return false;
   }
@@ -657,7 +660,8 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
         rental.revenue =
             t.freeSlot[s] ? 0.0f : static_cast<float>(static_cast<double>(price) * 0.01);
         RecordItemRental(config, updated, h.after, rental, now);
-        entry += Printf("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
+        entry +=
+            ui::Format("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
       }
       written = WriteCommit(*files.films, files.items, *files.members, files.memberSlot, updated);
       if (written != CommitWrite::Written) {
@@ -678,11 +682,12 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
       return false;
     case Outcome::WriteFailed:
       // What was written has been put back: the rental did not happen.
-      shop.ui.Message(written == CommitWrite::ItemsFailed ? "Film.dat" : "Member.dat", kProblem);
+      shop.ui.Message(written == CommitWrite::ItemsFailed ? "Film.dat" : "Member.dat",
+                      ui::kProblem);
       AbandonRental(shop, t);
       return false;
     case Outcome::LogFailed:
-      shop.ui.Message(members::kLogNotPresent, kFatal);
+      shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
       return true;
     case Outcome::Committed:
       break;
@@ -706,9 +711,9 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
     if (config.Setting(store::setting::kTillInUse) == 1) printing::OpenTillDrawer(shop);
   }
 
-  shop.ui.Panel(Printf("%d:%02d Rental by %lld, %s", now.hour, now.minute, AsLongLong(m.number),
-                       m.lastName.Str().c_str()));
-  shop.ui.Panel(Printf("Cost: %.2f", D(m.transactionTotal) - t.previousValue));
+  shop.ui.Panel(ui::Format("%d:%02d Rental by %lld, %s", now.hour, now.minute, AsLongLong(m.number),
+                           m.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("Cost: %.2f", D(m.transactionTotal) - t.previousValue));
   for (const std::string& text : t.itemTexts) shop.ui.Panel("Film: " + text);
   shop.ui.Panel("  ");
 
@@ -717,7 +722,7 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
     DataLock lock(shop.dataMutex);
     saved = store::SaveConfig(lock, shop);
   }
-  if (!saved) shop.ui.Message("KV.CFG", kProblem);
+  if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
   return true;
 }
 
@@ -730,16 +735,17 @@ void AbandonRental(store::Shop& shop, const RentalTransaction& t) {
   {
     DataLock lock(shop.dataMutex);
     std::string entry = store::LogHead(shop.clock.Now()) + "  Debt allocation";
-    entry += Printf("\r\nMember: %lld, %s Owed before: %.2f, After: %.2f", AsLongLong(m.number),
-                    m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore), D(m.balance));
-    entry += Printf("\r\nAborted rental, %s Paid: %.2f", t.arrearsText.c_str(),
-                    static_cast<double>(t.arrearsPaid));
+    entry +=
+        ui::Format("\r\nMember: %lld, %s Owed before: %.2f, After: %.2f", AsLongLong(m.number),
+                   m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore), D(m.balance));
+    entry += ui::Format("\r\nAborted rental, %s Paid: %.2f", t.arrearsText.c_str(),
+                        static_cast<double>(t.arrearsPaid));
     entry += "\r\n" + store::OperatorLine(shop);
     logged = store::AppendLog(lock, shop, entry);
     saved = store::SaveConfig(lock, shop);
   }
-  if (!logged) shop.ui.Message(members::kLogNotPresent, kFatal);
-  if (!saved) shop.ui.Message("KV.CFG", kProblem);
+  if (!logged) shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+  if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
 }
 
 // --- the whole rental ----------------------------------------------------------------------------
@@ -748,7 +754,7 @@ namespace {
 
 void AddSale(Sundries& sundries, const stock::RetailSale& sale) {
   auto add = [](const std::string& text, Money amount) {
-    return MoneyText(FormAmount(text) + static_cast<double>(amount));
+    return MoneyText(ui::LeadingAmount(text) + static_cast<double>(amount));
   };
   sundries.tax1 = add(sundries.tax1, sale.tax1);
   sundries.tax2 = add(sundries.tax2, sale.tax2);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/typed_numbers.h"
+
 namespace kv::counter {
 
 std::optional<double> ReadMoneyEntry(std::string_view text) {
@@ -34,11 +36,6 @@ std::optional<double> ReadMoneyEntry(std::string_view text) {
   const double v = whole + fraction;
   if (v > kMaxMoneyEntry) return std::nullopt;
   return negative ? -v : v;
-}
-
-double FormAmount(const std::string& text) {
-  const double v = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(v) ? v : 0;
 }
 
 }  // namespace kv::counter

@@ -84,8 +84,4 @@ inline int NewSlotCount(const RentalTransaction& t) {
 std::optional<double> ReadMoneyEntry(std::string_view text);
 inline constexpr double kMaxMoneyEntry = 1000000.0;
 
-// A money text of a form as the form's own arithmetic reads it: its leading number, 0 when there
-// is none (or it is not finite).
-double FormAmount(const std::string& text);
-
 }  // namespace kv::counter

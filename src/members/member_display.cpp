@@ -1,11 +1,12 @@
 #include "members/member_display.h"
 
-#include <cstdio>
-
 #include "members/member_texts.h"
 #include "store/dates.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "store/tax.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 
 namespace kv::members {
 
@@ -13,9 +14,7 @@ using store::MemberRecord;
 
 std::string StampText(std::string_view stamp) {
   if (stamp.empty() || stamp == "NEW") return std::string(stamp);
-  std::string time(stamp.substr(0, 5));
-  if (auto readable = store::ReadableDate(stamp)) return time + " " + *readable;
-  return time + "  " + std::string(stamp.size() > 5 ? stamp.substr(5) : std::string_view());
+  return store::StampDisplayText(stamp);
 }
 
 std::string DateText(std::string_view date) {
@@ -23,9 +22,9 @@ std::string DateText(std::string_view date) {
   return std::string(date);
 }
 
-std::string TenNumbers(const store::I64 (&numbers)[10]) {
+std::string TenNumbers(const store::I64 (&numbers)[store::kHistoryItems]) {
   std::string out;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kHistoryItems; ++i) {
     if (i) out += ',';
     out += std::to_string(numbers[i].Get());
   }
@@ -34,19 +33,6 @@ std::string TenNumbers(const store::I64 (&numbers)[10]) {
 
 std::string FullName(const MemberRecord& m) {
   return m.title.Str() + " " + m.firstName.Str() + " " + m.lastName.Str();
-}
-
-std::string Money(float amount) {
-  return Printf("%.2f", static_cast<double>(amount));
-}
-
-ui::Field DisplayField(std::string id, std::string label, std::string group) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.label = std::move(label);
-  f.readOnly = true;
-  f.group = std::move(group);
-  return f;
 }
 
 void SetText(ui::Form& form, std::string_view id, std::string text) {
@@ -64,8 +50,6 @@ void FillNameAndAddress(ui::Form& form, const MemberRecord& m) {
 
 namespace {
 
-constexpr int kOnLoanPlaces = 10;
-
 std::string OnLoanId(int place) {
   return "onLoan" + std::to_string(place + 1);
 }
@@ -77,7 +61,7 @@ void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberReco
   SetText(form, "telephone2", m.telephone2.Str());
   SetText(form, "email", m.email.Str());
   SetText(form, "rentalCredits", std::to_string(m.rentalCredits.Get()));
-  SetText(form, "discount", Money(m.discount));
+  SetText(form, "discount", store::MoneyText(m.discount));
   SetText(form, "category", std::to_string(m.category.Get()));
   SetText(form, "comment", m.comment.Str());
   // The last byte of "Comment 2" is never shown, so the text cannot run on into the next field.
@@ -96,10 +80,10 @@ void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberReco
   SetText(form, "lastReturned", StampText(m.lastReturned.View()));
   SetText(form, "previousItems", TenNumbers(m.previousItems));
   SetText(form, "lastItems", TenNumbers(m.lastItems));
-  SetText(form, "balance", Money(m.balance));
-  for (int i = 0; i < kOnLoanPlaces; ++i) SetText(form, OnLoanId(i), "");
+  SetText(form, "balance", store::MoneyText(m.balance));
+  for (int i = 0; i < store::kLoanSlots; ++i) SetText(form, OnLoanId(i), "");
   int place = 0;
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < store::kLoanSlots; ++i)
     if (m.onLoan[i].Get() != 0) SetText(form, OnLoanId(place++), std::to_string(m.onLoan[i].Get()));
   const std::string photo = "m" + std::to_string(m.number.Get()) + ".bmp";
   SetText(form, "photo", m.hasPhoto.Get() ? (shop.dataDir / photo).string() : std::string());
@@ -147,24 +131,24 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
       {"drivingLicence", "Driving licence"},
       {"social", "Social"},
   };
-  for (const auto& f : fields) form.Add(DisplayField(f.id, f.label)).place = f.place;
-  ui::Field photo = DisplayField("photo", "");
+  for (const auto& f : fields) form.Add(ui::DisplayField(f.id, f.label)).place = f.place;
+  ui::Field photo = ui::DisplayField("photo", "");
   photo.kind = ui::FieldKind::Picture;
   photo.place = ui::Place::NewColumn;
   form.Add(std::move(photo));
   // The ten places on loan as a table of two columns in the box that names them once.
-  for (int i = 0; i < kOnLoanPlaces; ++i) {
-    ui::Field& place = form.Add(DisplayField(OnLoanId(i), "On loan", "On loan"));
+  for (int i = 0; i < store::kLoanSlots; ++i) {
+    ui::Field& place = form.Add(ui::DisplayField(OnLoanId(i), "On loan", "On loan"));
     place.column = " ";
     place.place = i % 2 == 0 ? ui::Place::Below : ui::Place::Beside;
     place.width = 8;
   }
   // Two rows of up to ten long numbers each.
-  ui::Field previous = DisplayField("previousItems", "", "Previous items");
+  ui::Field previous = ui::DisplayField("previousItems", "", "Previous items");
   previous.place = ui::Place::BelowColumns;
   previous.width = ui::kWidestEntry;
   form.Add(std::move(previous));
-  form.Add(DisplayField("lastItems", "", "Previous items")).width = ui::kWidestEntry;
+  form.Add(ui::DisplayField("lastItems", "", "Previous items")).width = ui::kWidestEntry;
   form.AddButton("ok", "OK", true);
   form.AddButton("next", "Next");
   FillMemberDisplay(form, shop, member);
@@ -189,7 +173,7 @@ void ShowMember(store::Shop& shop) {
       }
     }
     if (next == Next::NotPresent)
-      shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+      shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
     if (next != Next::Shown) return true;
     FillMemberDisplay(f, shop, shop.currentMember);
     return false;
@@ -211,7 +195,7 @@ void ShowMemberNumber(store::Shop& shop, store::MemberNumber number) {
     }
   }
   if (read == Read::NotPresent)
-    shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+    shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
   if (read == Read::Shown) ShowMember(shop);
 }
 

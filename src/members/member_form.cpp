@@ -1,13 +1,12 @@
 #include "members/member_form.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "members/member_display.h"
 #include "members/member_texts.h"
 #include "store/dates.h"
+#include "store/tax.h"
+#include "store/time_stamp.h"
+#include "ui/fields.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 
@@ -63,17 +62,12 @@ std::string MonthAbbreviation(int month) {
 // date under the headings "Day", "Month" and "Year".
 ui::Field DateList(std::string id, std::string label, std::string column,
                    std::vector<std::string> choices, int choice) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.label = std::move(label);
-  f.kind = ui::FieldKind::DropDown;
+  ui::Field f = ui::ChoiceField(std::move(id), std::move(label), ui::FieldKind::DropDown,
+                                std::move(choices), choice);
   f.column = std::move(column);
   f.place = ui::Place::Beside;
-  f.choices = std::move(choices);
-  f.choice = choice;
   return f;
 }
-
 std::vector<std::string> Numbers(int from, int to, bool withZero) {
   std::vector<std::string> out;
   if (withZero) out.emplace_back("0");
@@ -88,42 +82,6 @@ std::vector<std::string> Months(bool withZero) {
   return out;
 }
 
-struct DayMonthYear {
-  int day = 0, month = 0, year = 0;
-};
-
-// "DD/MM/YYYY" as three numbers (0 where a part does not read).
-DayMonthYear SplitDate(std::string_view date) {
-  auto part = [&](std::size_t pos, std::size_t len) {
-    if (date.size() < pos + len) return 0;
-    int v = 0;
-    for (std::size_t i = pos; i < pos + len; ++i) {
-      if (date[i] < '0' || date[i] > '9') return 0;
-      v = v * 10 + (date[i] - '0');
-    }
-    return v;
-  };
-  return DayMonthYear{part(0, 2), part(3, 2), part(6, 4)};
-}
-
-std::string FormatDate(int day, int month, int year) {
-  return Printf("%02d/%02d/%d", day, month, year);
-}
-
-long long ReadNumber(const std::string& text) {
-  return std::strtoll(text.c_str(), nullptr, 10);
-}
-
-// An amount typed; what does not read as a number (including "NAN" and "INF") counts as 0.
-float ReadAmount(const std::string& text) {
-  const float v = std::strtof(text.c_str(), nullptr);
-  return std::isfinite(v) ? v : 0.0f;
-}
-
-std::int32_t ReadInt(const std::string& text) {
-  const long long v = ReadNumber(text);
-  return static_cast<std::int32_t>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
-}
 
 }  // namespace
 
@@ -148,7 +106,7 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
   }
   auto set = [&form](std::string_view id, std::string text) { form[id].text = std::move(text); };
   if (isNew) {
-    const bool inhibit = shop.config.Setting(store::setting::kInhibitMemberStart) == 1;
+    const bool inhibit = shop.config.InhibitMemberStart();
     set("number", inhibit ? std::string() : std::to_string(proposed));
     if (inhibit) form.focus = "number";
     set("category", "1");
@@ -177,16 +135,16 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
     set("totalRented", std::to_string(m.totalRented.Get()));
     set("rentalCredits", std::to_string(m.rentalCredits.Get()));
     set("email", m.email.Str());
-    set("discount", Money(m.discount));
+    set("discount", store::MoneyText(m.discount));
   }
 
   // Date of birth: every list starts with "0", which leaves the date empty.
-  DayMonthYear birth;
+  store::DayMonthYear birth;
   if (!isNew) {
-    const DayMonthYear d = SplitDate(m.dateOfBirth.View());
+    const store::DayMonthYear d = store::SplitBareDate(m.dateOfBirth.View());
     if (d.day >= 1 && d.day <= 31 && d.month >= 1 && d.month <= 12 && d.year >= kFirstBirthYear &&
         d.year <= today.year)
-      birth = DayMonthYear{d.day, d.month, d.year - kFirstBirthYear + 1};
+      birth = store::DayMonthYear{d.day, d.month, d.year - kFirstBirthYear + 1};
   }
   form.Add(ui::RowHeading("birthRow", "Date of birth"));
   form.Add(DateList("birthDay", "Date of birth", "Day", Numbers(1, 31, true), birth.day));
@@ -195,11 +153,11 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
                     birth.year));
 
   // Join date: no "0"; a list without a selection keeps the stored date.
-  DayMonthYear join{-1, -1, -1};
+  store::DayMonthYear join{-1, -1, -1};
   if (isNew) {
-    join = DayMonthYear{today.day - 1, today.month - 1, today.year - kFirstJoinYear};
+    join = store::DayMonthYear{today.day - 1, today.month - 1, today.year - kFirstJoinYear};
   } else if (m.joinDate.View().size() >= 10) {
-    const DayMonthYear d = SplitDate(m.joinDate.View());
+    const store::DayMonthYear d = store::SplitBareDate(m.joinDate.View());
     join.day = d.day >= 1 && d.day <= 31 ? d.day - 1 : -1;
     join.month = d.month >= 1 && d.month <= 12 ? d.month - 1 : -1;
     join.year = d.year >= kFirstJoinYear && d.year <= today.year ? d.year - kFirstJoinYear : -1;
@@ -211,20 +169,9 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
       DateList("joinYear", "Year", "Year", Numbers(kFirstJoinYear, today.year, false), join.year));
 
   if (isNew) {
-    ui::Field fee;
-    fee.id = "fee";
-    fee.label = "Membership fee";
-    fee.kind = ui::FieldKind::Number;
-    fee.limit = 19;
-    fee.text = "0";
-    form.Add(std::move(fee));
+    form.Add(ui::EntryField("fee", "Membership fee", "0", 19, ui::FieldKind::Number));
   }
-  ui::Field note;
-  note.id = "requiredNote";
-  note.kind = ui::FieldKind::Label;
-  note.text = "Yellow = required";
-  note.place = ui::Place::BelowColumns;
-  form.Add(std::move(note));
+  form.Add(ui::NoteField("requiredNote", "Yellow = required")).place = ui::Place::BelowColumns;
 
   form.AddOkCancel();
   if (isNew) form.AddButton("next", "&Next");
@@ -238,7 +185,7 @@ void ReshowAsAmend(ui::Form& form) {
 }
 
 void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
-  m.number = ReadNumber(ui::Typed(form, "number"));
+  m.number = ui::LeadingNumber(ui::Typed(form, "number"));
   m.title = ui::Typed(form, "title");
   m.firstName = ui::Typed(form, "firstName");
   m.lastName = ui::Typed(form, "lastName");
@@ -248,7 +195,7 @@ void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
   m.postCode = ui::Typed(form, "postCode");
   m.telephone1 = ui::Typed(form, "telephone1");
   m.telephone2 = ui::Typed(form, "telephone2");
-  m.category = ReadInt(ui::Typed(form, "category"));
+  m.category = ui::LeadingInt(ui::Typed(form, "category"));
   m.pin = ui::Typed(form, "pin");
   m.comment = ui::Typed(form, "comment");
   m.comment2 = ui::Typed(form, "comment2");
@@ -258,26 +205,28 @@ void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
   m.family2 = ui::Typed(form, "family2");
   m.drivingLicence = ui::Typed(form, "drivingLicence");
   m.social = ui::Typed(form, "social");
-  m.totalRented = ReadInt(ui::Typed(form, "totalRented"));
-  m.rentalCredits = ReadInt(ui::Typed(form, "rentalCredits"));
+  m.totalRented = ui::LeadingInt(ui::Typed(form, "totalRented"));
+  m.rentalCredits = ui::LeadingInt(ui::Typed(form, "rentalCredits"));
   m.email = ui::Typed(form, "email");
-  m.discount = ReadAmount(ui::Typed(form, "discount"));
+  m.discount = static_cast<float>(ui::LeadingAmount(ui::Typed(form, "discount")));
 
   const int bd = form["birthDay"].choice, bm = form["birthMonth"].choice,
             by = form["birthYear"].choice;
   if (bd > 0 && bm > 0 && by > 0)
-    m.dateOfBirth = FormatDate(bd, bm, kFirstBirthYear + by - 1);
+    m.dateOfBirth = store::MakeDate(bd, bm, kFirstBirthYear + by - 1);
   else
     m.dateOfBirth = "";
 
   const int jd = form["joinDay"].choice, jm = form["joinMonth"].choice,
             jy = form["joinYear"].choice;
-  if (jd >= 0 && jm >= 0 && jy >= 0) m.joinDate = FormatDate(jd + 1, jm + 1, kFirstJoinYear + jy);
+  if (jd >= 0 && jm >= 0 && jy >= 0)
+    m.joinDate = store::MakeDate(jd + 1, jm + 1, kFirstJoinYear + jy);
 }
 
 float MembershipFee(const ui::Form& form) {
   for (const ui::Field& f : form.fields)
-    if (f.id == "fee") return ReadAmount(ui::ApplyTypingRules(f, f.text));
+    if (f.id == "fee")
+      return static_cast<float>(ui::LeadingAmount(ui::ApplyTypingRules(f, f.text)));
   return 0.0f;
 }
 

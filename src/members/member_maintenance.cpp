@@ -11,6 +11,8 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::members {
 
@@ -19,13 +21,6 @@ using store::MemberNumber;
 using store::MemberRecord;
 
 namespace {
-
-std::string RecordCountLine(const store::Shop& shop) {
-  const auto& idx = shop.members;
-  if (idx.deletedCount == 0) return Printf("Member records: %lld", AsLongLong(idx.slotCount));
-  return Printf("Member records: %lld (%lld deleted)", AsLongLong(idx.slotCount),
-                AsLongLong(idx.deletedCount));
-}
 
 enum class Store { Stored, InUse, NotPresent, WriteFailed };
 
@@ -55,14 +50,14 @@ bool AddOneMember(store::Shop& shop) {
     auto problem = CheckMemberEntry(m);
     if (!problem) break;
     shop.ui.Beep();
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
     ReshowAsAmend(form);
     button = shop.ui.Run(form);
     if (button != "ok") return false;
   }
 
   if (fee < 0) {
-    shop.ui.Message("Invalid membership fee", kProblem);
+    shop.ui.Message("Invalid membership fee", ui::kProblem);
     return false;
   }
   bool inUse;
@@ -71,10 +66,10 @@ bool AddOneMember(store::Shop& shop) {
     inUse = store::FindMemberSlot(lock, shop, m.number).has_value();
   }
   if (inUse) {
-    shop.ui.Message("Number in use.", kProblem);
+    shop.ui.Message("Number in use.", ui::kProblem);
     return false;
   }
-  if (shop.config.Setting(store::setting::kNewSearches) == 1) {
+  if (shop.config.NewSearches()) {
     members::NewMemberNameSearch(shop, m);
     members::NewMemberAddressSearch(shop, m);
   }
@@ -86,23 +81,23 @@ bool AddOneMember(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     stored = StoreNewMember(lock, shop, m);
-    countLine = RecordCountLine(shop);
+    countLine = store::RecordCountLine(lock, "Member", shop.members);
   }
   switch (stored) {
     case Store::InUse:
-      shop.ui.Message("Number in use.", kProblem);
+      shop.ui.Message("Number in use.", ui::kProblem);
       return false;
     case Store::NotPresent:
-      shop.ui.Message(kMemberNotPresent, kFatal);
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
       return false;
     case Store::WriteFailed:
-      shop.ui.Message("Not able to write to member.dat", kProblem);
+      shop.ui.Message("Not able to write to member.dat", ui::kProblem);
       return false;
     case Store::Stored:
       break;
   }
-  shop.ui.Panel(Printf("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                       m.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
+                           m.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(countLine);
   shop.ui.Panel("  ");
@@ -114,50 +109,48 @@ bool AddOneMember(store::Shop& shop) {
       shop.config.takingsToday += fee;
       logged = store::AppendLog(lock, shop,
                                 store::LogHead(shop.clock.Now()) +
-                                    Printf("  New member %lld", AsLongLong(m.number)) +
-                                    Printf("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
+                                    ui::Format("  New member %lld", AsLongLong(m.number)) +
+                                    ui::Format("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
     }
     if (logged) ++shop.config.NewMembersToday();
   }
-  if (!logged) shop.ui.Message(kLogNotPresent, kFatal);
+  if (!logged) shop.ui.Message(kLogNotPresent, ui::kFatalError);
   return button == "next";
 }
 
 // The details an amendment logs before and after.
 std::string AmendBlock(const MemberRecord& m, const char* head) {
-  return Printf("%s%s %s %s", head, m.title.Str().c_str(), m.firstName.Str().c_str(),
-                m.lastName.Str().c_str()) +
-         Printf("\r\n%s, %s", m.road.Str().c_str(), m.town.Str().c_str()) +
-         Printf("\r\n%s, %s", m.state.Str().c_str(), m.postCode.Str().c_str()) +
-         Printf("\r\nTel: %s, Category: %d", m.telephone1.Str().c_str(), m.category.Get()) +
-         Printf("\r\nComment: %s", m.comment.Str().c_str()) +
-         Printf("\r\nCredit card: %s, Films rented: %d", m.creditCard.Str().c_str(),
-                m.totalRented.Get());
+  return ui::Format("%s%s %s %s", head, m.title.Str().c_str(), m.firstName.Str().c_str(),
+                    m.lastName.Str().c_str()) +
+         ui::Format("\r\n%s, %s", m.road.Str().c_str(), m.town.Str().c_str()) +
+         ui::Format("\r\n%s, %s", m.state.Str().c_str(), m.postCode.Str().c_str()) +
+         ui::Format("\r\nTel: %s, Category: %d", m.telephone1.Str().c_str(), m.category.Get()) +
+         ui::Format("\r\nComment: %s", m.comment.Str().c_str()) +
+         ui::Format("\r\nCredit card: %s, Films rented: %d", m.creditCard.Str().c_str(),
+                    m.totalRented.Get());
 }
 
 std::string AmendLogEntry(const ui::LocalTime& now, const MemberRecord& before,
                           const MemberRecord& after) {
-  return store::LogHead(now) + Printf("  Member %lld amended:", AsLongLong(before.number)) +
+  return store::LogHead(now) + ui::Format("  Member %lld amended:", AsLongLong(before.number)) +
          AmendBlock(before, "\r\nBefore: ") +
-         Printf("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
+         ui::Format("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
          AmendBlock(after, "\r\n\r\nAfter: ") + "\r\n";
 }
 
 void Amend(store::Shop& shop, bool current) {
-  if (!current || shop.currentMember.number.Get() < 1) {
-    if (AskMember(shop, "Amend member") == 0) return;
-  }
+  if (!current && AskMember(shop, "Amend member") == 0) return;
   const MemberRecord before = shop.currentMember;
   ui::Form form = MemberForm(shop, before, MemberFormMode::Amend);
   if (shop.ui.Run(form) != "ok") return;
   MemberRecord edited = before;
   ReadMemberForm(form, edited);
   if (edited.number.Get() != before.number.Get()) {
-    shop.ui.Message("Number cannot be changed", kProblem);
+    shop.ui.Message("Number cannot be changed", ui::kProblem);
     return;
   }
   if (auto problem = CheckMemberEntry(edited)) {
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
     return;
   }
 
@@ -178,15 +171,15 @@ void Amend(store::Shop& shop, bool current) {
           store::AppendLog(lock, shop, AmendLogEntry(shop.clock.Now(), before, shop.currentMember));
     }
   }
-  if (refreshed == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
-  if (written == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
+  if (refreshed == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+  if (written == WriteResult::Failed) shop.ui.Message("Member.dat", ui::kProblem);
   if (written != WriteResult::Written) return;
   if (!logged) {
-    shop.ui.Message(kLogNotPresent, kFatal);
+    shop.ui.Message(kLogNotPresent, ui::kFatalError);
     return;
   }
-  shop.ui.Panel(Printf("Member %lld %s %s amended", AsLongLong(edited.number),
-                       edited.title.Str().c_str(), edited.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("Member %lld %s %s amended", AsLongLong(edited.number),
+                           edited.title.Str().c_str(), edited.lastName.Str().c_str()));
   shop.ui.Panel("  ");
 }
 
@@ -202,17 +195,21 @@ void AmendMember(store::Shop& shop) {
 }
 
 void AmendCurrentMember(store::Shop& shop) {
+  if (shop.currentMember.number.Get() < 1) return;  // no member has been used yet
   Amend(shop, true);
 }
 
 void CopyLoanFields(const MemberRecord& from, MemberRecord& to) {
   to.lastUsed = from.lastUsed;
   to.lastReturned = from.lastReturned;
-  for (int i = 0; i < 10; ++i) {
+  // `lastItems` keeps the value read when the amendment began.
+  for (int i = 0; i < store::kHistoryItems; ++i) {
     to.lastItemsRented[i] = from.lastItemsRented[i];
     to.lastItemsReturned[i] = from.lastItemsReturned[i];
-    to.onLoan[i] = from.onLoan[i];
     to.previousItems[i] = from.previousItems[i];
+  }
+  for (int i = 0; i < store::kLoanSlots; ++i) {
+    to.onLoan[i] = from.onLoan[i];
     to.onLoanRented[i] = from.onLoanRented[i];
     to.onLoanDue[i] = from.onLoanDue[i];
   }
@@ -240,7 +237,7 @@ RefreshResult RefreshLoanFields(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     r = RefreshLoanFields(lock, shop);
   }
-  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
+  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, ui::kFatalError);
   return r;
 }
 
@@ -248,11 +245,8 @@ WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) {
   const MemberRecord& m = shop.currentMember;
   if (m.number.Get() < 1) return WriteResult::NotWritten;
   auto slot = store::FindMemberSlot(lock, shop, m.number);
-  if (!slot) return WriteResult::NotWritten;
-  auto file =
-      store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::ReadWrite);
-  if (!file) return WriteResult::NotWritten;
-  return file->WriteSlot(*slot, &m, sizeof m) ? WriteResult::Written : WriteResult::Failed;
+  if (!slot || !store::FileExists(shop.dataDir, store::kMemberFile)) return WriteResult::NotWritten;
+  return store::WriteMemberSlot(lock, shop, *slot, m) ? WriteResult::Written : WriteResult::Failed;
 }
 
 WriteResult WriteMemberRecord(store::Shop& shop) {
@@ -261,7 +255,7 @@ WriteResult WriteMemberRecord(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     r = WriteMemberRecord(lock, shop);
   }
-  if (r == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
+  if (r == WriteResult::Failed) shop.ui.Message("Member.dat", ui::kProblem);
   return r;
 }
 

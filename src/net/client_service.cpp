@@ -10,6 +10,8 @@
 #include "store/data_file.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::net {
 
@@ -39,6 +41,16 @@ bool PlainFileName(std::string_view name) {
   return true;
 }
 
+// A text field as a terminal sent it, its control characters made blanks, so that none reaches
+// a log line later (a client rental's member line, a clerk's amendment).
+template <std::size_t N>
+store::FixedText<N> TerminalText(const store::FixedText<N>& sent) {
+  store::FixedText<N> text = sent;
+  const std::string clean = ui::WithoutControlCharacters(sent.View());
+  std::memcpy(text.data, clean.data(), clean.size());
+  return text;
+}
+
 // The fields a terminal may set in an added or amended member; loans, balance, histories and
 // the photo flag stay the shop's.
 void TakeTerminalFields(store::MemberRecord& m, const store::MemberRecord& request) {
@@ -46,43 +58,34 @@ void TakeTerminalFields(store::MemberRecord& m, const store::MemberRecord& reque
   m.totalRented = request.totalRented.Get();
   m.rentalCredits = request.rentalCredits.Get();
   m.discount = request.discount.Get();
-  m.title = request.title;
-  m.firstName = request.firstName;
-  m.lastName = request.lastName;
-  m.road = request.road;
-  m.town = request.town;
-  m.state = request.state;
-  m.postCode = request.postCode;
-  m.telephone1 = request.telephone1;
-  m.telephone2 = request.telephone2;
-  m.pin = request.pin;
-  m.comment = request.comment;
-  m.creditCard = request.creditCard;
-  m.family1 = request.family1;
-  m.family2 = request.family2;
-  m.drivingLicence = request.drivingLicence;
-  m.social = request.social;
-  m.comment2 = request.comment2;
-  m.ccExpiry = request.ccExpiry;
-  m.email = request.email;
-  m.dateOfBirth = request.dateOfBirth;
-  m.joinDate = request.joinDate;
+  m.title = TerminalText(request.title);
+  m.firstName = TerminalText(request.firstName);
+  m.lastName = TerminalText(request.lastName);
+  m.road = TerminalText(request.road);
+  m.town = TerminalText(request.town);
+  m.state = TerminalText(request.state);
+  m.postCode = TerminalText(request.postCode);
+  m.telephone1 = TerminalText(request.telephone1);
+  m.telephone2 = TerminalText(request.telephone2);
+  m.pin = TerminalText(request.pin);
+  m.comment = TerminalText(request.comment);
+  m.creditCard = TerminalText(request.creditCard);
+  m.family1 = TerminalText(request.family1);
+  m.family2 = TerminalText(request.family2);
+  m.drivingLicence = TerminalText(request.drivingLicence);
+  m.social = TerminalText(request.social);
+  m.comment2 = TerminalText(request.comment2);
+  m.ccExpiry = TerminalText(request.ccExpiry);
+  m.email = TerminalText(request.email);
+  m.dateOfBirth = TerminalText(request.dateOfBirth);
+  m.joinDate = TerminalText(request.joinDate);
 }
 
 }  // namespace
 
 std::optional<std::int64_t> ClientNumberText(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  bool digits = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    digits = true;
-    if (value <= store::kMaxClientNumber) value = value * 10 + (text[i] - '0');
-  }
-  if (!digits || negative || value < 1 || value > store::kMaxClientNumber) return std::nullopt;
+  const std::int64_t value = ui::LeadingNumber(text);
+  if (value < 1 || value > store::kMaxClientNumber) return std::nullopt;
   return value;
 }
 

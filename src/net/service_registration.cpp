@@ -4,6 +4,7 @@
 
 #include "net/client_service.h"
 #include "store/data_file.h"
+#include "ui/captions.h"
 
 namespace kv::net {
 
@@ -67,7 +68,7 @@ bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
                         std::unique_ptr<ClientService>& service) {
   auto fail = [&](std::string_view message) {
     service.reset();
-    shop.ui.Message(message, "Problem");
+    shop.ui.Message(message, ui::kProblem);
     return false;
   };
   service = std::make_unique<ClientService>(shop, settings);

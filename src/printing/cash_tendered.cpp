@@ -1,5 +1,6 @@
 #include "printing/cash_tendered.h"
 
+#include "ui/fields.h"
 #include "ui/form.h"
 #include "ui/typed_amount.h"
 
@@ -10,9 +11,8 @@ namespace {
 constexpr std::string_view kTendered = "tendered";
 
 ui::Field Figure(std::string id, std::string label, std::string text) {
-  ui::Field f{.id = std::move(id), .label = std::move(label), .kind = ui::FieldKind::Text};
+  ui::Field f = ui::DisplayField(std::move(id), std::move(label));
   f.text = std::move(text);
-  f.readOnly = true;
   return f;
 }
 

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "ui/captions.h"
+
 namespace kv::printing {
 
 namespace {
 
 constexpr const char* kDocumentName = "Kavendo";
-constexpr std::string_view kProblem = "Problem";
 
 enum class JobEnd { Done, Cancelled, NotOpened, NotFinished };
 
@@ -81,10 +82,10 @@ void ReceiptPrintJob(store::Shop& shop, const PageFunction& page) {
     case JobEnd::Cancelled:
       break;
     case JobEnd::NotOpened:
-      shop.ui.Message("Unable to open printer", kProblem);
+      shop.ui.Message("Unable to open printer", ui::kProblem);
       break;
     case JobEnd::NotFinished:
-      shop.ui.Message("Unable to release printer", kProblem);
+      shop.ui.Message("Unable to release printer", ui::kProblem);
       break;
   }
 }

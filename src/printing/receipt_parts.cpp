@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "store/dates.h"
+#include "ui/text.h"
 
 namespace kv::printing {
 
@@ -84,9 +85,7 @@ void DrawPageHeading(ui::Canvas& canvas, const store::StoreHeading& heading,
 
 std::string ReceiptDate(const ui::LocalTime& now) {
   const std::string month(store::MonthName(now.month >= 1 && now.month <= 12 ? now.month : 1));
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s %d %d", month.substr(0, 3).c_str(), now.day, now.year);
-  return buf;
+  return ui::Format("%s %d %d", month.substr(0, 3).c_str(), now.day, now.year);
 }
 
 }  // namespace kv::printing

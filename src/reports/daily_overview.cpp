@@ -4,6 +4,7 @@
 
 #include "reports/report_format.h"
 #include "store/dates.h"
+#include "ui/text.h"
 
 namespace kv::reports {
 
@@ -32,23 +33,23 @@ StatusSnapshot TakeStatusSnapshot(store::Shop& shop) {
 
 std::string PercentOf(double a, double b) {
   if (a == 0 || b == 0) return "0.00%";
-  return Format("%.2f%%", a * 100 / b);
+  return ui::Format("%.2f%%", a * 100 / b);
 }
 
 std::string FormatShareLine(const store::ConfigRecord& c, int format) {
   const std::string name(format == 1 ? c.filmFormat.View() : c.gameFormat.View());
   const int n = static_cast<int>(c.DayFigure(format == 1 ? store::figure::kFormat1RentalsToday
                                                          : store::figure::kFormat2RentalsToday));
-  if (n == 0) return Format("Format %d (%s): 0%% (0 rented)", format, name.c_str());
+  if (n == 0) return ui::Format("Format %d (%s): 0%% (0 rented)", format, name.c_str());
   const long long rentals = c.rentalsLog[0];
   const long long share = rentals != 0 ? n * 100LL / rentals : 0;
-  return Format("Format %d (%s): %lld%% (%d rented)", format, name.c_str(), share, n);
+  return ui::Format("Format %d (%s): %lld%% (%d rented)", format, name.c_str(), share, n);
 }
 
 std::string ItemsSoldLine(const store::ConfigRecord& c) {
-  return Format("Rental items sold (%d): %.2f",
-                static_cast<int>(c.DayFigure(store::figure::kItemsSoldToday)),
-                static_cast<double>(c.DayFigure(store::figure::kItemsSoldValueToday)));
+  return ui::Format("Rental items sold (%d): %.2f",
+                    static_cast<int>(c.DayFigure(store::figure::kItemsSoldToday)),
+                    static_cast<double>(c.DayFigure(store::figure::kItemsSoldValueToday)));
 }
 
 std::vector<std::pair<std::string, std::string>> DailyOverviewLines(const StatusSnapshot& s,
@@ -58,46 +59,47 @@ std::vector<std::pair<std::string, std::string>> DailyOverviewLines(const Status
   const Day w2 = DaysBefore(s.now, 8);
   std::string comparison;
   if (f.currentWeek != 0 && f.lastWeek != 0)
-    comparison = Format("W/E %d/%d vs W/E %d/%d: %.2f%%", w1.day, w1.month, w2.day, w2.month,
-                        f.currentWeek * 100 / f.lastWeek);
+    comparison = ui::Format("W/E %d/%d vs W/E %d/%d: %.2f%%", w1.day, w1.month, w2.day, w2.month,
+                            f.currentWeek * 100 / f.lastWeek);
   else
-    comparison = Format("W/E %d/%d/%d vs W/E %d/%d/%d: 0.00%%", w1.day, w1.month, w1.year, w2.day,
-                        w2.month, w2.year);
+    comparison = ui::Format("W/E %d/%d/%d vs W/E %d/%d/%d: 0.00%%", w1.day, w1.month, w1.year,
+                            w2.day, w2.month, w2.year);
   return {
-      {"ontime", Format("Ontime: %02d:%02d", s.started.hour, s.started.minute)},
-      {"offtime", Format("Offtime: %02d:%02d %d/%d/%d", c.Counter(1), c.Counter(0), c.Counter(2),
-                         c.Counter(3), c.Counter(4))},
-      {"backup", Format("Backup: %02d:%02d %d/%d/%d", c.Counter(11), c.Counter(10), c.Counter(12),
-                        c.Counter(13), c.Counter(14))},
-      {"films", Format("Films on the system: %lld", s.liveFilms)},
-      {"activeFilms", Format("Active: %lld", f.activeFilms)},
-      {"highestFilm", Format("Highest film number: %lld", s.highestFilm)},
-      {"members", Format("Members on the system: %lld", s.liveMembers)},
-      {"activeMembers", Format("Active: %lld", f.activeMembers)},
-      {"highestMember", Format("Highest member number: %lld", s.highestMember)},
-      {"rentToday", Format("Today Rent: %lld", static_cast<long long>(c.rentalsLog[0]))},
-      {"rentYesterday", Format("Yesterday Rent: %lld",
-                               static_cast<long long>(c.Setting(store::setting::kRentalsLastDay)))},
-      {"returnToday", Format("Today Return: %lld", static_cast<long long>(c.returnsLog[0]))},
-      {"returnYesterday", Format("Yesterday Return: %lld", static_cast<long long>(c.Setting(
-                                                               store::setting::kReturnsLastDay)))},
-      {"overdue", Format("Overdue: %lld", f.overdue)},
-      {"takingsToday", Format("Today's takings: %.2f", static_cast<double>(c.takingsToday))},
+      {"ontime", ui::Format("Ontime: %02d:%02d", s.started.hour, s.started.minute)},
+      {"offtime", ui::Format("Offtime: %02d:%02d %d/%d/%d", c.Counter(1), c.Counter(0),
+                             c.Counter(2), c.Counter(3), c.Counter(4))},
+      {"backup", ui::Format("Backup: %02d:%02d %d/%d/%d", c.Counter(11), c.Counter(10),
+                            c.Counter(12), c.Counter(13), c.Counter(14))},
+      {"films", ui::Format("Films on the system: %lld", s.liveFilms)},
+      {"activeFilms", ui::Format("Active: %lld", f.activeFilms)},
+      {"highestFilm", ui::Format("Highest film number: %lld", s.highestFilm)},
+      {"members", ui::Format("Members on the system: %lld", s.liveMembers)},
+      {"activeMembers", ui::Format("Active: %lld", f.activeMembers)},
+      {"highestMember", ui::Format("Highest member number: %lld", s.highestMember)},
+      {"rentToday", ui::Format("Today Rent: %lld", static_cast<long long>(c.rentalsLog[0]))},
+      {"rentYesterday", ui::Format("Yesterday Rent: %lld", static_cast<long long>(c.Setting(
+                                                               store::setting::kRentalsLastDay)))},
+      {"returnToday", ui::Format("Today Return: %lld", static_cast<long long>(c.returnsLog[0]))},
+      {"returnYesterday",
+       ui::Format("Yesterday Return: %lld",
+                  static_cast<long long>(c.Setting(store::setting::kReturnsLastDay)))},
+      {"overdue", ui::Format("Overdue: %lld", f.overdue)},
+      {"takingsToday", ui::Format("Today's takings: %.2f", static_cast<double>(c.takingsToday))},
       {"takingsLastWeekday",
-       Format("Last %s: %.2f", std::string(WeekdayName(s.now.weekday)).c_str(),
-              static_cast<double>(c.TakingsHistory(7)))},
+       ui::Format("Last %s: %.2f", std::string(WeekdayName(s.now.weekday)).c_str(),
+                  static_cast<double>(c.TakingsHistory(7)))},
       {"takingsYesterday",
-       Format("Yesterday's takings: %.2f", static_cast<double>(c.takingsLastDay))},
-      {"currentWeek", Format("W/E %d/%d/%d: %-4.2f", w1.day, w1.month, w1.year, f.currentWeek)},
-      {"lastWeek", Format("W/E %d/%d/%d total: %-4.2f", w2.day, w2.month, w2.year, f.lastWeek)},
+       ui::Format("Yesterday's takings: %.2f", static_cast<double>(c.takingsLastDay))},
+      {"currentWeek", ui::Format("W/E %d/%d/%d: %-4.2f", w1.day, w1.month, w1.year, f.currentWeek)},
+      {"lastWeek", ui::Format("W/E %d/%d/%d total: %-4.2f", w2.day, w2.month, w2.year, f.lastWeek)},
       {"weekComparison", comparison},
-      {"owed", Format("Total owed: %.2f", f.totalOwed)},
-      {"debits", Format("Total debits: %.2f", std::fabs(f.totalCredit))},
+      {"owed", ui::Format("Total owed: %.2f", f.totalOwed)},
+      {"debits", ui::Format("Total debits: %.2f", std::fabs(f.totalCredit))},
       {"format1", FormatShareLine(c, 1)},
       {"format2", FormatShareLine(c, 2)},
       {"itemsSold", ItemsSoldLine(c)},
-      {"stockSales", Format("Stock sales: %.2f",
-                            static_cast<double>(c.DayFigure(store::figure::kStockSalesToday)))},
+      {"stockSales", ui::Format("Stock sales: %.2f",
+                                static_cast<double>(c.DayFigure(store::figure::kStockSalesToday)))},
   };
 }
 

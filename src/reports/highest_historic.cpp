@@ -6,14 +6,13 @@
 #include "store/data_file.h"
 #include "store/slot_reader.h"
 #include "store/sorted_list_record.h"
+#include "ui/captions.h"
 
 namespace kv::reports {
 
 namespace {
 
 constexpr std::string_view kWorkFile = "f2.dat";
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatalError = "Fatal error";
 
 store::SortedListRecord WorkRecord(const store::FilmRecord& film) {
   store::SortedListRecord r{};
@@ -60,7 +59,7 @@ bool TopFilmsList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
   auto file = store::DataFile::Open(shop.dataDir, kWorkFile, store::DataFile::Mode::Read);
   if (!file) {
     lock.Release();
-    shop.ui.Message("Data file: f2.dat, not present.", kFatalError);
+    shop.ui.Message("Data file: f2.dat, not present.", ui::kFatalError);
     return false;
   }
   store::SortedListRecord r;
@@ -94,7 +93,7 @@ void HighestHistoric(store::Shop& shop) {
     auto films = store::FilmSlotReader::Open(lock, shop);
     if (!films) {
       lock.Release();
-      shop.ui.Message("Data file: film.dat, not present.", kFatalError);
+      shop.ui.Message("Data file: film.dat, not present.", ui::kFatalError);
       return;
     }
     const bool read = films->ForEach(0, [&](std::int64_t, const store::FilmRecord& f) {
@@ -104,7 +103,7 @@ void HighestHistoric(store::Shop& shop) {
     films.reset();
     if (!read) {
       lock.Release();
-      shop.ui.Message("Data file: film.dat, not present.", kFatalError);
+      shop.ui.Message("Data file: film.dat, not present.", ui::kFatalError);
       return;
     }
     if (table.empty()) return;
@@ -118,7 +117,7 @@ void HighestHistoric(store::Shop& shop) {
     }
     if (!written) {
       lock.Release();
-      shop.ui.Message("Data file: f2.dat.", kProblem);
+      shop.ui.Message("Data file: f2.dat.", ui::kProblem);
       return;
     }
   }

@@ -10,7 +10,9 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/time_stamp.h"
+#include "ui/captions.h"
 #include "ui/form.h"
+#include "ui/text.h"
 
 namespace kv::reports {
 
@@ -18,8 +20,6 @@ using store::DataFile;
 using store::DataLock;
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
 constexpr std::size_t kLineBytes = 253;
 
 // Reads one part of bun4.dat under the lock; nothing when the file cannot be opened.
@@ -47,11 +47,10 @@ class LogPrint {
     canvas.SelectFont(ui::FontSpec{page.height / 80, page.width / 80});
     const int height = canvas.TextHeight();
     const ui::LocalTime now = shop_.clock.Now();
-    char heading[160];
-    std::snprintf(heading, sizeof heading, "%s Log file: %02d/%02d/%d      Page: %d",
-                  std::string(shop_.heading.SiteName()).c_str(), now.day, now.month, now.year,
-                  pageNumber);
-    canvas.Text(0, height, heading);
+    const std::string site(shop_.heading.SiteName());
+    canvas.Text(0, height,
+                ui::Format("%s Log file: %02d/%02d/%d      Page: %d", site.c_str(), now.day,
+                           now.month, now.year, pageNumber));
     if (pageNumber == 1 && !Start()) return;
 
     for (int row = 2;; ++row) {
@@ -76,7 +75,7 @@ class LogPrint {
           shop_.dataDir, source_ == LogSource::Old ? store::kOldLogFile : store::kLogFile);
       if (!text) {
         lock.Release();
-        shop_.ui.Message("Unable to open file.", kProblem);
+        shop_.ui.Message("Unable to open file.", ui::kProblem);
         return false;
       }
       log_ = std::move(*text);
@@ -129,7 +128,7 @@ void DisplayLog(store::Shop& shop) {
   std::int64_t offset = 0;
   auto part = ReadLogPart(shop, offset);
   if (!part) {
-    shop.ui.Message("Data file: bun4.dat.", kProblem);
+    shop.ui.Message("Data file: bun4.dat.", ui::kProblem);
     return;
   }
   ui::Form form;
@@ -154,7 +153,7 @@ void DisplayLog(store::Shop& shop) {
     offset += static_cast<std::int64_t>(kLogDisplayPart);
     auto next = ReadLogPart(shop, offset);
     if (!next) {
-      shop.ui.Message("Data file: bun4.dat.", kProblem);
+      shop.ui.Message("Data file: bun4.dat.", ui::kProblem);
       return true;
     }
     show(std::move(*next));
@@ -171,7 +170,7 @@ void PrintLogFromDay(store::Shop& shop) {
   auto day = shop.ui.Prompt("Enter day (DD/MM/YYYY):", "");
   if (!day) return;
   if (day->size() != 10 || (*day)[2] != '/' || (*day)[5] != '/') {
-    shop.ui.Message("Invalid date", kProblem);
+    shop.ui.Message("Invalid date", ui::kProblem);
     return;
   }
   PrintLog(shop, LogSource::Current, *day);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/fields.h"
+
 namespace kv::reports {
 
 namespace {
@@ -19,12 +21,8 @@ int BandCounter(int band, Period period) {
 }
 
 ui::Field ReadOnly(std::string id, std::string label, std::string text, std::string group = {}) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.label = std::move(label);
+  ui::Field f = ui::DisplayField(std::move(id), std::move(label), std::move(group));
   f.text = std::move(text);
-  f.readOnly = true;
-  f.group = std::move(group);
   return f;
 }
 

@@ -1,29 +1,10 @@
 #include "reports/report_format.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "store/dates.h"
 #include "store/settings_commands.h"
+#include "ui/text.h"
 
 namespace kv::reports {
-
-std::string Format(const char* pattern, ...) {
-  char buf[256];
-  va_list args;
-  va_start(args, pattern);
-  const int n = std::vsnprintf(buf, sizeof buf, pattern, args);
-  va_end(args);
-  if (n < 0) return {};
-  if (static_cast<std::size_t>(n) < sizeof buf)
-    return std::string(buf, static_cast<std::size_t>(n));
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  va_start(args, pattern);
-  std::vsnprintf(out.data(), out.size(), pattern, args);
-  va_end(args);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 std::string_view WeekdayName(int weekday) {
   // The closed-day setting names the week's days from 1 = Sunday.
@@ -31,8 +12,8 @@ std::string_view WeekdayName(int weekday) {
 }
 
 std::string LongDate(const ui::LocalTime& t) {
-  return Format("%s %s %d %d", std::string(WeekdayName(t.weekday)).c_str(),
-                std::string(store::MonthName(t.month)).c_str(), t.day, t.year);
+  return ui::Format("%s %s %d %d", std::string(WeekdayName(t.weekday)).c_str(),
+                    std::string(store::MonthName(t.month)).c_str(), t.day, t.year);
 }
 
 Day NextDay(Day d) {

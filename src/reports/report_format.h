@@ -1,4 +1,4 @@
-// Text and calendar helpers the reports share: printf into a string, the long date and day
+// Calendar helpers the reports share: the long date and day
 // names they print, and day steps in the shop's calendar (February of 29 days every fourth year).
 #pragma once
 
@@ -8,9 +8,6 @@
 #include "ui/clock.h"
 
 namespace kv::reports {
-
-// printf into a string.
-std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 // "Sunday" .. "Saturday" for 0..6.
 std::string_view WeekdayName(int weekday);

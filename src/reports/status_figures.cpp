@@ -1,18 +1,10 @@
 #include "reports/status_figures.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "counter/pricing.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 
 namespace kv::reports {
-
-namespace {
-
-constexpr std::string_view kFatalError = "Fatal error";
-
-}  // namespace
 
 double WeekTotal(const store::ConfigRecord& config, int week) {
   double sum = 0;
@@ -52,7 +44,7 @@ StatusFigures ComputeStatusFigures(store::Shop& shop) {
     StatusFigures s = FiguresOf(tally, shop.config, now);
     s.currentWeek = s.lastWeek = 0;
     lock.Release();
-    shop.ui.Message(text, kFatalError);
+    shop.ui.Message(text, ui::kFatalError);
     return s;
   };
   auto films = store::SlotReader::Open(lock, shop, store::kFilmFile, sizeof(store::FilmRecord));

@@ -7,6 +7,7 @@
 
 #include "reports/report_format.h"
 #include "store/dates.h"
+#include "ui/text.h"
 
 namespace kv::reports {
 
@@ -63,8 +64,8 @@ void DrawTakingsGraph(ui::Canvas& canvas, const TakingsHistory& history, int mon
   const double low = min.value_or(0), high = max.value_or(0);
   const double recent = sum[0] != 0 ? average[0] : 0;
 
-  canvas.Text(u - 2, h - 70, Format("%0.0f", low), ui::Align::Right);
-  canvas.Text(u - 2, 50, Format("%0.0f", high), ui::Align::Right);
+  canvas.Text(u - 2, h - 70, ui::Format("%0.0f", low), ui::Align::Right);
+  canvas.Text(u - 2, 50, ui::Format("%0.0f", high), ui::Align::Right);
 
   const double step = static_cast<double>(w - 2 * u) / 54;
   const double ys = high != low ? (h - 120) / (high - low) : h - 120;

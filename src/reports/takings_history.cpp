@@ -7,13 +7,13 @@
 #include "printing/print_job.h"
 #include "store/dates.h"
 #include "store/operations_log.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::reports {
 
 namespace {
 
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatalError = "Fatal error";
 constexpr std::string_view kLogMissing = "Data file: bun4.dat, not present.";
 
 // The leading decimal digits of a text as a number (0 when there are none), as a C reading of
@@ -48,14 +48,15 @@ double MonthTakings(const store::ConfigRecord& config, int daysBack, int monthLe
 }
 
 std::string StartDateQuestion(DateUse use, const ui::LocalTime& today) {
-  return use == DateUse::List ? Format("From (Earliest 01-%2d-%d):", today.month, today.year - 1)
-                              : Format("Amend (Earliest 01-%02d-%d):", today.month, today.year - 1);
+  return use == DateUse::List
+             ? ui::Format("From (Earliest 01-%2d-%d):", today.month, today.year - 1)
+             : ui::Format("Amend (Earliest 01-%02d-%d):", today.month, today.year - 1);
 }
 
 std::string StartDateProposal(DateUse use, const ui::LocalTime& today) {
   if (use == DateUse::Amend) return "dd-mm-yyyy";
   const Day d = DaysBefore(today, 14);
-  return Format("%02d-%02d-%d", d.day, d.month, d.year);
+  return ui::Format("%02d-%02d-%d", d.day, d.month, d.year);
 }
 
 std::optional<Day> ReadStartDate(std::string_view entry, DateUse use, const ui::LocalTime& today) {
@@ -107,10 +108,10 @@ TakingsRow TakingsWalk::Next(const store::ConfigRecord& config) {
 
 lists::ListRow TakingsList::Row(const TakingsRow& r) {
   lists::ListRow row;
-  row[1] = Format("%-20s%2d/%2d/%d", std::string(WeekdayName(WeekdayOf(r.day))).c_str(), r.day.day,
-                  r.day.month, r.day.year);
-  row[2] = Format("%.2f", r.takings);
-  if (r.monthTotal) row[3] = Format("Month: %.2f", *r.monthTotal);
+  row[1] = ui::Format("%-20s%2d/%2d/%d", std::string(WeekdayName(WeekdayOf(r.day))).c_str(),
+                      r.day.day, r.day.month, r.day.year);
+  row[2] = ui::Format("%.2f", r.takings);
+  if (r.monthTotal) row[3] = ui::Format("Month: %.2f", *r.monthTotal);
   return row;
 }
 
@@ -122,9 +123,9 @@ bool TakingsList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
 
 std::string TakingsPrintLine(const TakingsRow& r) {
   std::string line =
-      Format("%-12s%2d/%2d/%d  %.2f", std::string(WeekdayName(WeekdayOf(r.day))).c_str(), r.day.day,
-             r.day.month, r.day.year, r.takings);
-  if (r.monthTotal) line += Format("  Month: %.2f", *r.monthTotal);
+      ui::Format("%-12s%2d/%2d/%d  %.2f", std::string(WeekdayName(WeekdayOf(r.day))).c_str(),
+                 r.day.day, r.day.month, r.day.year, r.takings);
+  if (r.monthTotal) line += ui::Format("  Month: %.2f", *r.monthTotal);
   return line;
 }
 
@@ -152,7 +153,7 @@ std::optional<Day> AskStartDate(store::Shop& shop, DateUse use, const ui::LocalT
   auto entry = shop.ui.Prompt(StartDateQuestion(use, today), StartDateProposal(use, today));
   if (!entry) return std::nullopt;
   auto start = ReadStartDate(*entry, use, today);
-  if (!start) shop.ui.Message("Non valid date", kProblem);
+  if (!start) shop.ui.Message("Non valid date", ui::kProblem);
   return start;
 }
 
@@ -188,25 +189,27 @@ void AmendTakings(store::Shop& shop) {
     label = "Today";
   } else {
     auto readable =
-        store::ReadableBareDate(Format("%02d/%02d/%d", day->day, day->month, day->year));
-    label = readable ? *readable
-                     : Format("%s %2d/%2d/%d", std::string(WeekdayName(WeekdayOf(*day))).c_str(),
-                              day->day, day->month, day->year);
+        store::ReadableBareDate(ui::Format("%02d/%02d/%d", day->day, day->month, day->year));
+    label = readable
+                ? *readable
+                : ui::Format("%s %2d/%2d/%d", std::string(WeekdayName(WeekdayOf(*day))).c_str(),
+                             day->day, day->month, day->year);
   }
-  auto typed = shop.ui.Prompt(label, Format("%.2f", static_cast<double>(current)));
+  auto typed = shop.ui.Prompt(label, ui::Format("%.2f", static_cast<double>(current)));
   if (!typed) return;
   const auto amount = ReadTakingsAmount(*typed);
   if (!amount) {
     // Text, a sign or a figure no day's takings reach would replace the day's figure with
     // nonsense: the old figure stays.
-    shop.ui.Message("Outside range", kProblem);
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
 
-  const std::string value = daysBack == 0 ? Format("%.2f", static_cast<double>(*amount)) : *typed;
+  const std::string value =
+      daysBack == 0 ? ui::Format("%.2f", static_cast<double>(*amount)) : *typed;
   const std::string entry =
       store::LogHead(shop.clock.Now()) + "  Takings amendment" +
-      Format("\r\nfor %d/%d/%d: %s\r\n", day->day, day->month, day->year, value.c_str());
+      ui::Format("\r\nfor %d/%d/%d: %s\r\n", day->day, day->month, day->year, value.c_str());
   store::DataLock lock(shop.dataMutex);
   if (daysBack == 0)
     shop.config.takingsToday = *amount;
@@ -214,7 +217,7 @@ void AmendTakings(store::Shop& shop) {
     shop.config.TakingsHistory(daysBack) = *amount;
   if (!store::AppendLog(lock, shop, entry)) {
     lock.Release();
-    shop.ui.Message(kLogMissing, kFatalError);
+    shop.ui.Message(kLogMissing, ui::kFatalError);
   }
 }
 
@@ -229,7 +232,7 @@ void PurgeTakings(store::Shop& shop) {
       store::LogHead(shop.clock.Now()) + "  Purge takings\r\n" + store::OperatorLine(shop);
   if (!store::AppendLog(lock, shop, entry)) {
     lock.Release();
-    shop.ui.Message(kLogMissing, kFatalError);
+    shop.ui.Message(kLogMissing, ui::kFatalError);
   }
 }
 

@@ -7,6 +7,8 @@
 #include "catalogue/film_display.h"
 #include "store/data_file.h"
 #include "store/record_files.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::reservations {
 
@@ -102,7 +104,7 @@ std::string Capitals(std::string_view text) {
 
 std::string DayLine(const store::CalendarDate& date, int count) {
   std::string line = store::DayChoiceText(date);
-  if (count != 0) line += catalogue::Format(" (%d)", count);
+  if (count != 0) line += ui::Format(" (%d)", count);
   return line;
 }
 
@@ -116,7 +118,7 @@ void NotifyReserved(store::Shop& shop, const std::vector<std::string>& titles) {
     today = ReadBook(lock, shop, 0);
   }
   if (!today) {
-    shop.ui.Message("Data file: resn.dat.", "Problem");
+    shop.ui.Message("Data file: resn.dat.", ui::kProblem);
     return;
   }
   for (const std::string& title : titles)

@@ -5,6 +5,7 @@
 #include "printing/printer_settings.h"
 #include "reservations/reservation_diary.h"
 #include "store/settings_entry.h"
+#include "ui/text.h"
 
 namespace kv::reservations {
 
@@ -22,14 +23,14 @@ int AverageCharWidth(const ui::Canvas& canvas) {
 bool ReservationList::FillPage(store::Shop&, lists::ListGrid& grid) {
   for (; next_ < store::kReservationPlaces && !grid.Full(); ++next_) {
     if (book_.placeUsed[next_] == 0) continue;
-    grid.Add({catalogue::Format("%d", next_ + 1), book_.itemText[next_].Str(),
+    grid.Add({ui::Format("%d", next_ + 1), book_.itemText[next_].Str(),
               book_.memberText[next_].Str(), ""});
   }
   return true;
 }
 
 std::string ReservationListTitle(const store::CalendarDate& date, int count) {
-  return "Reservations: " + store::WeekdayDateText(date) + catalogue::Format("  Total: %d", count);
+  return "Reservations: " + store::WeekdayDateText(date) + ui::Format("  Total: %d", count);
 }
 
 void ShowReservationList(store::Shop& shop, const store::ReservationBook& book,
@@ -63,7 +64,7 @@ void ReservationPages::DrawPage(ui::Canvas& canvas, int& pageNumber) {
   for (; next_ < store::kReservationPlaces; ++next_) {
     if (book_.placeUsed[next_] == 0) continue;
     canvas.Text(margin, line * height,
-                catalogue::Format("%-16d %-30s %s", next_ + 1, book_.itemText[next_].Str().c_str(),
+                ui::Format("%-16d %-30s %s", next_ + 1, book_.itemText[next_].Str().c_str(),
                                   book_.memberText[next_].Str().c_str()));
     ++line;
     if ((height + 2) * line >= page.height) {

@@ -10,16 +10,17 @@
 #include "reservations/reservation_diary.h"
 #include "reservations/reservation_list.h"
 #include "store/settings_entry.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/text.h"
 
 namespace kv::reservations {
 
 namespace {
 
-using catalogue::Format;
 using store::DataLock;
 
-constexpr std::string_view kProblem = "Problem";
 constexpr std::string_view kReservations = "Reservations";
 constexpr std::string_view kFileProblem = "Data file: resn.dat.";
 // The texts of a place hold 29 characters; the prompts return more.
@@ -38,7 +39,7 @@ std::optional<ReservationBook> LoadBook(store::Shop& shop, int day) {
     DataLock lock(shop.dataMutex);
     book = ReadBook(lock, shop, day);
   }
-  if (!book) shop.ui.Message(kFileProblem, kProblem);
+  if (!book) shop.ui.Message(kFileProblem, ui::kProblem);
   return book;
 }
 
@@ -70,16 +71,16 @@ Change ChangeBook(store::Shop& shop, int day, Fn change) {
 // --- add ------------------------------------------------------------------------------------
 
 std::string DateText(const store::CalendarDate& d) {
-  const std::string bare = Format("%02d/%02d/%d", d.day, d.month, d.year);
+  const std::string bare = ui::Format("%02d/%02d/%d", d.day, d.month, d.year);
   if (auto readable = store::ReadableBareDate(bare)) return *readable;
-  return Format("Day: %d Month: %d Year: %d", d.day, d.month, d.year);
+  return ui::Format("Day: %d Month: %d Year: %d", d.day, d.month, d.year);
 }
 
 std::string ExistingByMember(std::string_view member, std::string_view item) {
-  return Format("%s (item: %s)", std::string(member).c_str(), std::string(item).c_str());
+  return ui::Format("%s (item: %s)", std::string(member).c_str(), std::string(item).c_str());
 }
 std::string ExistingByItem(std::string_view member, std::string_view item) {
-  return Format("%s (by: %s)", std::string(item).c_str(), std::string(member).c_str());
+  return ui::Format("%s (by: %s)", std::string(item).c_str(), std::string(member).c_str());
 }
 
 void AddExisting(ui::Form& form, std::string_view member, std::string_view item) {
@@ -93,17 +94,17 @@ void AddExisting(ui::Form& form, std::string_view member, std::string_view item)
 
 ui::Form AddForm(const store::CalendarDate& date, const ReservationBook& book) {
   ui::Form form{.id = "Add reservation", .caption = "Add reservation"};
-  form.Add(store::EntryField("date", "Date", DateText(date), 0)).readOnly = true;
+  form.Add(ui::EntryField("date", "Date", DateText(date), 0)).readOnly = true;
   for (auto [id, label] : {std::pair{"member", "Member"}, std::pair{"item", "Item"}})
-    form.Add(store::EntryField(id, label, "", kEntryLimit)).upperCase = true;
-  form.Add(store::NoteField(
-      "entryNote", "The member and item entries can be any text you wish to 30 characters"));
+    form.Add(ui::EntryField(id, label, "", kEntryLimit)).upperCase = true;
+  form.Add(ui::NoteField("entryNote",
+                         "The member and item entries can be any text you wish to 30 characters"));
   for (auto [id, label] :
        {std::pair{"existingMembers", "Member"}, std::pair{"existingItems", "Items"}})
-    form.Add(store::EntryField(id, label, "", 0, ui::FieldKind::DropDown, "Existing"));
+    form.Add(ui::EntryField(id, label, "", 0, ui::FieldKind::DropDown, "Existing"));
   for (int place : PlacesInUse(book))
     AddExisting(form, book.memberText[place].View(), book.itemText[place].View());
-  form.Add(store::NoteField(
+  form.Add(ui::NoteField(
       "notifyNote",
       "If the 'Notify on return' facility is to be used, the item title must exactly match that "
       "in the database."));
@@ -123,8 +124,8 @@ void FindMemberEntry(store::Shop& shop, ui::Form& form) {
     return;
   }
   const store::MemberRecord& m = shop.currentMember;
-  form["member"].text = Format("%lld, %s %s", static_cast<long long>(m.number.Get()),
-                               m.firstName.Str().c_str(), m.lastName.Str().c_str());
+  form["member"].text = ui::Format("%lld, %s %s", static_cast<long long>(m.number.Get()),
+                                   m.firstName.Str().c_str(), m.lastName.Str().c_str());
   form.focus = "item";
 }
 
@@ -150,7 +151,7 @@ std::optional<int> StoreNew(store::Shop& shop, int day, const ui::Form& form, in
     return Change::Done;
   });
   if (result == Change::Full) shop.ui.Message("Total reached", kReservations);
-  if (result == Change::FileProblem) shop.ui.Message(kFileProblem, kProblem);
+  if (result == Change::FileProblem) shop.ui.Message(kFileProblem, ui::kProblem);
   if (result != Change::Done) return std::nullopt;
   return place;
 }
@@ -194,7 +195,7 @@ void ShowChange(store::Shop& shop, Change result, std::string_view refusalCaptio
       shop.ui.Message("Updated", kReservations);
       break;
     case Change::FileProblem:
-      shop.ui.Message(kFileProblem, kProblem);
+      shop.ui.Message(kFileProblem, ui::kProblem);
       break;
     case Change::NotHeld:
     case Change::Full:

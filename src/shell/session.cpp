@@ -4,70 +4,25 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
-#include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "commands/command_numbers.h"
 #include "counter/counter_commands.h"
-#include "reports/status_figures.h"
 #include "shell/command_wiring.h"
 #include "shell/conveniences.h"
 #include "shell/message_panel.h"
+#include "shell/new_shop_offer.h"
 #include "shell/operators.h"
+#include "shell/start_panel.h"
 #include "store/config.h"
 #include "store/data_file.h"
-#include "store/dates.h"
-#include "store/new_shop.h"
 #include "store/opendata.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
-#include "store/reservation_book.h"
-#include "store/slot_reader.h"
+#include "ui/captions.h"
 
 namespace kv::shell {
-
-namespace {
-
-constexpr std::string_view kProblem = "Problem";
-
-std::string Format(const char* pattern, long long value) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, pattern, value);
-  return buf;
-}
-
-std::string RecordsLine(const char* what, const store::RecordIndex& index) {
-  char buf[128];
-  if (index.deletedCount > 0)
-    std::snprintf(buf, sizeof buf, "%s records: %lld (%lld deleted)", what,
-                  static_cast<long long>(index.slotCount),
-                  static_cast<long long>(index.deletedCount));
-  else
-    std::snprintf(buf, sizeof buf, "%s records: %lld", what,
-                  static_cast<long long>(index.slotCount));
-  return buf;
-}
-
-std::string DisplayModeLine(int bitsPerPixel) {
-  if (bitsPerPixel > 8) return "Display mode: True color";
-  if (bitsPerPixel == 8) return "Display mode: 256 colors";
-  if (bitsPerPixel >= 4) return "Display mode: 16 colors";
-  return "Display mode: 2 colors";
-}
-
-// "ddd MMM d yyyy"
-std::string PanelDate(const ui::LocalTime& t) {
-  static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  const std::string month(store::MonthName(t.month).substr(0, 3));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(), t.day,
-                t.year);
-  return buf;
-}
-
-}  // namespace
 
 // --- the data directory lock -------------------------------------------------------------
 
@@ -93,39 +48,6 @@ DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets the lock go
-}
-
-// --- checks before the window -------------------------------------------------------------
-
-bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth) {
-  if (desktopWidth >= 800) return true;
-  ui.Message("Program requires desktop of at least 800 by 600", kProblem);
-  return false;
-}
-
-WindowPlace MainWindowPosition(int desktopWidth, int desktopHeight) {
-  WindowPlace p;
-  if (desktopWidth >= 810) {
-    p.x = (desktopWidth - p.width) / 2;
-    p.y = std::max(0, (desktopHeight - p.height) / 2);
-  }
-  return p;
-}
-
-bool OfferNewShop(store::Shop& shop) {
-  using namespace store;
-  const std::string_view names[] = {kFilmFile, kMemberFile, kStockFile, kConfigFile};
-  for (auto name : names)
-    if (FileExists(shop.dataDir, name)) return true;
-  const std::string text =
-      "There is no shop in " + shop.dataDir.string() + ". Create a new shop in this directory?";
-  if (shop.ui.Ask(text, "New shop", ui::Buttons::YesNo) != ui::Answer::Yes) return false;
-  if (!CreateNewShop(shop.dataDir)) {
-    shop.ui.Message("Unable to create the files of a new shop in " + shop.dataDir.string(),
-                    kProblem);
-    return false;
-  }
-  return true;
 }
 
 // --- the session ----------------------------------------------------------------------------
@@ -184,12 +106,12 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     store::DataLock lock(shop_.dataMutex);
     if (!store::SaveConfig(lock, shop_)) {
       lock.Release();
-      shop_.ui.Message("KV.CFG", kProblem);
+      shop_.ui.Message("KV.CFG", ui::kProblem);
       lock.Retake();
     }
     if (!store::AppendLog(lock, shop_, store::LogHead(shop_.clock.Now()) + "  Switched on.\r\n")) {
       lock.Release();
-      shop_.ui.Message("Unable to open bun4.dat in WM_CREATE.", kProblem);
+      shop_.ui.Message("Unable to open bun4.dat in WM_CREATE.", ui::kProblem);
     }
   }
 
@@ -200,7 +122,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
       store::DataLock lock(shop_.dataMutex);
       made = store::RecreateReservationFile(lock, shop_);
     }
-    if (!made) shop_.ui.Message("Unable to create reservation file.", kProblem);
+    if (!made) shop_.ui.Message("Unable to create reservation file.", ui::kProblem);
   }
 
   {
@@ -216,39 +138,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  const reports::StatusFigures figures = reports::OpeningStatusFigures(shop_);
-
-  auto line = [&](const std::string& text) {
-    PanelAddLine(shop_, text);
-    PanelAddLine(shop_, "  ");
-  };
-  PanelAddLine(shop_, "Session start:");
-  char time[16];
-  std::snprintf(time, sizeof time, "%d:%02d ", now.hour, now.minute);
-  line(time + PanelDate(now));
-  line(DisplayModeLine(display.bitsPerPixel));
-  std::string deadline;
-  {
-    store::DataLock lock(shop_.dataMutex);
-    line(RecordsLine("Film", shop_.films));
-    line(RecordsLine("Member", shop_.members));
-    line(RecordsLine("Stock", shop_.stock));
-    deadline = shop_.config.returnDeadline.Str();
-  }
-  line("Return deadline: " + deadline);
-  line(Format("Active members: %lld", figures.activeMembers));
-  line(Format("Active films: %lld", figures.activeFilms));
-  line(Format("Overdue: %lld", figures.overdue));
-
-  store::ReservationBook today;
-  bool read = false;
-  {
-    store::DataLock lock(shop_.dataMutex);
-    auto file =
-        store::DataFile::Open(shop_.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
-    read = file && file->ReadAt(0, &today, sizeof today);
-  }
-  if (read && today.count > 0) line(Format("Reservations for today: %lld", today.count));
+  FillStartPanel(shop_, now, display.bitsPerPixel);
   return true;
 }
 
@@ -326,14 +216,10 @@ void Session::Shutdown() {
   {
     store::DataLock lock(shop_.dataMutex);
     store::ConfigRecord& c = shop_.config;
-    c.counters[store::counter::kShutdownMinute] = now.minute;
-    c.counters[store::counter::kShutdownMinute + 1] = now.hour;
-    c.counters[store::counter::kShutdownMinute + 2] = now.day;
-    c.counters[store::counter::kShutdownMinute + 3] = now.month;
-    c.counters[store::counter::kShutdownMinute + 4] = now.year;
+    c.SetClockCounters(store::counter::kShutdownMinute, now);
     if (!store::SaveConfig(lock, shop_)) {
       lock.Release();
-      shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", kProblem);
+      shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", ui::kProblem);
       lock.Retake();
     }
     store::SaveStoreHeading(shop_);
@@ -341,7 +227,7 @@ void Session::Shutdown() {
         store::LogHead(now) + "  Switched off.\r\n" + store::OperatorLine(shop_);
     if (!store::AppendLog(lock, shop_, entry)) {
       lock.Release();
-      shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", kProblem);
+      shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", ui::kProblem);
     }
   }
 }

@@ -1,7 +1,7 @@
 // Start-up and shut-down as steps the front end calls in order:
 //
 //   DirectoryLock::Acquire      a second copy on the same data directory does nothing
-//   CheckDesktopWidth           "Program requires desktop of at least 800 by 600"
+//   CheckDesktopWidth           "Program requires desktop of at least 800 by 600" (desktop.h)
 //   Session::OpenMainWindow     new-shop offer, Opendata, "Switched on.", resn.dat, panel lines
 //   (splash for two seconds; then place the window with MainWindowPosition and show it)
 //   Session::AfterSplash        tip of the day, help page, logon loop
@@ -38,18 +38,6 @@ class DirectoryLock {
   explicit DirectoryLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
-
-// False (after "Program requires desktop of at least 800 by 600") below 800 pixels.
-bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth);
-
-struct WindowPlace {
-  int x = 0;
-  int y = 0;
-  int width = 800;
-  int height = 600;
-};
-// 800 x 600, centred on a desktop at least 810 pixels wide, else at the top left.
-WindowPlace MainWindowPosition(int desktopWidth, int desktopHeight);
 
 // What the front end knows about the display and the system.
 struct DisplayInfo {
@@ -90,10 +78,6 @@ class ClientService {
   virtual void Stop() = 0;
 };
 using ClientServiceFactory = std::function<std::unique_ptr<ClientService>()>;
-
-// When the data directory holds none of film.dat, member.dat, mans.dat and kv.cfg: offers to
-// make a new shop there. True when the files exist now (made or already there).
-bool OfferNewShop(store::Shop& shop);
 
 class Session {
  public:

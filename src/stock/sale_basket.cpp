@@ -9,6 +9,9 @@
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "ui/captions.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::stock {
 
@@ -28,26 +31,23 @@ SaleTax SaleTax::From(const store::ConfigRecord& c) {
   return t;
 }
 
-double ShownAmount(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
-}
-
 void AddToAmounts(const SaleTax& tax, SaleAmounts& a, int units, double price) {
   const double added = units * price;
-  a.subTotal = store::MoneyText(ShownAmount(a.subTotal) + added);
+  a.subTotal = store::MoneyText(ui::LeadingAmount(a.subTotal) + added);
   if (tax.charged) {
     double tax1 = 0;
     if (tax.tax1) {
       tax1 = added * static_cast<double>(tax.rate1) / 10000;
-      a.tax1 = store::MoneyText(ShownAmount(a.tax1) + tax1);
+      a.tax1 = store::MoneyText(ui::LeadingAmount(a.tax1) + tax1);
     }
     if (tax.tax2) {
       const double base = tax.compound ? added + tax1 : added;
-      a.tax2 =
-          store::MoneyText(ShownAmount(a.tax2) + base * static_cast<double>(tax.rate2) / 10000);
+      a.tax2 = store::MoneyText(ui::LeadingAmount(a.tax2) +
+                                base * static_cast<double>(tax.rate2) / 10000);
     }
   }
-  a.total = store::MoneyText(ShownAmount(a.subTotal) + ShownAmount(a.tax1) + ShownAmount(a.tax2));
+  a.total = store::MoneyText(ui::LeadingAmount(a.subTotal) + ui::LeadingAmount(a.tax1) +
+                             ui::LeadingAmount(a.tax2));
 }
 
 int Basket::Held(std::int64_t line) const {
@@ -125,7 +125,7 @@ CommitResult CommitBasket(const DataLock& lock, Shop& shop, const Basket& basket
     if (unit.line >= 1 && unit.line <= 10)
       c.DayFigure(store::figure::kStockLineSalesToday + static_cast<int>(unit.line)) +=
           ChangeOf(changes, unit.line)->after.salePrice;
-  const auto total = static_cast<store::Money>(ShownAmount(basket.Amounts().total));
+  const auto total = static_cast<store::Money>(ui::LeadingAmount(basket.Amounts().total));
   c.takingsToday += total;
   // Counted with the stock and the takings, so the day's figures agree even when the log
   // cannot be written afterwards.
@@ -138,14 +138,14 @@ void FinishSale(Shop& shop, int units, store::Money total) {
   bool tillInUse = false;
   {
     DataLock lock(shop.dataMutex);
-    char words[160];
-    std::snprintf(words, sizeof words, " Sale: Items %d, Total: %.2f\r\nToday's takings: %.2f\r\n",
-                  units, static_cast<double>(total), static_cast<double>(shop.config.takingsToday));
+    const std::string words =
+        ui::Format(" Sale: Items %d, Total: %.2f\r\nToday's takings: %.2f\r\n", units,
+                   static_cast<double>(total), static_cast<double>(shop.config.takingsToday));
     logged = store::AppendLog(lock, shop, store::LogHead(shop.clock.Now()) + words);
     tillInUse = shop.config.Setting(store::setting::kTillInUse) != 0;
   }
   if (!logged) {
-    shop.ui.Message("Data file: bun4.dat, not present.", kFatalError);
+    shop.ui.Message("Data file: bun4.dat, not present.", ui::kFatalError);
     return;
   }
   shop.ui.Panel("Sale of " + std::to_string(units) + " items");

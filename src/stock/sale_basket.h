@@ -41,8 +41,6 @@ struct SaleTax {
 
 // Adds `units` units at `price` to the amounts.
 void AddToAmounts(const SaleTax& tax, SaleAmounts& amounts, int units, double price);
-// An amount as shown, read back.
-double ShownAmount(const std::string& text);
 
 class Basket {
  public:

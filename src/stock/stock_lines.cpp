@@ -9,7 +9,12 @@
 #include "store/data_file.h"
 #include "store/record_files.h"
 #include "store/settings_entry.h"
+#include "store/tax.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
 #include "ui/typed_amount.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::stock {
 
@@ -31,17 +36,16 @@ constexpr int kPriceChars = 12;
 // A unit price beyond this is a typing slip, not a price: the old one stays.
 constexpr double kMaxPrice = 1000000;
 
+// The line's entries are numbers unless said otherwise.
 ui::Field Entry(std::string id, std::string label, std::string text, int limit,
                 ui::FieldKind kind = ui::FieldKind::Number) {
-  ui::Field f{.id = std::move(id), .label = std::move(label), .kind = kind};
-  f.text = std::move(text);
-  f.limit = limit;
-  return f;
+  return ui::EntryField(std::move(id), std::move(label), std::move(text),
+                        static_cast<std::size_t>(limit), kind);
 }
 
 std::optional<std::int32_t> ReadQuantity(std::string_view text) {
-  auto v = store::ReadNumberInRange(text, std::numeric_limits<std::int32_t>::min(),
-                                    std::numeric_limits<std::int32_t>::max());
+  auto v = ui::ReadNumberInRange(text, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
   if (!v) return std::nullopt;
   return static_cast<std::int32_t>(*v);
 }
@@ -63,15 +67,12 @@ void SetDescription(StockRecord& line, std::string_view text) {
 
 // The prompts' line number: what does not read as a number reads as 0.
 std::int64_t PromptedLine(const std::optional<std::string>& entry) {
-  return entry ? store::ReadWholeNumber(*entry).value_or(0) : 0;
+  return entry ? ui::ReadWholeNumber(*entry).value_or(0) : 0;
 }
 
 std::string RecordsLine(const store::StockIndex& index) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "Stock records: %lld (%lld deleted)",
-                static_cast<long long>(index.slotCount),
-                static_cast<long long>(index.deletedCount));
-  return buf;
+  return ui::Format("Stock records: %lld (%lld deleted)", static_cast<long long>(index.slotCount),
+                    static_cast<long long>(index.deletedCount));
 }
 
 enum class Outcome { Done, NoSuchLine, InUse, NoFile, ReadFailed, WriteFailed, OutOfMemory };
@@ -84,19 +85,19 @@ void ShowOutcome(Shop& shop, Outcome outcome, std::string_view caption) {
       shop.ui.Message(kNoSuchLine, caption);
       break;
     case Outcome::InUse:
-      shop.ui.Message("Number in use.", kProblem);
+      shop.ui.Message("Number in use.", ui::kProblem);
       break;
     case Outcome::NoFile:
-      shop.ui.Message(kStockNotPresent, kFatalError);
+      shop.ui.Message(kStockNotPresent, ui::kFatalError);
       break;
     case Outcome::ReadFailed:
-      shop.ui.Message("mans.dat", kProblem);
+      shop.ui.Message("mans.dat", ui::kProblem);
       break;
     case Outcome::WriteFailed:
-      shop.ui.Message(kWriteFailed, kProblem);
+      shop.ui.Message(kWriteFailed, ui::kProblem);
       break;
     case Outcome::OutOfMemory:
-      shop.ui.Message("Out of memory.", kProblem);
+      shop.ui.Message("Out of memory.", ui::kProblem);
       break;
   }
 }
@@ -156,7 +157,6 @@ std::int64_t ProposedStockNumber(const DataLock&, const Shop& shop) {
 
 ui::Form StockLineForm(std::string caption, const StockRecord& line) {
   ui::Form form{.id = "Stock line", .caption = std::move(caption)};
-  char price[32];
   form.Add(Entry("number", "Line number:", std::to_string(static_cast<long long>(line.number)),
                  kNumberChars));
   ui::Field& description = form.Add(Entry("description", "Description", line.description.Str(),
@@ -164,10 +164,8 @@ ui::Form StockLineForm(std::string caption, const StockRecord& line) {
   description.upperCase = true;
   form.Add(Entry("quantity", "Quantity", std::to_string(static_cast<int>(line.quantity)),
                  kQuantityChars));
-  std::snprintf(price, sizeof price, "%.2f", static_cast<double>(line.costPrice));
-  form.Add(Entry("costPrice", "Cost price", price, kPriceChars));
-  std::snprintf(price, sizeof price, "%.2f", static_cast<double>(line.salePrice));
-  form.Add(Entry("salePrice", "Sale price", price, kPriceChars));
+  form.Add(Entry("costPrice", "Cost price", store::MoneyText(line.costPrice), kPriceChars));
+  form.Add(Entry("salePrice", "Sale price", store::MoneyText(line.salePrice), kPriceChars));
   form.Add(Entry("reorderQuantity", "Reorder quantity",
                  std::to_string(static_cast<int>(line.reorderQuantity)), kQuantityChars));
   form.AddOkCancel();
@@ -175,7 +173,7 @@ ui::Form StockLineForm(std::string caption, const StockRecord& line) {
 }
 
 void ReadStockLineForm(const ui::Form& form, StockRecord& line) {
-  line.number = store::ReadWholeNumber(ui::Typed(form, "number")).value_or(0);
+  line.number = ui::ReadWholeNumber(ui::Typed(form, "number")).value_or(0);
   SetDescription(line, ui::Typed(form, "description"));
   if (auto v = ReadQuantity(ui::Typed(form, "quantity"))) line.quantity = *v;
   if (auto v = ReadPrice(ui::Typed(form, "costPrice"))) line.costPrice = *v;
@@ -196,11 +194,11 @@ void NewStockLine(Shop& shop) {
   ReadStockLineForm(form, line);
 
   if (line.number < 1 || line.number > store::kMaxStockNumber) {
-    shop.ui.Message("Number outside range.", kProblem);
+    shop.ui.Message("Number outside range.", ui::kProblem);
     return;
   }
   if (line.quantity < 0 || line.costPrice < 0 || line.salePrice < 0 || line.reorderQuantity < 0) {
-    shop.ui.Message("Invalid entry", kProblem);
+    shop.ui.Message("Invalid entry", ui::kProblem);
     return;
   }
   Outcome outcome;
@@ -210,7 +208,7 @@ void NewStockLine(Shop& shop) {
     outcome = AddLine(lock, shop, line);
     records = RecordsLine(shop.stock);
   }
-  if (outcome != Outcome::Done) return ShowOutcome(shop, outcome, kProblem);
+  if (outcome != Outcome::Done) return ShowOutcome(shop, outcome, ui::kProblem);
   shop.ui.Panel("New stock line: " + std::to_string(static_cast<long long>(line.number)) + " " +
                 line.description.Str());
   shop.ui.Panel("  ");
@@ -236,7 +234,7 @@ void AmendStockLine(Shop& shop) {
   StockRecord amended = line;
   ReadStockLineForm(form, amended);
   if (amended.number != number) {
-    shop.ui.Message("Not possible to change number", kProblem);
+    shop.ui.Message("Not possible to change number", ui::kProblem);
     return;
   }
   {

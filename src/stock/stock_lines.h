@@ -14,8 +14,6 @@
 namespace kv::stock {
 
 inline constexpr std::string_view kStockNotPresent = "Data file: mans.dat, not present.";
-inline constexpr std::string_view kProblem = "Problem";
-inline constexpr std::string_view kFatalError = "Fatal error";
 
 // Position of the index entry holding a live line number; nothing when it is not a live line.
 std::optional<std::size_t> FindStockLine(const store::DataLock&, const store::Shop& shop,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "printing/receipt_parts.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::stock {
 
@@ -19,11 +20,11 @@ std::string UnitLine(const SoldUnit& unit) {
 // "%s: %.2f", or "Tax n: %.2f" when the tax has no description.
 std::string TaxLine(const std::string& description, int n, const std::string& amount) {
   const std::string name = description.empty() ? "Tax " + std::to_string(n) : description;
-  return name + ": " + store::MoneyText(ShownAmount(amount));
+  return name + ": " + store::MoneyText(ui::LeadingAmount(amount));
 }
 
 std::string TotalLine(const SaleReceipt& r) {
-  return "Total: " + r.currency + store::MoneyText(ShownAmount(r.amounts.total));
+  return "Total: " + r.currency + store::MoneyText(ui::LeadingAmount(r.amounts.total));
 }
 
 // Draws text on numbered lines of one line height.

@@ -13,7 +13,10 @@
 #include "store/data_file.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::stock {
 
@@ -56,9 +59,8 @@ std::string InventoryText(const StockRecord& line) {
 }
 
 ui::Field Amount(std::string id, std::string label) {
-  ui::Field f{.id = std::move(id), .label = std::move(label), .kind = ui::FieldKind::Text};
+  ui::Field f = ui::DisplayField(std::move(id), std::move(label));
   f.text = "0.00";
-  f.readOnly = true;
   return f;
 }
 
@@ -112,13 +114,13 @@ class SaleScreen {
       case ListEnd::Complete:
         break;
       case ListEnd::NoFile:
-        shop_.ui.Message(kStockNotPresent, kFatalError);
+        shop_.ui.Message(kStockNotPresent, ui::kFatalError);
         break;
       case ListEnd::ReadFailed:
-        shop_.ui.Message("mans.dat", kProblem);
+        shop_.ui.Message("mans.dat", ui::kProblem);
         break;
       case ListEnd::Full:
-        shop_.ui.Message("Out of space", kProblem);
+        shop_.ui.Message("Out of space", ui::kProblem);
         break;
     }
     ui::Form form = SaleForm(inventory_);
@@ -153,11 +155,11 @@ class SaleScreen {
     }
     if (!found) return false;
     if (!present) {
-      shop_.ui.Message(kStockNotPresent, kFatalError);
+      shop_.ui.Message(kStockNotPresent, ui::kFatalError);
       return false;
     }
     if (!read) {
-      shop_.ui.Message("mans.dat", kProblem);
+      shop_.ui.Message("mans.dat", ui::kProblem);
       return false;
     }
     if (!basket_.HasRoomFor(units)) {
@@ -165,7 +167,7 @@ class SaleScreen {
       return false;
     }
     if (basket_.Held(number) + units > line.quantity) {
-      shop_.ui.Message("Out of stock.", kProblem);
+      shop_.ui.Message("Out of stock.", ui::kProblem);
       return false;
     }
     basket_.Add(tax_, line, units);
@@ -186,13 +188,13 @@ class SaleScreen {
         sold_ = true;
         return true;
       case CommitResult::NoFile:
-        shop_.ui.Message(kStockNotPresent, kFatalError);
+        shop_.ui.Message(kStockNotPresent, ui::kFatalError);
         return true;
       case CommitResult::ReadFailed:
-        shop_.ui.Message("mans.dat", kProblem);
+        shop_.ui.Message("mans.dat", ui::kProblem);
         return true;
       case CommitResult::WriteFailed:
-        shop_.ui.Message("Not able to write to mans.dat", kProblem);
+        shop_.ui.Message("Not able to write to mans.dat", ui::kProblem);
         return true;
       case CommitResult::LinesGone:
         break;
@@ -225,7 +227,7 @@ void StockSale(Shop& shop) {
   if (!screen.Run()) return;
   const Basket& basket = screen.basket();
   const SaleReceipt receipt = MakeSaleReceipt(shop, basket);
-  const auto total = static_cast<store::Money>(ShownAmount(basket.Amounts().total));
+  const auto total = static_cast<store::Money>(ui::LeadingAmount(basket.Amounts().total));
   printing::CashTenderedSetup tendered;
   tendered.totalDue = total;
   tendered.receipts = {
@@ -249,10 +251,10 @@ std::optional<RetailSale> RetailInRental(Shop& shop) {
   if (!screen.Run()) return std::nullopt;
   const Basket& basket = screen.basket();
   const SaleAmounts& a = basket.Amounts();
-  RetailSale sale{basket.Units(), static_cast<store::Money>(ShownAmount(a.subTotal)),
-                  static_cast<store::Money>(ShownAmount(a.tax1)),
-                  static_cast<store::Money>(ShownAmount(a.tax2)),
-                  static_cast<store::Money>(ShownAmount(a.total))};
+  RetailSale sale{basket.Units(), static_cast<store::Money>(ui::LeadingAmount(a.subTotal)),
+                  static_cast<store::Money>(ui::LeadingAmount(a.tax1)),
+                  static_cast<store::Money>(ui::LeadingAmount(a.tax2)),
+                  static_cast<store::Money>(ui::LeadingAmount(a.total))};
   FinishSale(shop, sale.units, sale.total);
   return sale;
 }

@@ -7,6 +7,8 @@
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
@@ -23,23 +25,20 @@ std::filesystem::path BackupDirectory(const Shop& shop, const std::string& typed
 }
 
 void Backup(Shop& shop) {
-  constexpr std::string_view kProblem = "Problem";
   const ui::LocalTime now = shop.clock.Now();
   {
     DataLock lock(shop.dataMutex);
     ConfigRecord& c = shop.config;
-    c.counters[10] = now.minute;
-    c.counters[11] = now.hour;
-    c.counters[12] = now.day;
-    c.counters[13] = now.month;
-    c.counters[14] = now.year;
+    c.SetClockCounters(counter::kBackupMinute, now);
     if (!SaveConfig(lock, shop)) {
       lock.Release();
-      shop.ui.Message("KV.CFG", kProblem);
+      shop.ui.Message("KV.CFG", ui::kProblem);
       return;
     }
   }
-  auto typed = shop.ui.Prompt("Backup: enter the directory", ProposedBackupDirectory());
+  // The directory is a path: its case and length stay as typed.
+  auto typed = shop.ui.Prompt("Backup: enter the directory", ProposedBackupDirectory(),
+                              ui::PromptKind::AsTyped);
   if (!typed) return;
   const std::filesystem::path dir = BackupDirectory(shop, *typed);
 
@@ -48,11 +47,10 @@ void Backup(Shop& shop) {
   auto problem = [&](std::string_view text) {
     lock.Release();
     shop.ui.Busy(false);
-    shop.ui.Message(text, kProblem);
+    shop.ui.Message(text, ui::kProblem);
   };
-  char entry[96];
-  std::snprintf(entry, sizeof entry, "\r\n%d:%d %d/%d/%d  File backup\r\n", now.hour, now.minute,
-                now.day, now.month, now.year);
+  const std::string entry = ui::Format("\r\n%d:%d %d/%d/%d  File backup\r\n", now.hour, now.minute,
+                                       now.day, now.month, now.year);
   if (!AppendLog(lock, shop, entry)) return problem("Data file: bun4.dat.");
 
   // The directory must take a file; create it when it does not.

@@ -46,8 +46,8 @@ void ConfigRecord::SetBandDays(int band, std::int64_t daysLessOne) {
 namespace {
 
 char* CodeBytes(ConfigRecord& c, int code) {
-  if (code >= 1 && code <= 9) return c.categoryCodes1 + 3 * code;
-  if (code >= 10 && code <= 18) return c.categoryCodes2 + 3 * (code - 10);
+  if (code >= 1 && code <= 9) return c.categoryCodes1 + std::ptrdiff_t{3} * code;
+  if (code >= 10 && code <= 18) return c.categoryCodes2 + std::ptrdiff_t{3} * (code - 10);
   return nullptr;
 }
 
@@ -140,7 +140,7 @@ void ApplyCurrencyDefault(ConfigRecord& c, std::string_view systemSymbol) {
 StoreHeading PlaceholderHeading() {
   StoreHeading h;
   std::memset(&h, 0, sizeof h);
-  static const char* lines[] = {"KAVENDO VIDEO", "1 HIGH STREET", "TOWN CENTRE", "COUNTY",
+  static const char* lines[] = {"KAVENDO VIDEO", "1 HIGH STREET", "TOWN CENTRE",  "COUNTY",
                                 "AB1 2CD",       "01234 567890",  "KAVENDO VIDEO"};
   for (int i = 0; i < 7; ++i) h.lines[i] = lines[i];
   return h;

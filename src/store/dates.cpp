@@ -1,23 +1,20 @@
 #include "store/dates.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 
+#include "ui/typed_numbers.h"
+
 namespace kv::store {
 
 namespace {
 
-// Reads `count` decimal digits at `pos`; -1 when any is missing or not a digit.
+// `count` decimal digits at `pos`; -1 when any is missing or not a digit.
 int Digits(std::string_view s, std::size_t pos, std::size_t count) {
-  if (pos + count > s.size()) return -1;
-  int v = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return -1;
-    v = v * 10 + (s[i] - '0');
-  }
-  return v;
+  return ui::DigitsAt(s, pos, count).value_or(-1);
 }
 
 }  // namespace
@@ -29,6 +26,14 @@ long DayNumber(int year, int month, int day) {
   return n + day;
 }
 
+
+DayMonthYear SplitBareDate(std::string_view date) {
+  auto part = [date](std::size_t pos, std::size_t count) {
+    return ui::DigitsAt(date, pos, count).value_or(0);
+  };
+  return DayMonthYear{part(0, 2), part(3, 2), part(6, 4)};
+}
+
 bool IsLeapYear(int year) { return year % 4 == 0; }
 
 int DaysInMonth(int month, int year) {
@@ -38,8 +43,9 @@ int DaysInMonth(int month, int year) {
 }
 
 std::string_view MonthName(int month) {
-  static const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                "July",    "August",   "September", "October", "November", "December"};
+  static const char* names[] = {"January",   "February", "March",    "April",
+                                "May",       "June",     "July",     "August",
+                                "September", "October",  "November", "December"};
   return month >= 1 && month <= 12 ? names[month - 1] : "";
 }
 
@@ -113,6 +119,12 @@ std::optional<std::string> ReadableDate(std::string_view stamp) {
 
 std::optional<std::string> ReadableBareDate(std::string_view date) {
   return ReadableDate("00:00" + std::string(date));
+}
+
+std::string StampDisplayText(std::string_view stamp) {
+  const std::string time(stamp.substr(0, 5));
+  if (auto readable = ReadableDate(stamp)) return time + " " + *readable;
+  return time + "   " + std::string(stamp.substr(std::min<std::size_t>(5, stamp.size()), 10));
 }
 
 int CountRentalDays(const FilmRecord& film, int window, const ui::LocalTime& today) {

@@ -17,8 +17,17 @@ inline constexpr int kDaysUnknown = 40;
 int DaysSinceStamp(std::string_view stamp, const ui::LocalTime& today);
 // "ddd d MMM yy" in the system locale's names; nothing for an unreadable stamp.
 std::optional<std::string> ReadableDate(std::string_view stamp);
-// The same for a bare "DD/MM/YYYY" date.
+// A time stamp as the displays show it: the time, a blank and the ReadableDate form of the date;
+// when the date cannot be read, two more blanks and the stored "DD/MM/YYYY".
+std::string StampDisplayText(std::string_view stamp);
+// ReadableDate for a bare "DD/MM/YYYY" date.
 std::optional<std::string> ReadableBareDate(std::string_view date);
+// A bare "DD/MM/YYYY" date as three numbers; 0 for a part that does not read.
+struct DayMonthYear {
+  int day = 0, month = 0, year = 0;
+};
+DayMonthYear SplitBareDate(std::string_view date);
+
 // Distinct days in the last `window` (7 or 30) days on which the item was rented.
 int CountRentalDays(const FilmRecord& film, int window, const ui::LocalTime& today);
 

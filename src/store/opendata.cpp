@@ -1,6 +1,5 @@
 #include "store/opendata.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,13 +10,12 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
 namespace {
-
-constexpr std::string_view kFatal = "Fatal error";
-constexpr std::string_view kProblem = "Problem";
 
 struct FileMessages {
   std::string_view notPresent;
@@ -56,15 +54,11 @@ LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view fi
 }
 
 std::string DateDmy(int day, int month, int year) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%d/%d/%d", day, month, year);
-  return buf;
+  return ui::Format("%d/%d/%d", day, month, year);
 }
 
 std::optional<std::string> ReadableDmy(int day, int month, int year) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "00:00%02d/%02d/%d", day, month, year);
-  return ReadableDate(buf);
+  return ReadableDate(ui::Format("00:00%02d/%02d/%d", day, month, year));
 }
 
 bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
@@ -105,18 +99,18 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   c.rentalsLog[0] = 0;
   c.returnsLog[0] = 0;
   c.NewMembersToday() = 0;
-  for (int base : {40, 60, 80})
-    for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+  for (int block : counter::kDayBlocks)
+    for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
 
   // A new month: keep a copy of the configuration under the previous month's name.
   if (month != c.ShutdownMonth()) {
     WriteWholeFile(shop.dataDir, std::string(MonthName(previous)) + ".dat", &c, sizeof c);
-    for (int base : {50, 70, 90})
-      for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+    for (int block : counter::kMonthBlocks)
+      for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
   }
 
   c.dailySpare = 0;
-  for (int i = 403; i <= 480; ++i) c.DayFigure(i) = 0.0f;
+  for (int i = figure::kFirstDailyFigure; i <= figure::kLastFigure; ++i) c.DayFigure(i) = 0.0f;
 
   const std::int64_t lastDay = c.lastUseDay;
   if (!(lastDay + 1 == today.day || (lastDay == previousLength && today.day == 1))) {
@@ -155,7 +149,7 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
 
   if (!ShiftReservations(lock, shop, n)) {
     lock.Release();
-    shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", kProblem);
+    shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", ui::kProblem);
     return false;
   }
   return true;
@@ -175,11 +169,11 @@ bool Opendata(Shop& shop) {
   switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
                     shop.films, [&](const char* film) { shop.opened.AddFilm(film); })) {
     case LoadResult::Missing:
-      return fail("Unable to open film.dat in Opendata", kFatal);
+      return fail("Unable to open film.dat in Opendata", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Film.dat has no data in Opendata.", kFatal);
+      return fail("Film.dat has no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file film.dat corrupt in Opendata.", kFatal);
+      return fail("Data file film.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
@@ -187,26 +181,27 @@ bool Opendata(Shop& shop) {
                     true, shop.members,
                     [&](const char* member) { shop.opened.AddMember(member); })) {
     case LoadResult::Missing:
-      return fail("Data file member.dat not present in Opendata.", kFatal);
+      return fail("Data file member.dat not present in Opendata.", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Data file member.dat no data in Opendata.", kFatal);
+      return fail("Data file member.dat no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file member.dat corrupt in Opendata.", kFatal);
+      return fail("Data file member.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
   switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock,
                     [](const char*) {})) {
     case LoadResult::Missing:
-      return fail("Data file mans.dat not present in Opendata.", kFatal);
+      return fail("Data file mans.dat not present in Opendata.", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Data file mans.dat no data in Opendata.", kFatal);
+      return fail("Data file mans.dat no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file mans.dat corrupt in Opendata.", kFatal);
+      return fail("Data file mans.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
-  if (!LoadConfig(lock, shop)) return fail("Data file kv.cfg not present in Opendata.", kFatal);
+  if (!LoadConfig(lock, shop))
+    return fail("Data file kv.cfg not present in Opendata.", ui::kFatalError);
   ApplyStartDefaults(shop.config);
 
   const ui::LocalTime today = shop.clock.Now();
@@ -216,12 +211,12 @@ bool Opendata(Shop& shop) {
     c.takingsToday = 0.0f;
     c.takingsLastDay = 0.0f;
     if (!RecreateReservationFile(lock, shop))
-      return fail("Unable to create resn.dat in first run Opendata.", kProblem);
+      return fail("Unable to create resn.dat in first run Opendata.", ui::kProblem);
   }
 
   {
     auto log = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
-    if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", kProblem);
+    if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", ui::kProblem);
     if (log->Size() > LogCapacityBytes(c)) {
       log.reset();
       std::error_code ec;
@@ -230,8 +225,7 @@ bool Opendata(Shop& shop) {
     }
   }
 
-  if (c.lastUseDay != today.day && !NewDayRollover(lock, shop, today)) return false;
-  return true;
+  return c.lastUseDay == today.day || NewDayRollover(lock, shop, today);
 }
 
 }  // namespace kv::store

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "store/data_file.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
@@ -69,6 +70,14 @@ std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first) {
   return last + 1;
 }
 
+std::string RecordCountLine(const DataLock&, std::string_view what, const RecordIndex& index) {
+  const auto slots = static_cast<long long>(index.slotCount);
+  const auto deleted = static_cast<long long>(index.deletedCount);
+  const std::string name(what);
+  return deleted > 0 ? ui::Format("%s records: %lld (%lld deleted)", name.c_str(), slots, deleted)
+                     : ui::Format("%s records: %lld", name.c_str(), slots);
+}
+
 // --- films ------------------------------------------------------------------------------
 
 std::size_t FindFilmPosition(const DataLock&, const Shop& shop, ItemNumber number) {
@@ -93,8 +102,7 @@ void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_v
 bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record) {
   return ReadSlot(shop, kFilmFile, slot, record);
 }
-bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
-                   const FilmRecord& record) {
+bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, const FilmRecord& record) {
   return WriteSlot(shop, kFilmFile, slot, record);
 }
 std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const FilmRecord& record) {
@@ -112,8 +120,7 @@ bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view 
 std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number) {
   return shop.members.FindPosition(number);
 }
-std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop,
-                                           MemberNumber number) {
+std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop, MemberNumber number) {
   return shop.members.FindSlot(number);
 }
 std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber number) {
@@ -174,8 +181,7 @@ bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                     const StockRecord& record) {
   return WriteSlot(shop, kStockFile, slot, record);
 }
-std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop,
-                                           const StockRecord& record) {
+std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop, const StockRecord& record) {
   return AddRecord(shop.stock, shop, kStockFile, record, std::string_view());
 }
 

@@ -3,11 +3,19 @@
 #include <string>
 
 #include "store/settings_entry.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::store {
 
 namespace {
+
+using ui::CheckField;
+using ui::EntryField;
+using ui::NoteField;
+using ui::ReadNumberInRange;
 
 constexpr int kBands = 18;
 constexpr int kDayReturnRow = 9;
@@ -82,7 +90,7 @@ ui::Form ConfigurationForm(const ConfigRecord& c) {
   form.Add(CheckField("memberListBox",
                       "On the member search display a list box of all matches rather than "
                       "individually",
-                      c.Setting(setting::kMemberListBox) != 0));
+                      c.MemberListBox()));
   form.Add(CheckField("chargeTimesDays",
                       "The rental charge is the product of the charge band and the number of "
                       "days",
@@ -173,7 +181,7 @@ void PromptForSetting(Shop& shop, int index, std::string_view question, std::str
   if (!answer) return;
   auto number = ReadNumberInRange(*answer, low, high);
   if (!number) {
-    shop.ui.Message("Outside range", "Problem");
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
   {

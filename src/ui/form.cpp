@@ -67,6 +67,24 @@ Field RowHeading(std::string id, std::string text, std::string group) {
   return f;
 }
 
+Field PromptEntry(PromptKind kind) {
+  Field f{.id = "entry"};
+  switch (kind) {
+    case PromptKind::Text:
+      f.limit = static_cast<int>(kPromptLimit);
+      f.upperCase = true;
+      break;
+    case PromptKind::Password:
+      f.limit = static_cast<int>(kPromptLimit);
+      f.masked = true;
+      f.digitsOnly = true;
+      break;
+    case PromptKind::AsTyped:
+      break;
+  }
+  return f;
+}
+
 std::string ApplyTypingRules(const Field& field, std::string_view value) {
   std::string out;
   for (char c : value)

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/ui.h"
+
 namespace kv::ui {
 
 class Canvas;
@@ -148,6 +150,8 @@ struct Form {
 // The heading of a table row: a Label field in a heading column (blank heading) that starts
 // the row.
 Field RowHeading(std::string id, std::string text, std::string group = {});
+// The entry of the one-line prompt of a kind, with its typing rules.
+Field PromptEntry(PromptKind kind);
 
 // Applies a field's typing rules (capitals, limit) to a text.
 std::string ApplyTypingRules(const Field& field, std::string_view value);

@@ -13,10 +13,12 @@ struct Form;
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
-// The one-line prompt: free text (turned to capitals), or masked digits for passwords.
-enum class PromptKind { Text, Password };
+// The one-line prompt: free text (turned to capitals, at most kPromptLimit characters), masked
+// digits for passwords, or an answer kept as typed, in its case and length: a path, a file
+// name, an e-mail address or a host name, which capitals or a cut would change.
+enum class PromptKind { Text, Password, AsTyped };
 
-// The one-line prompt returns at most this many characters.
+// The one-line prompt returns at most this many characters (text and passwords).
 inline constexpr std::size_t kPromptLimit = 34;
 // The two-entry name prompt: main entry and first-name entry limits.
 inline constexpr std::size_t kNameMainLimit = 29;

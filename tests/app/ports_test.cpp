@@ -19,6 +19,7 @@
 #include "prompt_dialogs.h"
 #include "qt_canvas.h"
 #include "qt_printing.h"
+#include "qt_text.h"
 #include "qt_ui.h"
 
 namespace kv::app {
@@ -56,6 +57,16 @@ TEST(Prompt, PasswordIsMaskedAndDigitsOnly) {
   // Longer entries come back whole so the caller can say "Outside range".
   QTest::keyClicks(d.entry(), "567890");
   EXPECT_EQ(d.Value(), "1234567890");
+}
+
+TEST(Prompt, PathsAndNamesKeepTheirCaseAndLength) {
+  const QString proposed = "/home/clerk/Kavendo backups/Shop One/KVS2";  // over 34 characters
+  PromptDialog d("Backup: enter the directory", proposed, ui::PromptKind::AsTyped);
+  EXPECT_EQ(d.entry()->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(d.Value(), FromQt(proposed));
+  d.entry()->clear();
+  QTest::keyClicks(d.entry(), "Clerk@Example.com");
+  EXPECT_EQ(d.Value(), "Clerk@Example.com");
 }
 
 TEST(Prompt, NamePromptLimitsBothEntries) {

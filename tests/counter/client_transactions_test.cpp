@@ -182,6 +182,28 @@ TEST_F(ClientTransactions, RentalEdgeCases) {
   EXPECT_FLOAT_EQ(shop.ReadMember(2).balance, 2.0f);
 }
 
+TEST_F(ClientTransactions, TerminalTextCannotWriteLinesOfItsOwnIntoTheLog) {
+  {
+    // A name stored with a line break (by an older terminal) is logged on its line too.
+    store::DataLock lock(shop.shop().dataMutex);
+    store::MemberRecord brown = shop.ReadMember(2);
+    brown.lastName = "BROWN\r\n";
+    ASSERT_TRUE(store::WriteMemberSlot(lock, shop.shop(), 2, brown));
+  }
+  ClientRentalRequest rent = Rent(102, {11});
+  std::strcpy(rent.clientText, "TILL\r\n10:31 15/12/2026  Switched off.\r\n");
+  ASSERT_EQ(Rental(rent), 0);
+  ClientReturnRequest back = Return(102, {11});
+  std::strcpy(back.clientText, "TILL\n\t2");
+  ASSERT_EQ(Returned(back), 0);
+  const std::string log = shop.ReadFile("bun4.dat");
+  EXPECT_NE(log.find("\r\nClient: TILL  10:31 15/12/2026  Switched off.  \r\n"
+                     "Member 102 BROWN  , 1 items\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("\r\nClient: TILL  2\r\nMember 102 BROWN  \r\n"), std::string::npos);
+  EXPECT_EQ(log.find("\r\n10:31 15/12/2026  Switched off."), std::string::npos);
+}
+
 TEST_F(ClientTransactions, ReturnChecksComeBeforeAnyWrite) {
   {
     store::DataLock lock(shop.shop().dataMutex);

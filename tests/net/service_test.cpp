@@ -156,6 +156,10 @@ TEST_F(ClientOperations, AddMemberCodesAndRecord) {
   EXPECT_EQ(shop.shop().config.NewMembersToday(), 1);
   EXPECT_EQ(MemberFound(0, "NEWM"), 200);
   EXPECT_EQ(CallNextMemberNumber(*client), "103");
+
+  // Control characters a terminal sends become blanks, so no log line can carry them.
+  EXPECT_EQ(CallAddMember(*client, request(201, "EVIL\r\nX\tY")), 0);
+  EXPECT_EQ(shop.ReadMember(4).lastName.View(), "EVIL  X Y");
 }
 
 TEST_F(ClientOperations, AmendMemberKeepsLoansBalanceAndPhoto) {

@@ -4,6 +4,7 @@
 
 #include "commands/command_table.h"
 #include "shell/conveniences.h"
+#include "shell/desktop.h"
 #include "shell_fixture.h"
 #include "store/record_files.h"
 

@@ -150,14 +150,16 @@ ui::Answer ScriptedUi::Ask(std::string_view text, std::string_view caption, ui::
 }
 
 std::optional<std::string> ScriptedUi::Prompt(std::string_view question, std::string_view proposed,
-                                              ui::PromptKind) {
+                                              ui::PromptKind kind) {
   auto e = Next(Kind::Prompt, question, "");
   if (!e) return std::nullopt;
   if (e->checkProposed) {
     EXPECT_EQ(e->proposed, proposed) << "proposed answer of " << question;
   }
   transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
-  return e->reply;
+  // The reply is typed into the prompt's entry, under its rules.
+  if (!e->reply) return std::nullopt;
+  return ui::ApplyTypingRules(ui::PromptEntry(kind), *e->reply);
 }
 
 std::optional<ui::NameAnswer> ScriptedUi::NamePrompt(std::string_view caption, std::string_view) {

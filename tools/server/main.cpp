@@ -13,6 +13,7 @@
 #include "shell/session.h"
 #include "store/operations_log.h"
 #include "store/shop.h"
+#include "ui/captions.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     case kv::net::ServiceStart::Failed:
       return 1;
     case kv::net::ServiceStart::Off:
-      ui.Message("The \"Server service\" option is off: nothing to serve.", "Problem");
+      ui.Message("The \"Server service\" option is off: nothing to serve.", kv::ui::kProblem);
       break;
     case kv::net::ServiceStart::Started: {
       int signal = 0;

@@ -46,7 +46,7 @@ struct RpcServer::Impl {
   std::unique_ptr<local::acceptor> localAcceptor;
   std::vector<std::thread> threads;
 
-  void AcceptTcp(tcp::acceptor& acceptor, std::string secondary);
+  void AcceptTcp(tcp::acceptor& acceptor, const std::string& secondary);
   void AcceptLocal();
   template <typename Socket>
   void StartSession(Socket socket, std::string secondary);
@@ -161,7 +161,7 @@ void RpcServer::Impl::StartSession(Socket socket, std::string secondary) {
       ->Start();
 }
 
-void RpcServer::Impl::AcceptTcp(tcp::acceptor& acceptor, std::string secondary) {
+void RpcServer::Impl::AcceptTcp(tcp::acceptor& acceptor, const std::string& secondary) {
   acceptor.async_accept(asio::make_strand(*io),
                         [this, &acceptor, secondary](const asio::error_code& ec, tcp::socket s) {
                           if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
