@@ -7,7 +7,7 @@
 #include "lists/list_text.h"
 #include "lists/printed_list.h"
 #include "store/time_stamp.h"
-#include "ui/whole_number.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::catalogue {
 

@@ -6,7 +6,7 @@
 #include "lists/list_text.h"
 #include "lists/printed_list.h"
 #include "members/member_list_kinds.h"
-#include "ui/whole_number.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 

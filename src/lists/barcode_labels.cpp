@@ -10,7 +10,7 @@
 #include "printing/print_job.h"
 #include "printing/printer_settings.h"
 #include "ui/form.h"
-#include "ui/whole_number.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::lists {
 

@@ -1,6 +1,6 @@
 #include "lists/index_list.h"
 
-#include "ui/whole_number.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::lists {
 

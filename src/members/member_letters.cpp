@@ -8,7 +8,7 @@
 #include "store/data_file.h"
 #include "store/dates.h"
 #include "ui/form.h"
-#include "ui/whole_number.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 

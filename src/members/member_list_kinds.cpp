@@ -9,7 +9,7 @@
 #include "members/member_display.h"
 #include "members/member_search.h"
 #include "store/dates.h"
-#include "ui/whole_number.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 

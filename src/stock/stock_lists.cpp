@@ -3,7 +3,7 @@
 #include "lists/index_list.h"
 #include "lists/list_text.h"
 #include "lists/printed_list.h"
-#include "ui/whole_number.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::stock {
 
