@@ -60,7 +60,7 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
     return std::nullopt;
   }
   m.slot = *slot;
-  m.file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
+  m.file = DataFile::Open(shop.files, shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
   if (!m.file || !m.file->ReadSlot(m.slot, &m.record, sizeof m.record)) {
     code = missingFile;
     return std::nullopt;
@@ -164,7 +164,8 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   if (held + requested > 10) return kLimit;
   const float previous = held > 0 ? member.transactionTotal.Get() : 0.0f;
 
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
+  auto films =
+      DataFile::Open(shop.files, shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
   if (!films) return kFileError;
   std::vector<HeldItem> items;
   for (int i = 0; i < 10; ++i) {
@@ -238,7 +239,8 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
     if (!held || Repeated(request.items, i)) return kLoanState;
   }
 
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
+  auto films =
+      DataFile::Open(shop.files, shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
   if (!films) return kFileError;
   std::vector<HeldItem> items;
   for (int i = 0; i < 10; ++i) {

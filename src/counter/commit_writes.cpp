@@ -6,7 +6,7 @@ bool WriteItems(store::DataFile& films, const std::vector<HeldItem>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!films.WriteSlot(items[i].slot, &items[i].after, sizeof(store::FilmRecord))) {
       for (std::size_t k = 0; k < i; ++k)
-        films.WriteSlot(items[k].slot, &items[k].before, sizeof(store::FilmRecord));
+        (void)films.WriteSlot(items[k].slot, &items[k].before, sizeof(store::FilmRecord));
       return false;
     }
   }
@@ -14,7 +14,8 @@ bool WriteItems(store::DataFile& films, const std::vector<HeldItem>& items) {
 }
 
 void RestoreItems(store::DataFile& films, const std::vector<HeldItem>& items) {
-  for (const HeldItem& h : items) films.WriteSlot(h.slot, &h.before, sizeof(store::FilmRecord));
+  for (const HeldItem& h : items)
+    (void)films.WriteSlot(h.slot, &h.before, sizeof(store::FilmRecord));
 }
 
 CommitWrite WriteCommit(store::DataFile& films, const std::vector<HeldItem>& items,

@@ -51,7 +51,8 @@ enum class Renewal {
 Renewal Renew(store::Shop& shop, store::ItemNumber number, store::MemberNumber holder,
               const std::string& due) {
   DataLock lock(shop.dataMutex);
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
+  auto films =
+      DataFile::Open(shop.files, shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
   if (!films) return Renewal::FilmMissing;
   const auto filmSlot = store::FindFilmSlot(lock, shop, number);
   if (!filmSlot) return Renewal::UpdatedByClient;
@@ -66,7 +67,8 @@ Renewal Renew(store::Shop& shop, store::ItemNumber number, store::MemberNumber h
   store::MemberRecord member{};
   int loan = -1;
   if (memberSlot) {
-    members = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
+    members =
+        DataFile::Open(shop.files, shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
     if (!members) return Renewal::MemberMissing;
     if (!members->ReadSlot(*memberSlot, &member, sizeof member)) return Renewal::MemberProblem;
     for (int s = 0; s < 10 && loan < 0; ++s)

@@ -379,8 +379,8 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
   {
     DataLock lock(shop.dataMutex);
     if (auto slot = store::FindFilmSlot(lock, shop, number)) {
-      auto file =
-          store::DataFile::Open(shop.dataDir, store::kFilmFile, store::DataFile::Mode::Read);
+      auto file = store::DataFile::Open(shop.files, shop.dataDir, store::kFilmFile,
+                                        store::DataFile::Mode::Read);
       if (!file)
         read = Read::NotPresent;
       else
@@ -480,16 +480,16 @@ Check CheckNothingMoved(const DataLock& lock, store::Shop& shop, const RentalTra
   auto slot = store::FindMemberSlot(lock, shop, m.number);
   if (!slot) return Check::Changed;
   files.memberSlot = *slot;
-  files.members =
-      store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::ReadWrite);
+  files.members = store::DataFile::Open(shop.files, shop.dataDir, store::kMemberFile,
+                                        store::DataFile::Mode::ReadWrite);
   MemberRecord stored;
   if (!files.members) return Check::NotPresent;
   if (!files.members->ReadSlot(*slot, &stored, sizeof stored)) return Check::Failed;
   for (int s = 0; s < kLoanSlots; ++s)
     if (stored.onLoan[s] != t.loanSnapshot[static_cast<std::size_t>(s)]) return Check::Changed;
 
-  files.films =
-      store::DataFile::Open(shop.dataDir, store::kFilmFile, store::DataFile::Mode::ReadWrite);
+  files.films = store::DataFile::Open(shop.files, shop.dataDir, store::kFilmFile,
+                                      store::DataFile::Mode::ReadWrite);
   if (!files.films) return Check::NotPresent;
   files.items.clear();
   files.loanSlots.clear();
@@ -514,7 +514,7 @@ void ReportCheck(store::Shop& shop, Check check) {
       shop.ui.Message(kUpdateByClient, kProblem);
       break;
     case Check::NotPresent:
-      shop.ui.Message(store::FileExists(shop.dataDir, store::kMemberFile)
+      shop.ui.Message(store::FileExists(shop.files, shop.dataDir, store::kMemberFile)
                           ? members::kFilmNotPresent
                           : members::kMemberNotPresent,
                       kFatal);

@@ -31,7 +31,7 @@ enum class Store { Stored, InUse, NotPresent, WriteFailed };
 
 Store StoreNewMember(const DataLock& lock, store::Shop& shop, const MemberRecord& m) {
   if (store::FindMemberSlot(lock, shop, m.number)) return Store::InUse;
-  if (!store::FileExists(shop.dataDir, store::kMemberFile)) return Store::NotPresent;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile)) return Store::NotPresent;
   return store::AddMemberRecord(lock, shop, m) ? Store::Stored : Store::WriteFailed;
 }
 
@@ -249,10 +249,9 @@ WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) {
   if (m.number.Get() < 1) return WriteResult::NotWritten;
   auto slot = store::FindMemberSlot(lock, shop, m.number);
   if (!slot) return WriteResult::NotWritten;
-  auto file =
-      store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::ReadWrite);
-  if (!file) return WriteResult::NotWritten;
-  return file->WriteSlot(*slot, &m, sizeof m) ? WriteResult::Written : WriteResult::Failed;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile))
+    return WriteResult::NotWritten;
+  return store::WriteMemberSlot(lock, shop, *slot, m) ? WriteResult::Written : WriteResult::Failed;
 }
 
 WriteResult WriteMemberRecord(store::Shop& shop) {

@@ -159,7 +159,7 @@ void FetchFile(store::Shop& shop, FileChunk& chunk) {
   std::optional<DataFile> file;
   if (PlainFileName(name) && ::lstat((shop.dataDir / name).c_str(), &st) == 0 &&
       S_ISREG(st.st_mode))
-    file = DataFile::Open(shop.dataDir, name, DataFile::Mode::Read);
+    file = DataFile::Open(shop.files, shop.dataDir, name, DataFile::Mode::Read);
   if (!file) {
     chunk.offset = 0;
     return;
@@ -195,7 +195,8 @@ std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request) 
   DataLock lock(shop.dataMutex);
   auto slot = store::FindMemberSlot(lock, shop, number);
   if (!slot) return kInUseOrMissing;
-  auto file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
+  auto file =
+      DataFile::Open(shop.files, shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
   store::MemberRecord m;
   if (!file || !file->ReadSlot(*slot, &m, sizeof m)) return kFileError;
   TakeTerminalFields(m, request);

@@ -116,7 +116,7 @@ bool OfferNewShop(store::Shop& shop) {
   using namespace store;
   const std::string_view names[] = {kFilmFile, kMemberFile, kStockFile, kConfigFile};
   for (auto name : names)
-    if (FileExists(shop.dataDir, name)) return true;
+    if (FileExists(shop.files, shop.dataDir, name)) return true;
   const std::string text =
       "There is no shop in " + shop.dataDir.string() + ". Create a new shop in this directory?";
   if (shop.ui.Ask(text, "New shop", ui::Buttons::YesNo) != ui::Answer::Yes) return false;
@@ -193,7 +193,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  if (!store::FileExists(shop_.dataDir, store::kReservationFile)) {
+  if (!store::FileExists(shop_.files, shop_.dataDir, store::kReservationFile)) {
     shop_.ui.Message("New", "Reservation file");
     bool made;
     {
@@ -244,8 +244,8 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
   bool read = false;
   {
     store::DataLock lock(shop_.dataMutex);
-    auto file =
-        store::DataFile::Open(shop_.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
+    auto file = store::DataFile::Open(shop_.files, shop_.dataDir, store::kReservationFile,
+                                      store::DataFile::Mode::Read);
     read = file && file->ReadAt(0, &today, sizeof today);
   }
   if (read && today.count > 0) line(Format("Reservations for today: %lld", today.count));

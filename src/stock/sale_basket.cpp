@@ -93,7 +93,7 @@ LineChange* ChangeOf(std::vector<LineChange>& changes, std::int64_t line) {
 CommitResult CommitBasket(const DataLock& lock, Shop& shop, const Basket& basket,
                           std::vector<std::int64_t>& gone) {
   gone.clear();
-  if (!store::FileExists(shop.dataDir, store::kStockFile)) return CommitResult::NoFile;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kStockFile)) return CommitResult::NoFile;
   // Every line is found and read before anything is written, so a sale is all or nothing.
   std::vector<LineChange> changes;
   for (const SoldUnit& unit : basket.Places()) {

@@ -56,16 +56,14 @@ void Backup(Shop& shop) {
   if (!AppendLog(lock, shop, entry)) return problem("Data file: bun4.dat.");
 
   // The directory must take a file; create it when it does not.
-  if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return problem("Unable to create folder.");
-    if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create))
+  if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create)) {
+    if (!shop.files.CreateDirectories(dir)) return problem("Unable to create folder.");
+    if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create))
       return problem("Unable to open file.");
   }
   for (std::string_view name :
        {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
-    if (!CopyFileInto(shop.dataDir, name, dir)) return problem("Unable to open file");
+    if (!CopyFileInto(shop.files, shop.dataDir, name, dir)) return problem("Unable to open file");
   }
   lock.Release();
   shop.ui.Busy(false);

@@ -88,14 +88,14 @@ void ConfigRecord::SetOperatorPassword(int op, std::string_view digits) {
 // --- kv.cfg ---------------------------------------------------------------------------------
 
 bool LoadConfig(const DataLock&, Shop& shop) {
-  auto file = DataFile::Open(shop.dataDir, kConfigFile, DataFile::Mode::Read);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kConfigFile, DataFile::Mode::Read);
   if (!file) return false;
   std::memset(&shop.config, 0, sizeof shop.config);
   return file->ReadSome(0, &shop.config, sizeof shop.config) >= 0;
 }
 
 bool SaveConfig(const DataLock&, const Shop& shop) {
-  return WriteWholeFile(shop.dataDir, kConfigFile, &shop.config, sizeof shop.config);
+  return WriteWholeFile(shop.files, shop.dataDir, kConfigFile, &shop.config, sizeof shop.config);
 }
 
 void ApplyStartDefaults(ConfigRecord& c) {
@@ -140,14 +140,14 @@ void ApplyCurrencyDefault(ConfigRecord& c, std::string_view systemSymbol) {
 StoreHeading PlaceholderHeading() {
   StoreHeading h;
   std::memset(&h, 0, sizeof h);
-  static const char* lines[] = {"KAVENDO VIDEO", "1 HIGH STREET", "TOWN CENTRE", "COUNTY",
+  static const char* lines[] = {"KAVENDO VIDEO", "1 HIGH STREET", "TOWN CENTRE",  "COUNTY",
                                 "AB1 2CD",       "01234 567890",  "KAVENDO VIDEO"};
   for (int i = 0; i < 7; ++i) h.lines[i] = lines[i];
   return h;
 }
 
 void LoadStoreHeading(Shop& shop) {
-  auto file = DataFile::Open(shop.dataDir, kHeadingFile, DataFile::Mode::Read);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kHeadingFile, DataFile::Mode::Read);
   if (!file) {
     shop.heading = PlaceholderHeading();
     return;
@@ -157,7 +157,7 @@ void LoadStoreHeading(Shop& shop) {
 }
 
 bool SaveStoreHeading(const Shop& shop) {
-  return WriteWholeFile(shop.dataDir, kHeadingFile, &shop.heading, sizeof shop.heading);
+  return WriteWholeFile(shop.files, shop.dataDir, kHeadingFile, &shop.heading, sizeof shop.heading);
 }
 
 }  // namespace kv::store

@@ -10,13 +10,13 @@ namespace {
 
 template <typename Record>
 bool ReadSlot(const Shop& shop, std::string_view file, std::int64_t slot, Record& record) {
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+  auto f = DataFile::Open(shop.files, shop.dataDir, file, DataFile::Mode::Read);
   return f && f->ReadSlot(slot, &record, sizeof(Record));
 }
 
 template <typename Record>
 bool WriteSlot(const Shop& shop, std::string_view file, std::int64_t slot, const Record& record) {
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite);
+  auto f = DataFile::Open(shop.files, shop.dataDir, file, DataFile::Mode::ReadWrite);
   return f && f->WriteSlot(slot, &record, sizeof(Record));
 }
 
@@ -28,8 +28,8 @@ std::optional<std::int64_t> AddRecord(RecordIndex& index, const Shop& shop, std:
     index.UndoInsert(ins);
     // A partly appended record would leave a file whose size is no longer whole slots.
     if (!ins.reusedSlot) {
-      if (auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite))
-        f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record)));
+      if (auto f = DataFile::Open(shop.files, shop.dataDir, file, DataFile::Mode::ReadWrite))
+        (void)f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record)));
     }
     return std::nullopt;
   }
@@ -93,8 +93,7 @@ void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_v
 bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record) {
   return ReadSlot(shop, kFilmFile, slot, record);
 }
-bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
-                   const FilmRecord& record) {
+bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, const FilmRecord& record) {
   return WriteSlot(shop, kFilmFile, slot, record);
 }
 std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const FilmRecord& record) {
@@ -112,8 +111,7 @@ bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view 
 std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number) {
   return shop.members.FindPosition(number);
 }
-std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop,
-                                           MemberNumber number) {
+std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop, MemberNumber number) {
   return shop.members.FindSlot(number);
 }
 std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber number) {
@@ -174,8 +172,7 @@ bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                     const StockRecord& record) {
   return WriteSlot(shop, kStockFile, slot, record);
 }
-std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop,
-                                           const StockRecord& record) {
+std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop, const StockRecord& record) {
   return AddRecord(shop.stock, shop, kStockFile, record, std::string_view());
 }
 

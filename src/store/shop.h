@@ -7,6 +7,7 @@
 
 #include "store/config_record.h"
 #include "store/data_mutex.h"
+#include "store/file_system.h"
 #include "store/film_record.h"
 #include "store/member_record.h"
 #include "store/record_index.h"
@@ -41,12 +42,19 @@ struct BlanketPrices {
 
 struct Shop {
   Shop(std::filesystem::path dir, ui::Ui& ui, ui::Clock& clock, ui::Printing& printing,
-       ui::TillPort* till = nullptr)
-      : dataDir(std::move(dir)), ui(ui), clock(clock), printing(printing), till(till) {}
+       ui::TillPort* till = nullptr, FileSystem& files = PosixFiles())
+      : dataDir(std::move(dir)),
+        files(files),
+        ui(ui),
+        clock(clock),
+        printing(printing),
+        till(till) {}
   Shop(const Shop&) = delete;
   Shop& operator=(const Shop&) = delete;
 
   std::filesystem::path dataDir;
+  // Every data-file access goes through it.
+  FileSystem& files;
   DataMutex dataMutex;
 
   FilmIndex films;

@@ -52,7 +52,7 @@ SlotReader::~SlotReader() {
 std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& shop,
                                            std::string_view file, std::size_t recordSize) {
   assert(lock.Held());
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+  auto f = DataFile::Open(shop.files, shop.dataDir, file, DataFile::Mode::Read);
   if (!f) return std::nullopt;
   return SlotReader(lock, std::move(*f), recordSize);
 }
