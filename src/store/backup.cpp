@@ -5,6 +5,7 @@
 
 #include "store/config.h"
 #include "store/data_file.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 
@@ -61,10 +62,18 @@ void Backup(Shop& shop) {
     if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create))
       return problem("Unable to open file.");
   }
+  // Commits made while the clerk typed the directory are written out first; whatever the
+  // journal still holds is copied with it, so the copies replay to the same shop.
+  (void)shop.journal->Checkpoint(lock, shop);
   for (std::string_view name :
        {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
     if (!CopyFileInto(shop.files, shop.dataDir, name, dir)) return problem("Unable to open file");
   }
+  // An older journal left in the directory must never be replayed over these copies.
+  const bool journalCopied = FileExists(shop.files, shop.dataDir, kJournalFile)
+                                 ? CopyFileInto(shop.files, shop.dataDir, kJournalFile, dir)
+                                 : WriteWholeFile(shop.files, dir, kJournalFile, "", 0);
+  if (!journalCopied) return problem("Unable to open file");
   lock.Release();
   shop.ui.Busy(false);
   shop.ui.Message("Complete", "File backup");

@@ -91,11 +91,15 @@ bool LoadConfig(const DataLock&, Shop& shop) {
   auto file = DataFile::Open(shop.files, shop.dataDir, kConfigFile, DataFile::Mode::Read);
   if (!file) return false;
   std::memset(&shop.config, 0, sizeof shop.config);
-  return file->ReadSome(0, &shop.config, sizeof shop.config) >= 0;
+  if (file->ReadSome(0, &shop.config, sizeof shop.config) < 0) return false;
+  shop.journal->SetBase(shop.config);
+  return true;
 }
 
-bool SaveConfig(const DataLock&, const Shop& shop) {
-  return WriteWholeFile(shop.files, shop.dataDir, kConfigFile, &shop.config, sizeof shop.config);
+bool SaveConfig(const DataLock& lock, const Shop& shop) {
+  // kv.cfg is where the journal's figures start from, so it is only ever written with the
+  // journal emptied: a checkpoint.
+  return shop.journal->Checkpoint(lock, shop);
 }
 
 void ApplyStartDefaults(ConfigRecord& c) {

@@ -8,6 +8,7 @@
 #include "store/config.h"
 #include "store/data_file.h"
 #include "store/dates.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
@@ -168,6 +169,10 @@ bool Opendata(Shop& shop) {
     shop.ui.Message(text, caption);
     return false;
   };
+
+  // Commits cut short by a crash are completed (or, when torn, dropped) before anything is read.
+  if (shop.journal->Replay(lock, shop) == ReplayResult::Failed)
+    return fail("Unable to replay journal.dat in Opendata.", kFatal);
 
   switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
                     shop.films)) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "store/config_record.h"
 #include "store/data_mutex.h"
 #include "store/file_system.h"
 #include "store/film_record.h"
+#include "store/journal.h"
 #include "store/member_record.h"
 #include "store/record_index.h"
 #include "store/reservation_book.h"
@@ -56,6 +58,8 @@ struct Shop {
   // Every data-file access goes through it.
   FileSystem& files;
   DataMutex dataMutex;
+  // The commit journal and the committed images not yet in their slots (store/commit.h).
+  std::unique_ptr<Journal> journal = std::make_unique<Journal>();
 
   FilmIndex films;
   MemberIndex members;

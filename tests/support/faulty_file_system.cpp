@@ -192,10 +192,11 @@ bool FaultyFileSystem::CreateDirectories(const std::filesystem::path& dir) {
   return !crashed_ && PosixFileSystem::CreateDirectories(dir);
 }
 
-void FaultyFileSystem::PowerCut() {
+void FaultyFileSystem::PowerCut(const std::string& onlyFile) {
   std::lock_guard guard(mutex_);
   crashed_ = true;
   for (auto& [path, undos] : unsynced_) {
+    if (!onlyFile.empty() && std::filesystem::path(path).filename() != onlyFile) continue;
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;
     for (auto it = undos.rbegin(); it != undos.rend(); ++it) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,8 +29,9 @@ class FaultyFileSystem : public store::PosixFileSystem {
   void CrashAtSync(int n);
   // Keeps what each unsynced write replaced, so PowerCut() can put it back.
   void TrackUnsynced(bool on);
-  // Takes back every write and truncation not yet synced (needs TrackUnsynced).
-  void PowerCut();
+  // Takes back every write and truncation not yet synced (needs TrackUnsynced); with a name,
+  // only those of that file, as a disk may have written the others' pages already.
+  void PowerCut(const std::string& onlyFile = {});
   // No faults; the counts start again.
   void Reset();
 
