@@ -380,6 +380,7 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
     std::lock_guard guard(syncMutex_);
     durable_ = std::max(durable_, appended_);
   }
+  synced_.notify_all();
   return true;
 }
 

@@ -93,6 +93,8 @@ void WriteRecords(const std::filesystem::path& path, const std::vector<Record>& 
 }  // namespace
 
 void TempShop::Write() {
+  // Files written afresh are the shop: no journal of an earlier run is replayed over them.
+  std::filesystem::remove(dir_ / "journal.dat");
   WriteRecords(dir_ / "film.dat", films, DeletedFilm());
   WriteRecords(dir_ / "member.dat", members, DeletedMember());
   WriteRecords(dir_ / "mans.dat", stock, DeletedStock());
