@@ -101,18 +101,8 @@ void BM_ClientRentReturn(benchmark::State& state) {
   std::int64_t round = 0;
   for (auto _ : state) {
     const std::int64_t item = 1 + terminal * kItemsEach + round++ % kItemsEach;
-    counter::ClientRentalRequest rent{};
-    std::strcpy(rent.clientText, "BENCH");
-    rent.member = member;
-    rent.items[0] = item;
-    rent.days[0] = 1;
-    rent.takings = 1.0f;
-    counter::ClientReturnRequest back{};
-    std::strcpy(back.clientText, "BENCH");
-    back.member = member;
-    back.items[0] = item;
-    back.takings = 1.0f;
-    if (net::CallClientRental(*client, rent) != 0 || net::CallClientReturn(*client, back) != 0) {
+    if (net::CallClientRental(*client, net::OneItemRental("BENCH", member, item, 1, 1.0f)) != 0 ||
+        net::CallClientReturn(*client, net::OneItemReturn("BENCH", member, item, 1.0f)) != 0) {
       state.SkipWithError("a commit was refused");
       break;
     }

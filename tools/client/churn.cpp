@@ -60,21 +60,11 @@ int Churn(const Target& target, const std::vector<std::string>& args) {
       const std::int64_t member = firstMember + c;
       for (std::int64_t round = 0; std::chrono::steady_clock::now() < end; ++round) {
         const std::int64_t item = 1 + c * itemsEach + round % itemsEach;
-        counter::ClientRentalRequest rent{};
-        std::strcpy(rent.clientText, "churn");
-        rent.member = member;
-        rent.items[0] = item;
-        rent.days[0] = 1;
-        rent.takings = 1.0f;
-        auto code = net::CallClientRental(*client, rent);
+        auto code =
+            net::CallClientRental(*client, net::OneItemRental("churn", member, item, 1, 1.0f));
         report("rent", member, item, code.value_or(-1));
         if (!code) return;
-        counter::ClientReturnRequest back{};
-        std::strcpy(back.clientText, "churn");
-        back.member = member;
-        back.items[0] = item;
-        back.takings = 1.0f;
-        code = net::CallClientReturn(*client, back);
+        code = net::CallClientReturn(*client, net::OneItemReturn("churn", member, item, 1.0f));
         report("return", member, item, code.value_or(-1));
         if (!code) return;
       }
