@@ -356,33 +356,6 @@ TEST_F(ClientTransactions, RefusedValuesWriteNothing) {
 
 // --- a crash at any write or sync of a commit ---------------------------------------------------
 
-// How a run is cut short: a write or a sync fails and the shop goes on, or the machine stops
-// there: with the process's unsynced writes on disk (a kill), without any of them (a power
-// cut), or without the journal's alone while the record files' pages made it (the worst case
-// of a power cut).
-enum class Cut {
-  FailWrite,
-  FailSync,
-  StopAtWrite,
-  StopAtSync,
-  PowerCutAtWrite,
-  PowerCutAtSync,
-  JournalLostAtWrite,
-  JournalLostAtSync,
-};
-
-const char* CutName(Cut cut) {
-  constexpr const char* names[] = {
-      "fail write",         "fail sync",         "stop at write",         "stop at sync",
-      "power cut at write", "power cut at sync", "journal lost at write", "journal lost at sync"};
-  return names[static_cast<int>(cut)];
-}
-
-bool AtSync(Cut cut) {
-  return cut == Cut::FailSync || cut == Cut::StopAtSync || cut == Cut::PowerCutAtSync ||
-         cut == Cut::JournalLostAtSync;
-}
-
 // Member 101 holds film 1; films 2 and 3 are in. Takings so far: 10.00.
 void CrashShop(TempShop& t) {
   t.films = {Film(1, "ONE", 2), Film(2, "TWO", 2), Film(3, "THREE", 2)};
@@ -421,29 +394,7 @@ CrashRun RunWithCut(TempShop& t, const std::function<std::int32_t(store::Shop&)>
   t.files = &disk;
   EXPECT_TRUE(t.Open());
   disk.Reset();
-  const bool powerCut = cut >= Cut::PowerCutAtWrite;
-  const bool journalOnly = cut >= Cut::JournalLostAtWrite;
-  disk.TrackUnsynced(powerCut);
-  if (n > 0) {
-    switch (cut) {
-      case Cut::FailWrite:
-        disk.FailWrite(n);
-        break;
-      case Cut::FailSync:
-        disk.FailSync(n);
-        break;
-      case Cut::StopAtWrite:
-      case Cut::PowerCutAtWrite:
-      case Cut::JournalLostAtWrite:
-        disk.CrashAtWrite(n, 7);  // the write is torn
-        break;
-      case Cut::StopAtSync:
-      case Cut::PowerCutAtSync:
-      case Cut::JournalLostAtSync:
-        disk.CrashAtSync(n);
-        break;
-    }
-  }
+  disk.Arm(cut, n);
   CrashRun run;
   run.code = commit(t.shop());
   {
@@ -452,7 +403,7 @@ CrashRun RunWithCut(TempShop& t, const std::function<std::int32_t(store::Shop&)>
   }
   run.writes = disk.Writes();
   run.syncs = disk.Syncs();
-  if (powerCut) disk.PowerCut(journalOnly ? "journal.dat" : "");
+  disk.Land(cut);
   t.files = nullptr;
   EXPECT_TRUE(t.OpenAsIs());
   return run;
@@ -509,9 +460,7 @@ TEST(ClientCommitCrash, EveryWriteAndSyncOfARentalAndAReturn) {
     // The journal entry, the log entry, the slots, and the checkpoint's files.
     ASSERT_GE(clean.writes, 5) << commit.name;
     ASSERT_GE(clean.syncs, 3) << commit.name;
-    for (Cut cut :
-         {Cut::FailWrite, Cut::FailSync, Cut::StopAtWrite, Cut::StopAtSync, Cut::PowerCutAtWrite,
-          Cut::PowerCutAtSync, Cut::JournalLostAtWrite, Cut::JournalLostAtSync}) {
+    for (Cut cut : kEveryCut) {
       for (int n = 1; n <= (AtSync(cut) ? clean.syncs : clean.writes); ++n) {
         TempShop t;
         const CrashRun run = RunWithCut(t, commit.run, cut, n);

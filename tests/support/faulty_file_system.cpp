@@ -7,6 +7,48 @@
 
 namespace kv::test {
 
+const char* CutName(Cut cut) {
+  constexpr const char* names[] = {
+      "fail write",         "fail sync",         "stop at write",         "stop at sync",
+      "power cut at write", "power cut at sync", "journal lost at write", "journal lost at sync"};
+  return names[static_cast<int>(cut)];
+}
+
+bool AtSync(Cut cut) {
+  return cut == Cut::FailSync || cut == Cut::StopAtSync || cut == Cut::PowerCutAtSync ||
+         cut == Cut::JournalLostAtSync;
+}
+
+void FaultyFileSystem::Arm(Cut cut, int n) {
+  TrackUnsynced(cut >= Cut::PowerCutAtWrite);
+  if (n <= 0) return;
+  switch (cut) {
+    case Cut::FailWrite:
+      FailWrite(n);
+      break;
+    case Cut::FailSync:
+      FailSync(n);
+      break;
+    case Cut::StopAtWrite:
+    case Cut::PowerCutAtWrite:
+    case Cut::JournalLostAtWrite:
+      CrashAtWrite(n, 7);  // the write is torn
+      break;
+    case Cut::StopAtSync:
+    case Cut::PowerCutAtSync:
+    case Cut::JournalLostAtSync:
+      CrashAtSync(n);
+      break;
+  }
+}
+
+void FaultyFileSystem::Land(Cut cut) {
+  if (cut >= Cut::JournalLostAtWrite)
+    PowerCut("journal.dat");
+  else if (cut >= Cut::PowerCutAtWrite)
+    PowerCut();
+}
+
 void FaultyFileSystem::FailWrite(int n) {
   std::lock_guard guard(mutex_);
   failWrite_ = n > 0 ? writes_ + n : 0;

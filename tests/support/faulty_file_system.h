@@ -16,8 +16,34 @@
 
 namespace kv::test {
 
+// How a run is cut short: a write or a sync fails and the shop goes on, or the machine stops
+// there: with the process's unsynced writes on disk (a kill), without any of them (a power
+// cut), or without the journal's alone while the record files' pages made it (the worst case
+// of a power cut).
+enum class Cut {
+  FailWrite,
+  FailSync,
+  StopAtWrite,
+  StopAtSync,
+  PowerCutAtWrite,
+  PowerCutAtSync,
+  JournalLostAtWrite,
+  JournalLostAtSync,
+};
+inline constexpr Cut kEveryCut[] = {
+    Cut::FailWrite,       Cut::FailSync,       Cut::StopAtWrite,        Cut::StopAtSync,
+    Cut::PowerCutAtWrite, Cut::PowerCutAtSync, Cut::JournalLostAtWrite, Cut::JournalLostAtSync};
+const char* CutName(Cut cut);
+// True when the cut counts syncs rather than writes.
+bool AtSync(Cut cut);
+
 class FaultyFileSystem : public store::PosixFileSystem {
  public:
+  // Sets the cut at write or sync n (0: none), counting from now.
+  void Arm(Cut cut, int n);
+  // After the run: what a power cut of that kind takes back from the disk.
+  void Land(Cut cut);
+
   // Counting from the next call, 1 being the next one. 0 clears the fault.
   void FailWrite(int n);
   void FailSync(int n);
