@@ -61,11 +61,17 @@ void SetApplicationIdentity() {
 }
 
 int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service) {
-  // A second copy on the same data directory does nothing and shows nothing.
-  std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir);
-  if (!lock) return 0;
+  // A second copy on the same data directory does nothing and shows nothing; a directory that
+  // cannot be written is said so.
+  shell::DirectoryLock::Refusal refused{};
+  std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir, &refused);
+  if (!lock && refused == shell::DirectoryLock::Refusal::InUse) return 0;
 
   QtUi ui;
+  if (!lock) {
+    ui.Message(shell::DirectoryLock::RefusalText(refused, dataDir), "Fatal error");
+    return 1;
+  }
   const bool probe = StartupProbeEnabled();
   if (probe)
     ui.SetFormHook([](const ui::Form& form) {

@@ -127,7 +127,7 @@ Write WriteLocked(const DataLock& lock, const Shop& shop, const FilmRecord& film
   auto found = store::FindFilmSlot(lock, shop, film.number);
   if (!found) return Write::InvalidNumber;
   slot = *found;
-  if (!store::FileExists(shop.dataDir, store::kFilmFile)) return Write::Missing;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Write::Missing;
   return store::WriteFilmSlot(lock, shop, slot, film) ? Write::Ok : Write::Failed;
 }
 
@@ -157,7 +157,7 @@ bool SaveNewItem(Shop& shop, ItemKind kind, FilmRecord& item) {
     DataLock lock(shop.dataMutex);
     if (store::FindFilmSlot(lock, shop, item.number)) {
       problem = "Number in use.";
-    } else if (!store::FileExists(shop.dataDir, store::kFilmFile)) {
+    } else if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) {
       problem = kFilmNotPresent;
       caption = ui::kFatalError;
     } else {

@@ -1,12 +1,15 @@
 #include "counter/client_transactions.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "counter/commit_writes.h"
 #include "counter/pricing.h"
+#include "store/commit.h"
 #include "store/data_file.h"
 #include "store/dates.h"
 #include "store/operations_log.h"
@@ -16,7 +19,6 @@
 
 namespace kv::counter {
 
-using store::DataFile;
 using store::DataLock;
 using store::FilmRecord;
 using store::MemberRecord;
@@ -36,10 +38,9 @@ std::string_view BoundedText(const char* text, std::size_t size) {
                           z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
 }
 
-// The member of a client commit, read under the lock; member.dat stays open for the write.
+// The member of a client commit, read under the lock.
 struct CommitMember {
   std::int64_t slot = 0;
-  std::optional<DataFile> file;
   MemberRecord record;
 };
 
@@ -55,8 +56,8 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
     return std::nullopt;
   }
   m.slot = *slot;
-  m.file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
-  if (!m.file || !m.file->ReadSlot(m.slot, &m.record, sizeof m.record)) {
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile) ||
+      !store::ReadMemberSlot(lock, shop, m.slot, m.record)) {
     code = missingFile;
     return std::nullopt;
   }
@@ -71,6 +72,31 @@ std::string ClientLine(const char (&clientText)[512]) {
 // A member's last name for a log line.
 std::string LogName(const MemberRecord& member) {
   return ui::WithoutControlCharacters(member.lastName.View());
+}
+
+// Journals the items, the member, the figures and the log entry as one commit; the terminal
+// hears 0 only once it is on disk.
+std::int32_t WriteCommit(DataLock& lock, store::Shop& shop, const std::vector<HeldItem>& items,
+                         const CommitMember& member, const MemberRecord& updated,
+                         const store::ConfigRecord& figures, std::string entry) {
+  const store::CommitResult result =
+      CommitLoans(lock, shop, items, HeldMember{member.slot, updated}, figures, std::move(entry));
+  return result == store::CommitResult::Committed ? client_code::kCommitted
+                                                  : client_code::kFileError;
+}
+
+// Money a terminal sends must be a number: NaN or infinity would spread into every sum.
+bool Finite(std::initializer_list<float> amounts) {
+  for (float a : amounts)
+    if (!std::isfinite(a)) return false;
+  return true;
+}
+
+// Item numbers are positive; a negative one would find a deleted slot (0 is an empty place).
+bool AnyNegative(const store::I64 (&items)[store::kLoanSlots]) {
+  for (const store::I64& item : items)
+    if (item < 0) return true;
+  return false;
 }
 
 bool Repeated(const store::I64 (&items)[store::kLoanSlots], int i) {
@@ -149,6 +175,9 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   using namespace client_code;
   const store::MemberNumber number = request.member;
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  if (!Finite({request.balanceBefore, request.balanceAfter, request.rentalValue, request.takings}))
+    return kOutOfRange;
+  if (AnyNegative(request.items)) return kNotFound;
 
   DataLock lock(shop.dataMutex);
   std::int32_t code = kCommitted;
@@ -164,8 +193,7 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   if (held + requested > store::kLoanSlots) return kLimit;
   const float previous = held > 0 ? member.transactionTotal.Get() : 0.0f;
 
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
-  if (!films) return kFileError;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return kFileError;
   std::vector<HeldItem> items;
   for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
@@ -173,10 +201,10 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
     auto slot = store::FindFilmSlot(lock, shop, item);
     if (!slot) return kNotFound;
     FilmRecord film;
-    if (!films->ReadSlot(*slot, &film, sizeof film)) return kFileError;
+    if (!store::ReadFilmSlot(lock, shop, *slot, film)) return kFileError;
     // The same item twice in one request would be lent twice.
     if (film.onLoanTo != 0 || Repeated(request.items, i)) return kLoanState;
-    items.push_back(HeldItem{*slot, film, film, request.days[i]});
+    items.push_back(HeldItem{*slot, film, request.days[i]});
   }
 
   const ui::LocalTime now = shop.clock.Now();
@@ -199,12 +227,8 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
   updated.transactionTotal = request.rentalValue + previous;
   updated.rentalCredits = request.rentalCredits.Get();
-
-  if (WriteCommit(*films, items, *commit->file, commit->slot, updated) != CommitWrite::Written)
-    return kFileError;
   config.transactionNumber += 1;
   config.takingsToday += request.takings;
-  shop.config = config;
 
   std::string entry =
       ui::Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
@@ -213,14 +237,15 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   entry += ui::Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
                       LogName(updated).c_str(), requested);
   entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
-  store::AppendLog(lock, shop, entry);
-  return kCommitted;
+  return WriteCommit(lock, shop, items, *commit, updated, config, std::move(entry));
 }
 
 std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request) {
   using namespace client_code;
   const store::MemberNumber number = request.member;
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  if (!Finite({request.balanceBefore, request.balanceAfter, request.takings})) return kOutOfRange;
+  if (AnyNegative(request.items)) return kNotFound;
 
   DataLock lock(shop.dataMutex);
   std::int32_t code = kCommitted;
@@ -238,8 +263,7 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
     if (!held || Repeated(request.items, i)) return kLoanState;
   }
 
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
-  if (!films) return kFileError;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return kFileError;
   std::vector<HeldItem> items;
   for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
@@ -247,9 +271,9 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
     auto slot = store::FindFilmSlot(lock, shop, item);
     if (!slot) return kNotFound;
     FilmRecord film;
-    if (!films->ReadSlot(*slot, &film, sizeof film)) return kFileError;
+    if (!store::ReadFilmSlot(lock, shop, *slot, film)) return kFileError;
     if (film.onLoanTo != number) return kLoanState;
-    items.push_back(HeldItem{*slot, film, film, 0});
+    items.push_back(HeldItem{*slot, film, 0});
   }
 
   const ui::LocalTime now = shop.clock.Now();
@@ -278,11 +302,7 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
     if (updated.onLoan[s] != 0) anyHeld = true;
   if (!anyHeld) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
-
-  if (WriteCommit(*films, items, *commit->file, commit->slot, updated) != CommitWrite::Written)
-    return kFileError;
   config.takingsToday += request.takings;
-  shop.config = config;
 
   std::string entry = ui::Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
                                  now.day, now.month, now.year);
@@ -290,8 +310,7 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   entry +=
       ui::Format("Member %lld %s\r\n", static_cast<long long>(number), LogName(updated).c_str());
   entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
-  store::AppendLog(lock, shop, entry);
-  return kCommitted;
+  return WriteCommit(lock, shop, items, *commit, updated, config, std::move(entry));
 }
 
 }  // namespace kv::counter

@@ -1,31 +1,19 @@
 #include "counter/commit_writes.h"
 
+#include <utility>
+
 namespace kv::counter {
 
-bool WriteItems(store::DataFile& films, const std::vector<HeldItem>& items) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!films.WriteSlot(items[i].slot, &items[i].after, sizeof(store::FilmRecord))) {
-      for (std::size_t k = 0; k < i; ++k)
-        films.WriteSlot(items[k].slot, &items[k].before, sizeof(store::FilmRecord));
-      return false;
-    }
-  }
-  return true;
-}
-
-void RestoreItems(store::DataFile& films, const std::vector<HeldItem>& items) {
-  for (const HeldItem& h : items) films.WriteSlot(h.slot, &h.before, sizeof(store::FilmRecord));
-}
-
-CommitWrite WriteCommit(store::DataFile& films, const std::vector<HeldItem>& items,
-                        store::DataFile& members, std::int64_t memberSlot,
-                        const store::MemberRecord& member) {
-  if (!WriteItems(films, items)) return CommitWrite::ItemsFailed;
-  if (!members.WriteSlot(memberSlot, &member, sizeof member)) {
-    RestoreItems(films, items);
-    return CommitWrite::MemberFailed;
-  }
-  return CommitWrite::Written;
+store::CommitResult CommitLoans(store::DataLock& lock, store::Shop& shop,
+                                const std::vector<HeldItem>& items,
+                                const std::optional<HeldMember>& member,
+                                const store::ConfigRecord& figures, std::string logEntry) {
+  store::Commit commit(shop);
+  for (const HeldItem& h : items) commit.Film(h.slot, h.after);
+  if (member) commit.Member(member->slot, member->after);
+  commit.Figures(figures);
+  if (!logEntry.empty()) commit.Log(std::move(logEntry));
+  return commit.Apply(lock);
 }
 
 }  // namespace kv::counter

@@ -1,33 +1,43 @@
-// The writes of a commit that puts items on loan or takes them back: every item slot, then the
-// member, all or nothing. A failed write puts back what was already written. The counter rental
-// and the client-terminal transactions share these, so a commit's writes live in one place.
+// The commit of a change that puts items on loan, takes them back or moves their due dates: every
+// item slot, the member's slot and the figures, journaled together so that a crash at any write
+// leaves the change wholly there or wholly absent. The counter's rental, the loan extension and
+// the client-terminal transactions share it, so a loan commit lives in one place.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "store/data_file.h"
+#include "store/commit.h"
+#include "store/config_record.h"
 #include "store/film_record.h"
 #include "store/member_record.h"
+#include "store/shop.h"
 
 namespace kv::counter {
 
-// An item read under the lock, with its image as read, so a failed write can be undone.
+// An item read under the lock and its image after the commit.
 struct HeldItem {
   std::int64_t slot;
-  store::FilmRecord before;
   store::FilmRecord after;
   int days;
 };
 
-// Writes the items; on a failure puts back those already written.
-bool WriteItems(store::DataFile& films, const std::vector<HeldItem>& items);
-// Puts back every item as it was read.
-void RestoreItems(store::DataFile& films, const std::vector<HeldItem>& items);
-enum class CommitWrite { Written, ItemsFailed, MemberFailed };
-// Writes the items and then the member's slot; a failed write undoes the items already written.
-CommitWrite WriteCommit(store::DataFile& films, const std::vector<HeldItem>& items,
-                        store::DataFile& members, std::int64_t memberSlot,
-                        const store::MemberRecord& member);
+// The member's slot and its image after the commit.
+struct HeldMember {
+  std::int64_t slot;
+  store::MemberRecord after;
+};
+
+// Journals the items, the member (when there is one), the figures and the log entry (when there
+// is one) as one commit. Call with the lock held; it returns with the lock held again but lets go
+// of it while the journal is synced (see store/commit.h). When it answers NotWritten or
+// LogNotWritten nothing has changed.
+[[nodiscard]] store::CommitResult CommitLoans(store::DataLock& lock, store::Shop& shop,
+                                              const std::vector<HeldItem>& items,
+                                              const std::optional<HeldMember>& member,
+                                              const store::ConfigRecord& figures,
+                                              std::string logEntry = {});
 
 }  // namespace kv::counter

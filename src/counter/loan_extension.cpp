@@ -7,6 +7,7 @@
 
 #include "catalogue/film_display.h"
 #include "catalogue/film_search.h"
+#include "counter/commit_writes.h"
 #include "counter/pricing.h"
 #include "store/data_file.h"
 #include "store/dates.h"
@@ -44,45 +45,47 @@ enum class Renewal {
 };
 
 // Sets the new due stamp on the item and on the holder's matching loan, in one holding of the
-// lock: both are read afresh and checked before either is written, and the item is put back
-// when the holder cannot be written.
+// lock: both are read afresh and checked, then journaled as one commit, so neither is changed
+// without the other.
 Renewal Renew(store::Shop& shop, store::ItemNumber number, store::MemberNumber holder,
               const std::string& due) {
   DataLock lock(shop.dataMutex);
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
-  if (!films) return Renewal::FilmMissing;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Renewal::FilmMissing;
   const auto filmSlot = store::FindFilmSlot(lock, shop, number);
   if (!filmSlot) return Renewal::UpdatedByClient;
   store::FilmRecord film;
-  if (!films->ReadSlot(*filmSlot, &film, sizeof film)) return Renewal::FilmProblem;
+  if (!store::ReadFilmSlot(lock, shop, *filmSlot, film)) return Renewal::FilmProblem;
   if (film.onLoanTo != holder) return Renewal::UpdatedByClient;
 
   // The holder's loan slot of the item; a holder no longer on file, or one whose loans do not
   // list the item, leaves only the item to change.
-  std::optional<DataFile> members;
   const auto memberSlot = store::FindMemberSlot(lock, shop, holder);
   store::MemberRecord member{};
   int loan = -1;
   if (memberSlot) {
-    members = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
-    if (!members) return Renewal::MemberMissing;
-    if (!members->ReadSlot(*memberSlot, &member, sizeof member)) return Renewal::MemberProblem;
+    if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile))
+      return Renewal::MemberMissing;
+    if (!store::ReadMemberSlot(lock, shop, *memberSlot, member)) return Renewal::MemberProblem;
     for (int s = 0; s < 10 && loan < 0; ++s)
       if (member.onLoan[s] == number) loan = s;
   }
 
   store::FilmRecord renewed = film;
   renewed.dueBack = due;
-  if (!films->WriteSlot(*filmSlot, &renewed, sizeof renewed)) return Renewal::FilmProblem;
+  std::optional<HeldMember> updated;
   if (loan >= 0) {
-    store::MemberRecord updated = member;
-    updated.onLoanDue[loan] = due;
-    if (!members->WriteSlot(*memberSlot, &updated, sizeof updated)) {
-      if (!films->WriteSlot(*filmSlot, &film, sizeof film)) return Renewal::FilmProblem;
-      return Renewal::MemberProblem;
-    }
-    shop.currentMember = updated;
+    updated = HeldMember{*memberSlot, member};
+    updated->after.onLoanDue[loan] = due;
   }
+  switch (CommitLoans(lock, shop, {HeldItem{*filmSlot, renewed, 0}}, updated, shop.config)) {
+    case store::CommitResult::Committed:
+    case store::CommitResult::NotDurable:  // the shop's already; it goes out with the next save
+      break;
+    case store::CommitResult::NotWritten:
+    case store::CommitResult::LogNotWritten:
+      return Renewal::FilmProblem;
+  }
+  if (updated) shop.currentMember = updated->after;
   shop.currentFilm = renewed;
   return Renewal::Done;
 }
@@ -180,16 +183,27 @@ void ExtendLoan(store::Shop& shop) {
   // A cancelled price keeps the new date; nothing is paid or logged.
   auto price = AskRenewalPrice(shop);
   if (!price) return;
-  bool logged;
+  bool logged, journaled;
   {
     DataLock lock(shop.dataMutex);
-    shop.config.takingsToday += price->second;
+    // The takings are journaled so a crash cannot lose them; the log entry follows on its own,
+    // as the payment stands even when the log cannot be written.
+    store::ConfigRecord figures = shop.config;
+    figures.takingsToday += price->second;
+    store::Commit commit(shop);
+    commit.Figures(figures);
+    const store::CommitResult result = commit.Apply(lock);
+    journaled = result == store::CommitResult::Committed;
+    // Not journaled, the payment still counts; it reaches kv.cfg with the next save.
+    if (result == store::CommitResult::NotWritten || result == store::CommitResult::LogNotWritten)
+      shop.config.takingsToday += price->second;
     const std::string text =
         store::LogHead(shop.clock.Now()) +
         ui::Format("  Film renewed: %lld", static_cast<long long>(number)) +
         ui::Format("\r\nDue: %s, Paid: %s\r\n", DatePart(due).c_str(), price->first.c_str());
     logged = store::AppendLog(lock, shop, text);
   }
+  if (!journaled) shop.ui.Message("KV.CFG", ui::kProblem);
   if (!logged) shop.ui.Message("Unable to open bun4.dat", ui::kProblem);
   shop.ui.Message(ShownDate(due), "New return date");
 }

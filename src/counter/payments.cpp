@@ -5,6 +5,7 @@
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
 #include "members/member_texts.h"
+#include "store/commit.h"
 #include "store/config.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -237,11 +238,18 @@ bool SettleArrears(store::Shop& shop, RentalTransaction& t) {
           break;
       }
       if (outcome == Outcome::Settled && choice != ArrearsChoice::AnotherDay) {
-        if (members::WriteMemberRecord(lock, shop) != members::WriteResult::Written) {
+        // The balance and the takings reach the disk together.
+        store::ConfigRecord figures = shop.config;
+        figures.takingsToday += static_cast<float>(paid);
+        store::Commit commit(shop);
+        commit.Member(*slot, m);
+        commit.Figures(figures);
+        const store::CommitResult result = commit.Apply(lock);
+        if (result == store::CommitResult::NotWritten ||
+            result == store::CommitResult::LogNotWritten) {
           m.balance = static_cast<float>(balance);
           outcome = Outcome::WriteFailed;
         } else {
-          shop.config.takingsToday += static_cast<float>(paid);
           t.arrearsPaid = static_cast<Money>(paid);
         }
       }

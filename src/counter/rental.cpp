@@ -380,12 +380,10 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
   {
     DataLock lock(shop.dataMutex);
     if (auto slot = store::FindFilmSlot(lock, shop, number)) {
-      auto file =
-          store::DataFile::Open(shop.dataDir, store::kFilmFile, store::DataFile::Mode::Read);
-      if (!file)
+      if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
         read = Read::NotPresent;
       else
-        read = file->ReadSlot(*slot, &item, sizeof item) ? Read::Found : Read::Failed;
+        read = store::ReadFilmSlot(lock, shop, *slot, item) ? Read::Found : Read::Failed;
     }
   }
   switch (read) {
@@ -464,13 +462,10 @@ namespace {
 
 enum class Check { Unchanged, Changed, NotPresent, Failed };
 
-// The member on file and the rental's new items against what the rental began with. With
-// `held`, the member's slot, member.dat and film.dat stay open and the items are read for the
-// writes.
+// The member on file and the rental's new items against what the rental began with: the member's
+// slot and the items as read for the commit.
 struct CommitFiles {
   std::int64_t memberSlot = 0;
-  std::optional<store::DataFile> members;
-  std::optional<store::DataFile> films;
   std::vector<HeldItem> items;
   std::vector<int> loanSlots;  // the member's slot of each item
 };
@@ -481,17 +476,13 @@ Check CheckNothingMoved(const DataLock& lock, store::Shop& shop, const RentalTra
   auto slot = store::FindMemberSlot(lock, shop, m.number);
   if (!slot) return Check::Changed;
   files.memberSlot = *slot;
-  files.members =
-      store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::ReadWrite);
   MemberRecord stored;
-  if (!files.members) return Check::NotPresent;
-  if (!files.members->ReadSlot(*slot, &stored, sizeof stored)) return Check::Failed;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile)) return Check::NotPresent;
+  if (!store::ReadMemberSlot(lock, shop, *slot, stored)) return Check::Failed;
   for (int s = 0; s < kLoanSlots; ++s)
     if (stored.onLoan[s] != t.loanSnapshot[static_cast<std::size_t>(s)]) return Check::Changed;
 
-  files.films =
-      store::DataFile::Open(shop.dataDir, store::kFilmFile, store::DataFile::Mode::ReadWrite);
-  if (!files.films) return Check::NotPresent;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Check::NotPresent;
   files.items.clear();
   files.loanSlots.clear();
   for (int s = 0; s < kLoanSlots; ++s) {
@@ -499,9 +490,9 @@ Check CheckNothingMoved(const DataLock& lock, store::Shop& shop, const RentalTra
     auto filmSlot = store::FindFilmSlot(lock, shop, m.onLoan[s]);
     if (!filmSlot) return Check::Changed;  // deleted meanwhile
     FilmRecord film;
-    if (!files.films->ReadSlot(*filmSlot, &film, sizeof film)) return Check::Failed;
+    if (!store::ReadFilmSlot(lock, shop, *filmSlot, film)) return Check::Failed;
     if (film.onLoanTo != 0) return Check::Changed;
-    files.items.push_back(HeldItem{*filmSlot, film, film, 0});
+    files.items.push_back(HeldItem{*filmSlot, film, 0});
     files.loanSlots.push_back(s);
   }
   return Check::Unchanged;
@@ -515,7 +506,7 @@ void ReportCheck(store::Shop& shop, Check check) {
       shop.ui.Message(kUpdateByClient, ui::kProblem);
       break;
     case Check::NotPresent:
-      shop.ui.Message(store::FileExists(shop.dataDir, store::kMemberFile)
+      shop.ui.Message(store::FileExists(shop.files, shop.dataDir, store::kMemberFile)
                           ? members::kFilmNotPresent
                           : members::kMemberNotPresent,
                       ui::kFatalError);
@@ -634,7 +625,6 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
   // can slip in between.
   enum class Outcome { Committed, Moved, WriteFailed, LogFailed } outcome = Outcome::Committed;
   Check check = Check::Unchanged;
-  CommitWrite written = CommitWrite::Written;
   {
     DataLock lock(shop.dataMutex);
     CommitFiles files;
@@ -663,13 +653,16 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
         entry +=
             ui::Format("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
       }
-      written = WriteCommit(*files.films, files.items, *files.members, files.memberSlot, updated);
-      if (written != CommitWrite::Written) {
+      config.takingsToday += static_cast<float>(t.takings);
+      // The items, the member and the figures reach the disk together. A commit whose sync
+      // failed is the shop's all the same and goes out with the SaveConfig below.
+      const store::CommitResult result =
+          CommitLoans(lock, shop, files.items, HeldMember{files.memberSlot, updated}, config);
+      if (result == store::CommitResult::NotWritten ||
+          result == store::CommitResult::LogNotWritten) {
         outcome = Outcome::WriteFailed;
       } else {
         m = updated;
-        config.takingsToday += static_cast<float>(t.takings);
-        shop.config = config;
         entry += RentalEntryTail(shop, t, m, D(shop.config.takingsToday));
         if (!store::AppendLog(lock, shop, entry)) outcome = Outcome::LogFailed;
       }
@@ -681,9 +674,8 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
       AbandonRental(shop, t);
       return false;
     case Outcome::WriteFailed:
-      // What was written has been put back: the rental did not happen.
-      shop.ui.Message(written == CommitWrite::ItemsFailed ? "Film.dat" : "Member.dat",
-                      ui::kProblem);
+      // Nothing was written: the rental did not happen.
+      shop.ui.Message("Film.dat", ui::kProblem);
       AbandonRental(shop, t);
       return false;
     case Outcome::LogFailed:

@@ -120,7 +120,7 @@ bool WorkFileList::FillPage(store::Shop& shop, ListGrid& grid) {
   bool present = true;
   {
     store::DataLock lock(shop.dataMutex);
-    const auto file = store::DataFile::Open(shop.dataDir, file_, store::DataFile::Mode::Read);
+    const auto file = store::DataFile::Open(shop.files, shop.dataDir, file_, store::DataFile::Mode::Read);
     present = file.has_value();
     store::SortedListRecord record;
     while (present && !grid.Full()) {
@@ -148,7 +148,7 @@ PageEnd WorkFilePrint::FillPage(store::Shop& shop, ListPage& page) {
   PageEnd end = PageEnd::Done;
   {
     store::DataLock lock(shop.dataMutex);
-    const auto file = store::DataFile::Open(shop.dataDir, file_, store::DataFile::Mode::Read);
+    const auto file = store::DataFile::Open(shop.files, shop.dataDir, file_, store::DataFile::Mode::Read);
     if (!file) {
       end = PageEnd::Failed;
     } else {

@@ -26,7 +26,7 @@ enum class Store { Stored, InUse, NotPresent, WriteFailed };
 
 Store StoreNewMember(const DataLock& lock, store::Shop& shop, const MemberRecord& m) {
   if (store::FindMemberSlot(lock, shop, m.number)) return Store::InUse;
-  if (!store::FileExists(shop.dataDir, store::kMemberFile)) return Store::NotPresent;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile)) return Store::NotPresent;
   return store::AddMemberRecord(lock, shop, m) ? Store::Stored : Store::WriteFailed;
 }
 
@@ -245,7 +245,9 @@ WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) {
   const MemberRecord& m = shop.currentMember;
   if (m.number.Get() < 1) return WriteResult::NotWritten;
   auto slot = store::FindMemberSlot(lock, shop, m.number);
-  if (!slot || !store::FileExists(shop.dataDir, store::kMemberFile)) return WriteResult::NotWritten;
+  if (!slot) return WriteResult::NotWritten;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile))
+    return WriteResult::NotWritten;
   return store::WriteMemberSlot(lock, shop, *slot, m) ? WriteResult::Written : WriteResult::Failed;
 }
 

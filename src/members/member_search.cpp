@@ -394,7 +394,7 @@ void GatherRecentRentals(const DataLock& lock, const store::Shop& shop, const Me
     store::FilmRecord film;
     if (!store::ReadFilmSlot(lock, shop, *slot, film)) {
       if (!reported) {
-        if (store::FileExists(shop.dataDir, store::kFilmFile))
+        if (store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
           out.Problem("Film.dat", ui::kProblem);
         else
           out.Problem(kFilmNotPresent, ui::kFatalError);

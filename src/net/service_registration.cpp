@@ -43,8 +43,8 @@ rpc::ServerError ClientService::Start(std::string* detail) {
 bool ClientService::Publish() {
   std::string text;
   for (const std::string& b : StringBindings()) text += b + "\n";
-  impl_->published =
-      store::WriteWholeFile(impl_->shop.dataDir, kBindingsFile, text.data(), text.size());
+  impl_->published = store::WriteWholeFile(impl_->shop.files, impl_->shop.dataDir, kBindingsFile,
+                                           text.data(), text.size());
   return impl_->published;
 }
 

@@ -56,7 +56,8 @@ std::vector<TopFilm> TopFilmTable::Sorted() const {
 
 bool TopFilmsList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
   store::DataLock lock(shop.dataMutex);
-  auto file = store::DataFile::Open(shop.dataDir, kWorkFile, store::DataFile::Mode::Read);
+  auto file =
+      store::DataFile::Open(shop.files, shop.dataDir, kWorkFile, store::DataFile::Mode::Read);
   if (!file) {
     lock.Release();
     shop.ui.Message("Data file: f2.dat, not present.", ui::kFatalError);
@@ -108,7 +109,8 @@ void HighestHistoric(store::Shop& shop) {
     }
     if (table.empty()) return;
 
-    auto work = store::DataFile::Open(shop.dataDir, kWorkFile, store::DataFile::Mode::Truncate);
+    auto work =
+        store::DataFile::Open(shop.files, shop.dataDir, kWorkFile, store::DataFile::Mode::Truncate);
     bool written = work.has_value();
     for (const TopFilm& e : table.Sorted()) {
       if (!written) break;

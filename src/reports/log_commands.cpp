@@ -25,7 +25,7 @@ constexpr std::size_t kLineBytes = 253;
 // Reads one part of bun4.dat under the lock; nothing when the file cannot be opened.
 std::optional<std::string> ReadLogPart(store::Shop& shop, std::int64_t offset) {
   DataLock lock(shop.dataMutex);
-  auto file = DataFile::Open(shop.dataDir, store::kLogFile, DataFile::Mode::Create);
+  auto file = DataFile::Open(shop.files, shop.dataDir, store::kLogFile, DataFile::Mode::Create);
   if (!file) return std::nullopt;
   std::string part(kLogDisplayPart, '\0');
   std::int64_t n = file->ReadSome(offset, part.data(), part.size());
@@ -72,7 +72,7 @@ class LogPrint {
     {
       DataLock lock(shop_.dataMutex);
       auto text = store::ReadWholeFile(
-          shop_.dataDir, source_ == LogSource::Old ? store::kOldLogFile : store::kLogFile);
+          shop_.files, shop_.dataDir, source_ == LogSource::Old ? store::kOldLogFile : store::kLogFile);
       if (!text) {
         lock.Release();
         shop_.ui.Message("Unable to open file.", ui::kProblem);
@@ -187,9 +187,9 @@ void PrintOldLogFile(store::Shop& shop) {
 void PurgeLogFiles(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
-    std::error_code ec;
-    std::filesystem::remove(shop.dataDir / store::kOldLogFile, ec);
-    std::filesystem::remove(shop.dataDir / store::kLogFile, ec);
+    // The purge reports "Complete." whether or not the files were there.
+    (void)shop.files.Remove(shop.dataDir / store::kOldLogFile);
+    (void)shop.files.Remove(shop.dataDir / store::kLogFile);
   }
   shop.ui.Message("Complete.", "Purge Log files: bun2.dat and bun4.dat");
 }

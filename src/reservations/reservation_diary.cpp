@@ -26,8 +26,8 @@ bool ValidPlace(int place) {
 
 std::optional<ReservationBook> ReadBook(const store::DataLock&, const store::Shop& shop, int day) {
   if (day < 0 || day >= store::kReservationBooks) return std::nullopt;
-  auto file =
-      store::DataFile::Open(shop.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
+  auto file = store::DataFile::Open(shop.files, shop.dataDir, store::kReservationFile,
+                                    store::DataFile::Mode::Read);
   ReservationBook book;
   if (!file || !file->ReadAt(day * kBookBytes, &book, sizeof book)) return std::nullopt;
   book.dayIndex = day;
@@ -37,7 +37,7 @@ std::optional<ReservationBook> ReadBook(const store::DataLock&, const store::Sho
 bool WriteBook(const store::DataLock&, const store::Shop& shop, const ReservationBook& book) {
   const int day = book.dayIndex;
   if (day < 0 || day >= store::kReservationBooks) return false;
-  auto file = store::DataFile::Open(shop.dataDir, store::kReservationFile,
+  auto file = store::DataFile::Open(shop.files, shop.dataDir, store::kReservationFile,
                                     store::DataFile::Mode::ReadWrite);
   return file && file->WriteAt(day * kBookBytes, &book, sizeof book);
 }

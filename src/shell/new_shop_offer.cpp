@@ -14,7 +14,7 @@ bool OfferNewShop(store::Shop& shop) {
   using namespace store;
   const std::string_view names[] = {kFilmFile, kMemberFile, kStockFile, kConfigFile};
   for (auto name : names)
-    if (FileExists(shop.dataDir, name)) return true;
+    if (FileExists(shop.files, shop.dataDir, name)) return true;
   const std::string text =
       "There is no shop in " + shop.dataDir.string() + ". Create a new shop in this directory?";
   if (shop.ui.Ask(text, "New shop", ui::Buttons::YesNo) != ui::Answer::Yes) return false;

@@ -26,15 +26,28 @@ namespace kv::shell {
 
 // --- the data directory lock -------------------------------------------------------------
 
-std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path& dir) {
+std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path& dir,
+                                                    Refusal* why) {
   const std::string path = (dir / kFileName).string();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+  // Only a lock held elsewhere means a second copy; a directory that cannot take the lock file
+  // cannot take the data files' writes either.
+  if (fd < 0 || ::access(dir.c_str(), W_OK) != 0) {
+    if (fd >= 0) ::close(fd);
+    if (why) *why = Refusal::NotWritable;
+    return std::nullopt;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
+    if (why) *why = Refusal::InUse;
     return std::nullopt;
   }
   return DirectoryLock(fd);
+}
+
+std::string DirectoryLock::RefusalText(Refusal why, const std::filesystem::path& dir) {
+  return why == Refusal::InUse ? "Another copy of the program is using " + dir.string()
+                               : "The data directory " + dir.string() + " cannot be written to";
 }
 
 DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) {
@@ -115,7 +128,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  if (!store::FileExists(shop_.dataDir, store::kReservationFile)) {
+  if (!store::FileExists(shop_.files, shop_.dataDir, store::kReservationFile)) {
     shop_.ui.Message("New", "Reservation file");
     bool made;
     {

@@ -26,8 +26,15 @@ namespace kv::shell {
 class DirectoryLock {
  public:
   static constexpr const char* kFileName = "kavendo.lck";
-  // Nothing when another copy holds the directory (or the lock file cannot be made).
-  static std::optional<DirectoryLock> Acquire(const std::filesystem::path& dir);
+  enum class Refusal {
+    InUse,        // another copy holds the directory
+    NotWritable,  // the lock file cannot be made: a read-only or missing directory
+  };
+  // Nothing when the directory cannot be had; `why` (when given) says which.
+  static std::optional<DirectoryLock> Acquire(const std::filesystem::path& dir,
+                                              Refusal* why = nullptr);
+  // What a program that was refused says about it.
+  static std::string RefusalText(Refusal why, const std::filesystem::path& dir);
   DirectoryLock(DirectoryLock&& other) noexcept;
   DirectoryLock& operator=(DirectoryLock&& other) noexcept;
   DirectoryLock(const DirectoryLock&) = delete;

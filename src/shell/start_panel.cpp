@@ -58,7 +58,7 @@ void FillStartPanel(store::Shop& shop, const ui::LocalTime& now, int bitsPerPixe
   {
     store::DataLock lock(shop.dataMutex);
     auto file =
-        store::DataFile::Open(shop.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
+        store::DataFile::Open(shop.files, shop.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
     read = file && file->ReadAt(0, &today, sizeof today);
   }
   if (read && today.count > 0)

@@ -6,6 +6,7 @@
 
 #include "printing/till.h"
 #include "stock/stock_lines.h"
+#include "store/commit.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -90,10 +91,10 @@ LineChange* ChangeOf(std::vector<LineChange>& changes, std::int64_t line) {
 
 }  // namespace
 
-CommitResult CommitBasket(const DataLock& lock, Shop& shop, const Basket& basket,
+CommitResult CommitBasket(DataLock& lock, Shop& shop, const Basket& basket,
                           std::vector<std::int64_t>& gone) {
   gone.clear();
-  if (!store::FileExists(shop.dataDir, store::kStockFile)) return CommitResult::NoFile;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kStockFile)) return CommitResult::NoFile;
   // Every line is found and read before anything is written, so a sale is all or nothing.
   std::vector<LineChange> changes;
   for (const SoldUnit& unit : basket.Places()) {
@@ -113,14 +114,7 @@ CommitResult CommitBasket(const DataLock& lock, Shop& shop, const Basket& basket
   if (!gone.empty()) return CommitResult::LinesGone;
   for (const SoldUnit& unit : basket.Places()) --ChangeOf(changes, unit.line)->after.quantity;
 
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (store::WriteStockSlot(lock, shop, changes[i].slot, changes[i].after)) continue;
-    for (std::size_t k = 0; k < i; ++k)
-      if (!store::WriteStockSlot(lock, shop, changes[k].slot, changes[k].before)) break;
-    return CommitResult::WriteFailed;
-  }
-
-  store::ConfigRecord& c = shop.config;
+  store::ConfigRecord c = shop.config;
   for (const SoldUnit& unit : basket.Places())
     if (unit.line >= 1 && unit.line <= 10)
       c.DayFigure(store::figure::kStockLineSalesToday + static_cast<int>(unit.line)) +=
@@ -130,7 +124,19 @@ CommitResult CommitBasket(const DataLock& lock, Shop& shop, const Basket& basket
   // Counted with the stock and the takings, so the day's figures agree even when the log
   // cannot be written afterwards.
   c.DayFigure(store::figure::kStockSalesToday) += total;
-  return CommitResult::Sold;
+
+  store::Commit commit(shop);
+  for (const LineChange& change : changes) commit.Stock(change.slot, change.after);
+  commit.Figures(c);
+  switch (commit.Apply(lock)) {
+    case store::CommitResult::Committed:
+    case store::CommitResult::NotDurable:  // the shop's already; it goes out with the next save
+      return CommitResult::Sold;
+    case store::CommitResult::NotWritten:
+    case store::CommitResult::LogNotWritten:
+      break;
+  }
+  return CommitResult::WriteFailed;
 }
 
 void FinishSale(Shop& shop, int units, store::Money total) {

@@ -74,13 +74,15 @@ enum class CommitResult {
   Sold,
   NoFile,       // mans.dat is not there: nothing sold
   ReadFailed,   // a line could not be read: nothing sold
-  WriteFailed,  // a line could not be written: the lines written are put back, nothing sold
+  WriteFailed,  // the sale could not be journaled: nothing sold
   LinesGone,    // lines deleted since they were added: nothing sold, `gone` names them
 };
 
 // Sells the basket: lowers each line's stock by its units, adds each unit's sale price to the
 // stock-sales figure of lines 1-10, and the total to the takings and to the all-lines figure.
-[[nodiscard]] CommitResult CommitBasket(const store::DataLock&, store::Shop& shop,
+// The lines and the figures are one commit of the journal, so a crash keeps all or none of them;
+// the lock is let go of while the journal is synced and held again on return.
+[[nodiscard]] CommitResult CommitBasket(store::DataLock& lock, store::Shop& shop,
                                         const Basket& basket, std::vector<std::int64_t>& gone);
 
 // What follows a sold basket: the "Sale" log entry, the panel lines and the till drawer.

@@ -108,13 +108,13 @@ Outcome ReadLine(const DataLock& lock, const Shop& shop, std::int64_t number, St
   auto pos = FindStockLine(lock, shop, number);
   if (!pos) return Outcome::NoSuchLine;
   slot = shop.stock.At(*pos).slot;
-  if (!store::FileExists(shop.dataDir, store::kStockFile)) return Outcome::NoFile;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kStockFile)) return Outcome::NoFile;
   return store::ReadStockSlot(lock, shop, slot, line) ? Outcome::Done : Outcome::ReadFailed;
 }
 
 Outcome AddLine(const DataLock& lock, Shop& shop, const StockRecord& line) {
   if (FindStockLine(lock, shop, line.number)) return Outcome::InUse;
-  if (!store::FileExists(shop.dataDir, store::kStockFile)) return Outcome::NoFile;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kStockFile)) return Outcome::NoFile;
   try {
     return store::AddStockRecord(lock, shop, line) ? Outcome::Done : Outcome::WriteFailed;
   } catch (const std::bad_alloc&) {
@@ -127,7 +127,7 @@ Outcome WriteAmended(const DataLock& lock, const Shop& shop, const StockRecord& 
   // Found again by number: the slot is the one the line holds now.
   auto pos = FindStockLine(lock, shop, line.number);
   if (!pos) return Outcome::NoSuchLine;
-  if (!store::FileExists(shop.dataDir, store::kStockFile)) return Outcome::NoFile;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kStockFile)) return Outcome::NoFile;
   return store::WriteStockSlot(lock, shop, shop.stock.At(*pos).slot, line) ? Outcome::Done
                                                                            : Outcome::WriteFailed;
 }

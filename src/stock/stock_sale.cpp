@@ -149,7 +149,7 @@ class SaleScreen {
       DataLock lock(shop_.dataMutex);
       if (auto pos = FindStockLine(lock, shop_, number)) {
         found = true;
-        present = store::FileExists(shop_.dataDir, store::kStockFile);
+        present = store::FileExists(shop_.files, shop_.dataDir, store::kStockFile);
         read = present && store::ReadStockSlot(lock, shop_, shop_.stock.At(*pos).slot, line);
       }
     }

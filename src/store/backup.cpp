@@ -5,6 +5,7 @@
 
 #include "store/config.h"
 #include "store/data_file.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "ui/captions.h"
@@ -54,17 +55,23 @@ void Backup(Shop& shop) {
   if (!AppendLog(lock, shop, entry)) return problem("Data file: bun4.dat.");
 
   // The directory must take a file; create it when it does not.
-  if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return problem("Unable to create folder.");
-    if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create))
+  if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create)) {
+    if (!shop.files.CreateDirectories(dir)) return problem("Unable to create folder.");
+    if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create))
       return problem("Unable to open file.");
   }
+  // Commits made while the clerk typed the directory are written out first; whatever the
+  // journal still holds is copied with it, so the copies replay to the same shop.
+  (void)shop.journal->Checkpoint(lock, shop);
   for (std::string_view name :
        {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
-    if (!CopyFileInto(shop.dataDir, name, dir)) return problem("Unable to open file");
+    if (!CopyFileInto(shop.files, shop.dataDir, name, dir)) return problem("Unable to open file");
   }
+  // An older journal left in the directory must never be replayed over these copies.
+  const bool journalCopied = FileExists(shop.files, shop.dataDir, kJournalFile)
+                                 ? CopyFileInto(shop.files, shop.dataDir, kJournalFile, dir)
+                                 : WriteWholeFile(shop.files, dir, kJournalFile, "", 0);
+  if (!journalCopied) return problem("Unable to open file");
   lock.Release();
   shop.ui.Busy(false);
   shop.ui.Message("Complete", "File backup");

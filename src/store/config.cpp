@@ -88,14 +88,18 @@ void ConfigRecord::SetOperatorPassword(int op, std::string_view digits) {
 // --- kv.cfg ---------------------------------------------------------------------------------
 
 bool LoadConfig(const DataLock&, Shop& shop) {
-  auto file = DataFile::Open(shop.dataDir, kConfigFile, DataFile::Mode::Read);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kConfigFile, DataFile::Mode::Read);
   if (!file) return false;
   std::memset(&shop.config, 0, sizeof shop.config);
-  return file->ReadSome(0, &shop.config, sizeof shop.config) >= 0;
+  if (file->ReadSome(0, &shop.config, sizeof shop.config) < 0) return false;
+  shop.journal->SetBase(shop.config);
+  return true;
 }
 
-bool SaveConfig(const DataLock&, const Shop& shop) {
-  return WriteWholeFile(shop.dataDir, kConfigFile, &shop.config, sizeof shop.config);
+bool SaveConfig(const DataLock& lock, const Shop& shop) {
+  // kv.cfg is where the journal's figures start from, so it is only ever written with the
+  // journal emptied: a checkpoint.
+  return shop.journal->Checkpoint(lock, shop);
 }
 
 void ApplyStartDefaults(ConfigRecord& c) {
@@ -147,7 +151,7 @@ StoreHeading PlaceholderHeading() {
 }
 
 void LoadStoreHeading(Shop& shop) {
-  auto file = DataFile::Open(shop.dataDir, kHeadingFile, DataFile::Mode::Read);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kHeadingFile, DataFile::Mode::Read);
   if (!file) {
     shop.heading = PlaceholderHeading();
     return;
@@ -157,7 +161,7 @@ void LoadStoreHeading(Shop& shop) {
 }
 
 bool SaveStoreHeading(const Shop& shop) {
-  return WriteWholeFile(shop.dataDir, kHeadingFile, &shop.heading, sizeof shop.heading);
+  return WriteWholeFile(shop.files, shop.dataDir, kHeadingFile, &shop.heading, sizeof shop.heading);
 }
 
 }  // namespace kv::store

@@ -1,4 +1,6 @@
 // A data file opened by its plain name in the data directory for one access and closed at once.
+// Everything goes through a FileSystem: the shop's (`shop.files`), or the POSIX one for tools
+// that work on a directory without a shop.
 #pragma once
 
 #include <cstddef>
@@ -8,19 +10,21 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_system.h"
+
 namespace kv::store {
 
 class DataFile {
  public:
-  enum class Mode {
-    Read,       // existing file, read only
-    ReadWrite,  // existing file
-    Create,     // read and write, created when absent
-    Truncate,   // created or emptied
-  };
+  using Mode = OpenMode;
 
+  // Nothing when the file cannot be opened or is not a regular file.
+  static std::optional<DataFile> Open(FileSystem& files, const std::filesystem::path& dir,
+                                      std::string_view name, Mode mode);
   static std::optional<DataFile> Open(const std::filesystem::path& dir, std::string_view name,
-                                      Mode mode);
+                                      Mode mode) {
+    return Open(PosixFiles(), dir, name, mode);
+  }
   DataFile(DataFile&& other) noexcept;
   DataFile& operator=(DataFile&& other) noexcept;
   DataFile(const DataFile&) = delete;
@@ -33,39 +37,54 @@ class DataFile {
   bool ReadAt(std::int64_t offset, void* data, std::size_t size) const;
   // Reads up to `size` bytes at `offset`; returns the count read (0 at the end, -1 on error).
   std::int64_t ReadSome(std::int64_t offset, void* data, std::size_t size) const;
-  bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
-  bool Append(const void* data, std::size_t size);
-  bool Sync();
+  // Writes all of `size` bytes at `offset`; false when any of them could not be written.
+  [[nodiscard]] bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
+  // Adds the bytes at the end, all of them or none: a write that stops part way is cut back,
+  // so the file never ends in half an entry.
+  [[nodiscard]] bool Append(const void* data, std::size_t size);
+  [[nodiscard]] bool Sync();
   // Cuts the file back to `size` bytes when it is longer.
-  bool TruncateTo(std::int64_t size);
+  [[nodiscard]] bool TruncateTo(std::int64_t size);
 
   // One record of `size` bytes at slot x size.
   bool ReadSlot(std::int64_t slot, void* record, std::size_t size) const {
     return ReadAt(slot * static_cast<std::int64_t>(size), record, size);
   }
-  bool WriteSlot(std::int64_t slot, const void* record, std::size_t size) {
+  [[nodiscard]] bool WriteSlot(std::int64_t slot, const void* record, std::size_t size) {
     return WriteAt(slot * static_cast<std::int64_t>(size), record, size);
   }
 
  private:
-  explicit DataFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  DataFile(FileSystem& files, int handle) : files_(&files), handle_(handle) {}
+  FileSystem* files_;
+  int handle_ = -1;
 };
 
-// Writes a whole file through a temporary file in the same directory, flushed and renamed over
+// Writes a whole file through a temporary file in the same directory, synced and renamed over
 // the old one, so a crash or a full disk never leaves it half written.
-bool WriteWholeFile(const std::filesystem::path& dir, std::string_view name, const void* data,
-                    std::size_t size);
+[[nodiscard]] bool WriteWholeFile(FileSystem& files, const std::filesystem::path& dir,
+                                  std::string_view name, const void* data, std::size_t size);
+[[nodiscard]] inline bool WriteWholeFile(const std::filesystem::path& dir, std::string_view name,
+                                         const void* data, std::size_t size) {
+  return WriteWholeFile(PosixFiles(), dir, name, data, size);
+}
 
 // Reads a whole file; nothing when it cannot be opened.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& dir, std::string_view name);
+std::optional<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& dir,
+                                         std::string_view name);
+inline std::optional<std::string> ReadWholeFile(const std::filesystem::path& dir,
+                                                std::string_view name) {
+  return ReadWholeFile(PosixFiles(), dir, name);
+}
 
-bool FileExists(const std::filesystem::path& dir, std::string_view name);
+// True when a regular file of that name is in the directory.
+bool FileExists(FileSystem& files, const std::filesystem::path& dir, std::string_view name);
+inline bool FileExists(const std::filesystem::path& dir, std::string_view name) {
+  return FileExists(PosixFiles(), dir, name);
+}
 
-}  // namespace kv::store
-
-namespace kv::store {
 // Copies a file byte for byte into another directory through a temporary file and a rename.
-bool CopyFileInto(const std::filesystem::path& fromDir, std::string_view name,
-                  const std::filesystem::path& toDir);
+[[nodiscard]] bool CopyFileInto(FileSystem& files, const std::filesystem::path& fromDir,
+                                std::string_view name, const std::filesystem::path& toDir);
+
 }  // namespace kv::store

@@ -7,6 +7,7 @@
 #include "store/config.h"
 #include "store/data_file.h"
 #include "store/dates.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
@@ -63,7 +64,7 @@ std::optional<std::string> ReadableDmy(int day, int month, int year) {
 
 bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
   constexpr std::size_t kBook = sizeof(ReservationBook);
-  auto file = DataFile::Open(shop.dataDir, kReservationFile, DataFile::Mode::ReadWrite);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kReservationFile, DataFile::Mode::ReadWrite);
   if (n > 27 || !file) return RecreateReservationFile(lock, shop);
   std::vector<ReservationBook> books;
   books.reserve(kReservationBooks);
@@ -76,14 +77,15 @@ bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) {
   }
   for (int pos = 28 - n; pos < kReservationBooks; ++pos) books.push_back(EmptyReservationBook(pos));
   file.reset();
-  return WriteWholeFile(shop.dataDir, kReservationFile, books.data(), books.size() * kBook);
+  return WriteWholeFile(shop.files, shop.dataDir, kReservationFile, books.data(),
+                        books.size() * kBook);
 }
 
 }  // namespace
 
 bool RecreateReservationFile(const DataLock&, const Shop& shop) {
   const std::vector<ReservationBook> books = EmptyReservationBooks();
-  return WriteWholeFile(shop.dataDir, kReservationFile, books.data(),
+  return WriteWholeFile(shop.files, shop.dataDir, kReservationFile, books.data(),
                         books.size() * sizeof(ReservationBook));
 }
 
@@ -104,7 +106,9 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
 
   // A new month: keep a copy of the configuration under the previous month's name.
   if (month != c.ShutdownMonth()) {
-    WriteWholeFile(shop.dataDir, std::string(MonthName(previous)) + ".dat", &c, sizeof c);
+    // A month copy that cannot be written does not stop the start.
+    (void)WriteWholeFile(shop.files, shop.dataDir, std::string(MonthName(previous)) + ".dat", &c,
+                         sizeof c);
     for (int block : counter::kMonthBlocks)
       for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
   }
@@ -164,6 +168,10 @@ bool Opendata(Shop& shop) {
     return false;
   };
 
+  // Commits cut short by a crash are completed (or, when torn, dropped) before anything is read.
+  if (shop.journal->Replay(lock, shop) == ReplayResult::Failed)
+    return fail("Unable to replay journal.dat in Opendata.", ui::kFatalError);
+
   // The status counts ride on the same read: start-up reads each file once.
   shop.opened = StatusTally{};
   switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
@@ -215,13 +223,12 @@ bool Opendata(Shop& shop) {
   }
 
   {
-    auto log = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
+    auto log = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
     if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", ui::kProblem);
     if (log->Size() > LogCapacityBytes(c)) {
       log.reset();
-      std::error_code ec;
-      std::filesystem::remove(shop.dataDir / kOldLogFile, ec);
-      std::filesystem::rename(shop.dataDir / kLogFile, shop.dataDir / kOldLogFile, ec);
+      // A log that cannot be rolled over is appended to as it is.
+      (void)shop.files.Rename(shop.dataDir / kLogFile, shop.dataDir / kOldLogFile);
     }
   }
 

@@ -1,5 +1,6 @@
 #include "store/record_files.h"
 
+#include <cstring>
 #include <string>
 
 #include "store/data_file.h"
@@ -9,28 +10,39 @@ namespace kv::store {
 
 namespace {
 
+// A committed image not yet written to its slot is the record.
 template <typename Record>
-bool ReadSlot(const Shop& shop, std::string_view file, std::int64_t slot, Record& record) {
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+bool ReadSlot(const Shop& shop, RecordFile file, std::int64_t slot, Record& record) {
+  if (const char* held = shop.journal->Pending(file, slot)) {
+    std::memcpy(&record, held, sizeof(Record));
+    return true;
+  }
+  auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::Read);
   return f && f->ReadSlot(slot, &record, sizeof(Record));
 }
 
+// A slot a journal entry wrote since the last checkpoint is checkpointed first, or a replay
+// after a crash would put the entry's older image back over this write.
 template <typename Record>
-bool WriteSlot(const Shop& shop, std::string_view file, std::int64_t slot, const Record& record) {
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite);
+bool WriteSlot(const DataLock& lock, const Shop& shop, RecordFile file, std::int64_t slot,
+               const Record& record) {
+  if (shop.journal->Touched(file, slot) && !shop.journal->Checkpoint(lock, shop)) return false;
+  auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
   return f && f->WriteSlot(slot, &record, sizeof(Record));
 }
 
 template <typename Record>
-std::optional<std::int64_t> AddRecord(RecordIndex& index, const Shop& shop, std::string_view file,
-                                      const Record& record, std::string_view name) {
+std::optional<std::int64_t> AddRecord(const DataLock& lock, RecordIndex& index, const Shop& shop,
+                                      RecordFile file, const Record& record,
+                                      std::string_view name) {
   PendingInsert ins = index.Insert(record.number, name);
-  if (!WriteSlot(shop, file, ins.slot, record)) {
+  if (!WriteSlot(lock, shop, file, ins.slot, record)) {
     index.UndoInsert(ins);
     // A partly appended record would leave a file whose size is no longer whole slots.
     if (!ins.reusedSlot) {
-      if (auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite))
-        f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record)));
+      if (auto f =
+              DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite))
+        (void)f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record)));
     }
     return std::nullopt;
   }
@@ -100,13 +112,15 @@ void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_v
   shop.films.SetPrefix(slot, title);
 }
 bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record) {
-  return ReadSlot(shop, kFilmFile, slot, record);
+  return ReadSlot(shop, RecordFile::Film, slot, record);
 }
-bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, const FilmRecord& record) {
-  return WriteSlot(shop, kFilmFile, slot, record);
+bool WriteFilmSlot(const DataLock& lock, const Shop& shop, std::int64_t slot,
+                   const FilmRecord& record) {
+  return WriteSlot(lock, shop, RecordFile::Film, slot, record);
 }
-std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop, const FilmRecord& record) {
-  return AddRecord(shop.films, shop, kFilmFile, record, record.title.View());
+std::optional<std::int64_t> AddFilmRecord(const DataLock& lock, Shop& shop,
+                                          const FilmRecord& record) {
+  return AddRecord(lock, shop.films, shop, RecordFile::Film, record, record.title.View());
 }
 bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view pattern,
                        std::int64_t slot, FilmRecord& record) {
@@ -137,15 +151,15 @@ void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string
   shop.members.SetPrefix(slot, lastName);
 }
 bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot, MemberRecord& record) {
-  return ReadSlot(shop, kMemberFile, slot, record);
+  return ReadSlot(shop, RecordFile::Member, slot, record);
 }
-bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+bool WriteMemberSlot(const DataLock& lock, const Shop& shop, std::int64_t slot,
                      const MemberRecord& record) {
-  return WriteSlot(shop, kMemberFile, slot, record);
+  return WriteSlot(lock, shop, RecordFile::Member, slot, record);
 }
-std::optional<std::int64_t> AddMemberRecord(const DataLock&, Shop& shop,
+std::optional<std::int64_t> AddMemberRecord(const DataLock& lock, Shop& shop,
                                             const MemberRecord& record) {
-  return AddRecord(shop.members, shop, kMemberFile, record, record.lastName.View());
+  return AddRecord(lock, shop.members, shop, RecordFile::Member, record, record.lastName.View());
 }
 bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
                       std::string_view firstPattern, std::int64_t slot, MemberRecord& record) {
@@ -175,14 +189,15 @@ std::optional<std::int64_t> FindStockSlot(const DataLock&, const Shop& shop, std
   return shop.stock.FindSlot(number);
 }
 bool ReadStockSlot(const DataLock&, const Shop& shop, std::int64_t slot, StockRecord& record) {
-  return ReadSlot(shop, kStockFile, slot, record);
+  return ReadSlot(shop, RecordFile::Stock, slot, record);
 }
-bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+bool WriteStockSlot(const DataLock& lock, const Shop& shop, std::int64_t slot,
                     const StockRecord& record) {
-  return WriteSlot(shop, kStockFile, slot, record);
+  return WriteSlot(lock, shop, RecordFile::Stock, slot, record);
 }
-std::optional<std::int64_t> AddStockRecord(const DataLock&, Shop& shop, const StockRecord& record) {
-  return AddRecord(shop.stock, shop, kStockFile, record, std::string_view());
+std::optional<std::int64_t> AddStockRecord(const DataLock& lock, Shop& shop,
+                                           const StockRecord& record) {
+  return AddRecord(lock, shop.stock, shop, RecordFile::Stock, record, std::string_view());
 }
 
 }  // namespace kv::store

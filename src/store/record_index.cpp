@@ -125,6 +125,15 @@ void RecordIndex::CommitInsert(const PendingInsert& ins) {
     ++slotCount;
 }
 
+void RecordIndex::RevertInsert(const PendingInsert& ins) {
+  --liveCount;
+  if (ins.reusedSlot)
+    ++deletedCount;
+  else
+    --slotCount;
+  UndoInsert(ins);
+}
+
 void RecordIndex::UndoInsert(const PendingInsert& ins) {
   std::size_t p = FindPosition(ins.number);
   while (p < entries_.size() && entries_[p].number == ins.number && entries_[p].slot != ins.slot)

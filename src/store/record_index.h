@@ -69,6 +69,8 @@ class RecordIndex {
   void CommitInsert(const PendingInsert& insert);
   // After the record write failed: the index is as it was before Insert.
   void UndoInsert(const PendingInsert& insert);
+  // After CommitInsert, when the commit that carried the record was not written after all.
+  void RevertInsert(const PendingInsert& insert);
   // Turns a live entry into a deleted one at the end of the deleted group.
   bool Remove(std::int64_t number);
   void SetPrefix(std::int64_t slot, std::string_view name);

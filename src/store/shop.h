@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "store/config_record.h"
 #include "store/data_mutex.h"
+#include "store/file_system.h"
 #include "store/film_record.h"
+#include "store/journal.h"
 #include "store/member_record.h"
 #include "store/record_index.h"
 #include "store/reservation_book.h"
@@ -42,13 +45,22 @@ struct BlanketPrices {
 
 struct Shop {
   Shop(std::filesystem::path dir, ui::Ui& ui, ui::Clock& clock, ui::Printing& printing,
-       ui::TillPort* till = nullptr)
-      : dataDir(std::move(dir)), ui(ui), clock(clock), printing(printing), till(till) {}
+       ui::TillPort* till = nullptr, FileSystem& files = PosixFiles())
+      : dataDir(std::move(dir)),
+        files(files),
+        ui(ui),
+        clock(clock),
+        printing(printing),
+        till(till) {}
   Shop(const Shop&) = delete;
   Shop& operator=(const Shop&) = delete;
 
   std::filesystem::path dataDir;
+  // Every data-file access goes through it.
+  FileSystem& files;
   DataMutex dataMutex;
+  // The commit journal and the committed images not yet in their slots (store/commit.h).
+  std::unique_ptr<Journal> journal = std::make_unique<Journal>();
 
   FilmIndex films;
   MemberIndex members;

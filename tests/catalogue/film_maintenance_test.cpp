@@ -1,14 +1,12 @@
 #include "catalogue/film_maintenance.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "catalogue/film_display.h"
 #include "catalogue/film_search.h"
 #include "catalogue_fixture.h"
 #include "store/config_record.h"
 #include "store/dates.h"
 #include "ui/typed_numbers.h"
+#include "support/faulty_file_system.h"
 
 namespace kv::test {
 namespace {
@@ -230,20 +228,15 @@ TEST_F(CatalogueTest, NumberTakenWhileTheFormWasOpenIsRefused) {
 }
 
 TEST_F(CatalogueTest, FailedWriteLeavesIndexAndFileAsTheyWere) {
+  FaultyFileSystem disk;
+  t.files = &disk;
   Open({Film(5, "EXISTING")});
   const std::string before = FilmFile();
   t.ui.ExpectForm("ItemForm").Answer(TypeItem("6", "NEW", "1"));
   t.ui.ExpectMessage("Not able to write to film.dat", "Problem");
-  // The append can go no further than the file is now.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit tight = old;
-  tight.rlim_cur = before.size() + 100;  // part of a record would fit
-  setrlimit(RLIMIT_FSIZE, &tight);
+  disk.SpaceLeft(100);  // part of a record would fit
   catalogue::NewFilm(shop());
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  disk.Reset();
 
   EXPECT_EQ(FilmFile(), before);
   EXPECT_FALSE(SlotOf(6));

@@ -3,15 +3,15 @@
 #include "counter/rental.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
+#include <algorithm>
 #include <thread>
 
 #include "counter/client_transactions.h"
 #include "members/member_test_support.h"
 #include "store/config.h"
 #include "store/record_files.h"
+#include "support/faulty_file_system.h"
 
 namespace kv::test {
 namespace {
@@ -20,23 +20,25 @@ using counter::RateType;
 using store::setting::kAutoOfferItem;
 using store::setting::kCashTenderedDialog;
 
+void RentalShop(TempShop& shop) {
+  shop.films = {Film(1, "ALIEN", 1), Film(2, "BRAZIL", 2), Film(3, "CASABLANCA", 1),
+                Film(4, "ALIEN", 1), Film(5, "DUNE", 1)};
+  for (int n = 6; n <= 15; ++n) shop.films.push_back(Film(n, "FILM " + std::to_string(n), 1));
+  shop.members = {Member(100, "SMITH", "JOHN"), Member(101, "JONES", "ANN")};
+  store::ConfigRecord& c = shop.config;
+  c.SetBandPrice(1, 250);
+  c.SetBandPrice(2, 150);
+  c.dayReturnPrice = 100;
+  c.DefaultRentalDays() = 3;
+  c.Setting(store::setting::kChargeTimesDays) = 1;  // a price per item, not per day
+  c.transactionNumber = 7;
+  c.Setting(kAutoOfferItem) = 0;       // items are asked for as the form opens
+  c.Setting(kCashTenderedDialog) = 1;  // most tests end at the commit
+}
+
 class RentalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shop.films = {Film(1, "ALIEN", 1), Film(2, "BRAZIL", 2), Film(3, "CASABLANCA", 1),
-                  Film(4, "ALIEN", 1), Film(5, "DUNE", 1)};
-    for (int n = 6; n <= 15; ++n) shop.films.push_back(Film(n, "FILM " + std::to_string(n), 1));
-    shop.members = {Member(100, "SMITH", "JOHN"), Member(101, "JONES", "ANN")};
-    store::ConfigRecord& c = shop.config;
-    c.SetBandPrice(1, 250);
-    c.SetBandPrice(2, 150);
-    c.dayReturnPrice = 100;
-    c.DefaultRentalDays() = 3;
-    c.Setting(store::setting::kChargeTimesDays) = 1;  // a price per item, not per day
-    c.transactionNumber = 7;
-    c.Setting(kAutoOfferItem) = 0;       // items are asked for as the form opens
-    c.Setting(kCashTenderedDialog) = 1;  // most tests end at the commit
-  }
+  void SetUp() override { RentalShop(shop); }
   void Open() {
     ASSERT_TRUE(shop.Open());
     shop.shop().operatorNumber = 1;
@@ -456,31 +458,94 @@ TEST_F(RentalTest, ClientCommitMeanwhileGivesUpdateByClient) {
   }
 }
 
-// A write that fails part way (here the member's, past a file-size limit) puts back the items
-// already written: member and items never disagree.
-TEST_F(RentalTest, FailedMemberWritePutsTheItemsBack) {
-  shop.config.Setting(kAutoOfferItem) = 2;
+// The commit's first write (its journal entry) fails: nothing of the rental is written.
+TEST_F(RentalTest, FailedCommitWritesNothing) {
+  FaultyFileSystem disk;
+  shop.files = &disk;
   Open();
   const std::string filmsBefore = shop.ReadFile("film.dat");
   const std::string membersBefore = shop.ReadFile("member.dat");
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  AskMember("101");  // slot 1 of member.dat, past the limit; film 1 is in slot 0, below it
-  shop.ui.ExpectForm("RENTAL").Answer(Press("item"));
+  AskMember("101");
   Item("1");
-  shop.ui.ExpectForm("RENTAL").Answer([old](ui::Form&) {
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    return std::string("finish");
-  });
-  shop.ui.ExpectMessage("Member.dat", "Problem");
+  Item("");
+  shop.ui.ExpectMessage("Film.dat", "Problem");
+  disk.Reset();
+  disk.FailWrite(1);
   Rent();
-  ::setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(shop.ReadFile("film.dat"), filmsBefore);
   EXPECT_EQ(shop.ReadFile("member.dat"), membersBefore);
   EXPECT_EQ(s().config.transactionNumber, 7);
+  EXPECT_FLOAT_EQ(s().config.takingsToday, 0.0f);
+}
+
+// A rental of films 1 and 2 to member 100 on a fresh shop with the cut at write or sync n
+// (0: none); the shop is then opened again from what is on disk.
+struct CounterRun {
+  bool acknowledged = false;  // the clerk saw the rental done and no problem with it
+  int writes = 0, syncs = 0;
+};
+
+CounterRun RentWithCut(TempShop& t, Cut cut, int n) {
+  FaultyFileSystem disk;
+  RentalShop(t);
+  t.files = &disk;
+  EXPECT_TRUE(t.Open());
+  t.shop().operatorNumber = 1;
+  t.ui.TakeAnyMessage();
+  t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+  for (const char* entry : {"1", "2", ""}) t.ui.ExpectPrompt("Film number:").Reply(entry);
+  disk.Reset();
+  disk.Arm(cut, n);
+  counter::Rental(t.shop(), RateType::Normal);
+  CounterRun run;
+  run.writes = disk.Writes();
+  run.syncs = disk.Syncs();
+  const std::vector<std::string> panel = t.ui.PanelLines();
+  const bool shown =
+      std::find(panel.begin(), panel.end(), "10:30 Rental by 100, SMITH") != panel.end();
+  bool problem = false;
+  for (const std::string& m : t.ui.messages)
+    problem = problem || m == "Problem: KV.CFG" || m == "Problem: Film.dat";
+  run.acknowledged = shown && !problem;
+  disk.Land(cut);
+  t.files = nullptr;
+  EXPECT_TRUE(t.OpenAsIs());
+  return run;
+}
+
+// Whatever the cut, the films, the member and the figures all hold the rental or none does, and
+// a rental the clerk saw done is there.
+TEST(CounterRentalCrash, EveryWriteAndSyncOfARental) {
+  CounterRun clean;
+  {
+    TempShop t;
+    clean = RentWithCut(t, Cut::FailWrite, 0);
+    ASSERT_TRUE(clean.acknowledged);
+    EXPECT_EQ(t.ReadFilm(0).onLoanTo, 100);
+  }
+  ASSERT_GE(clean.writes, 4);
+  ASSERT_GE(clean.syncs, 3);
+  for (Cut cut : kEveryCut) {
+    for (int n = 1; n <= (AtSync(cut) ? clean.syncs : clean.writes); ++n) {
+      SCOPED_TRACE(std::string(CutName(cut)) + " " + std::to_string(n));
+      TempShop t;
+      const CounterRun run = RentWithCut(t, cut, n);
+      const store::FilmRecord f1 = t.ReadFilm(0), f2 = t.ReadFilm(1);
+      const store::MemberRecord m = StoredMember(t, 100);
+      const store::ConfigRecord& c = t.shop().config;
+      const bool applied = f1.onLoanTo == 100;
+      EXPECT_EQ(f2.onLoanTo, applied ? 100 : 0);
+      EXPECT_EQ(m.onLoan[0], applied ? 1 : 0);
+      EXPECT_EQ(m.onLoan[1], applied ? 2 : 0);
+      EXPECT_EQ(m.totalRented, applied ? 2 : 0);
+      EXPECT_FLOAT_EQ(c.takingsToday, applied ? 4.0f : 0.0f);
+      EXPECT_EQ(c.transactionNumber, applied ? 8 : 7);
+      EXPECT_EQ(c.rentalsLog[0], applied ? 2 : 0);
+      if (run.acknowledged) {
+        EXPECT_TRUE(applied) << "shown as done, then lost";
+      }
+    }
+  }
 }
 
 // An offer rental for a member chosen in advance (as "Return then rent" starts it), with a

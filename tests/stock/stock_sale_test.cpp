@@ -5,6 +5,7 @@
 #include "printing/cash_tendered.h"
 #include "stock/stock_lines.h"
 #include "stock_fixture.h"
+#include "support/faulty_file_system.h"
 
 namespace kv::test {
 namespace {
@@ -265,6 +266,44 @@ TEST_F(StockSaleTest, LogThatCannotBeWrittenSkipsPanelAndDrawerButKeepsTheFigure
   EXPECT_FLOAT_EQ(Figure(kStockSalesToday), 0.5f);
   EXPECT_TRUE(t.ui.PanelLines().empty());
   EXPECT_TRUE(till.writes.empty());
+}
+
+// The lines and the figures of a sale are one commit: a journal that cannot be written sells
+// nothing, and a stop right after the journal's sync, before any line was written, keeps the
+// whole sale for the next start.
+TEST_F(StockSaleTest, SaleReachesTheDiskWholeOrNotAtAll) {
+  FaultyFileSystem disk;
+  t.files = &disk;
+  Open({Line(1, "COLA", 2.5f, 10), Line(4, "CRISPS", 1.0f, 5)});
+  auto sell = [this] {
+    t.ui.ExpectForm("Sale").Answer([](ui::Form& f) {
+      Press(f, 1, "add");
+      Press(f, 4, "add");
+      return "commit";
+    });
+  };
+  sell();
+  t.ui.ExpectMessage("Not able to write to mans.dat", "Problem");
+  disk.Reset();
+  disk.FailWrite(1);
+  stock::StockSale(shop());
+  t.ui.Verify();
+  EXPECT_EQ(QuantityOf(1), 10);
+  EXPECT_FLOAT_EQ(config().takingsToday, 0.0f);
+
+  sell();
+  t.ui.ExpectForm("Cash tendered").Answer([](ui::Form&) { return "ok"; });
+  t.ui.TakeAnyMessage();
+  disk.Reset();
+  disk.CrashAtWrite(2);  // the journal entry is in and synced; the first line's write is not
+  stock::StockSale(shop());
+  t.ui.Verify();
+  t.files = nullptr;
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_EQ(QuantityOf(1), 9);
+  EXPECT_EQ(QuantityOf(4), 4);
+  EXPECT_FLOAT_EQ(config().takingsToday, 3.5f);
+  EXPECT_FLOAT_EQ(Figure(kStockSalesToday), 3.5f);
 }
 
 TEST_F(StockSaleTest, RetailInsideARental) {

@@ -141,6 +141,11 @@ std::optional<E> ScriptedUi::Next(Kind kind, std::string_view text, std::string_
 }
 
 void ScriptedUi::Message(std::string_view text, std::string_view caption) {
+  if (anyMessage_) {
+    transcript_.push_back("message \"" + std::string(text) + "\" [" + std::string(caption) + "]");
+    messages.push_back(std::string(caption) + ": " + std::string(text));
+    return;
+  }
   Next(Kind::Message, text, caption);
 }
 

@@ -55,6 +55,10 @@ class ScriptedUi : public ui::Ui {
 
   // Fails the test when expectations are left; called by the destructor too.
   void Verify();
+  // Messages are then taken as they come, unscripted, and kept in `messages` ("caption: text"):
+  // for runs whose ending depends on where a fault was put.
+  void TakeAnyMessage() { anyMessage_ = true; }
+  std::vector<std::string> messages;
   std::string Transcript() const;
 
   // Lines handed to the message panel, and beeps.
@@ -88,6 +92,7 @@ class ScriptedUi : public ui::Ui {
   mutable std::mutex panelMutex_;
   std::vector<std::string> panel_;
   bool verified_ = false;
+  bool anyMessage_ = false;
 };
 
 }  // namespace kv::test

@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  auto directoryLock = kv::shell::DirectoryLock::Acquire(dataDir);
+  kv::shell::DirectoryLock::Refusal refused{};
+  auto directoryLock = kv::shell::DirectoryLock::Acquire(dataDir, &refused);
   if (!directoryLock) {
-    std::cerr << "Another copy of the program is using " << dataDir << "\n";
+    std::cerr << kv::shell::DirectoryLock::RefusalText(refused, dataDir) << "\n";
     return 1;
   }
   kv::shell::ConsoleUi ui;
@@ -88,8 +89,10 @@ int main(int argc, char** argv) {
     shop.operatorNumber = shop.config.currentOperator;
     const kv::ui::LocalTime now = shop.clock.Now();
     for (const std::string& text : ui.Accepted())
-      kv::store::AppendLog(
-          lock, shop, kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n");
+      if (!kv::store::AppendLog(
+              lock, shop,
+              kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n"))
+        std::cerr << "Data file: bun4.dat. (not logged: " << text << ")\n";
   }
 
   std::unique_ptr<kv::net::ClientService> service;
