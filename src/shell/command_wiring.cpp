@@ -65,7 +65,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kAmendCredit,
                                            kMemberListFrom,
                                            kMemberListAlphabetically,
-                                           kReturnThenRent,
                                            kMembersOweMoney,
                                            kMembersActive,
                                            kMembersNotCategory1,
@@ -93,7 +92,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kPrintBarcodes,
                                            kExport,
                                            kImport,
-                                           kReturn,
                                            kPrintOverdueItems};
   return numbers;
 }
