@@ -311,6 +311,8 @@ void OfferRefund(store::Shop& shop) {
     ui::Form form;
     form.id = "Return complete";
     form.caption = "Return complete";
+    // The caption again inside the box, so it does not stand empty where a window shows no title.
+    form.Add(store::NoteField("note", "Return complete"));
     form.AddButton("ok", "OK", true);
     form.AddButton("cash", "Cash refund");
     form.AddButton("credit", "Credit refund");
