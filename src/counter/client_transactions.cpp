@@ -171,6 +171,26 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
   return s;
 }
 
+void RecordItemReturn(store::ConfigRecord& config, MemberRecord& member, store::ItemNumber item,
+                      std::string_view rented, std::string_view returned) {
+  for (int s = 0; s < 10; ++s) {
+    if (member.onLoan[s] == item) {
+      member.onLoan[s] = 0;
+      break;
+    }
+  }
+  member.lastReturned = returned;
+  store::PushReturnHistory(member, item, rented, returned);
+  PushRecent(config.returnsLog, item);
+  config.returnsLog[0] += 1;
+}
+
+bool HoldsItems(const MemberRecord& member) {
+  for (int s = 0; s < 10; ++s)
+    if (member.onLoan[s] != 0) return true;
+  return false;
+}
+
 std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request) {
   using namespace client_code;
   const store::MemberNumber number = request.member;
@@ -282,25 +302,12 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   MemberRecord updated = member;
   for (HeldItem& h : items) {
     FilmRecord& film = h.after;
-    const store::ItemNumber item = film.number;
     film.onLoanTo = 0;
     film.dueBack = std::string(15, ' ');
     film.totalRevenue += static_cast<float>(config.BandOverdue(film.chargeBand)) * 0.01f;
-    for (int s = 0; s < store::kLoanSlots; ++s) {
-      if (updated.onLoan[s] == item) {
-        updated.onLoan[s] = 0;
-        break;
-      }
-    }
-    updated.lastReturned = stamp;
-    store::PushReturnHistory(updated, item, film.lastRental.View(), stamp);
-    PushRecent(config.returnsLog, item);
-    config.returnsLog[0] += 1;
+    RecordItemReturn(config, updated, film.number, film.lastRental.View(), stamp);
   }
-  bool anyHeld = false;
-  for (int s = 0; s < store::kLoanSlots; ++s)
-    if (updated.onLoan[s] != 0) anyHeld = true;
-  if (!anyHeld) updated.transactionOpen = 0;
+  if (!HoldsItems(updated)) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
   config.takingsToday += request.takings;
 

@@ -71,6 +71,15 @@ struct ItemRental {
 int RecordItemRental(store::ConfigRecord& config, store::MemberRecord& member,
                      store::FilmRecord& item, const ItemRental& rental, const ui::LocalTime& now);
 
+// The member's and the shop's side of one item coming back, shared by the counter and the client
+// return: the member's slot holding it is cleared (nothing is cleared when none does), the return
+// time and the return history take it, and the shop's return figures count it. The item record
+// itself is the caller's.
+void RecordItemReturn(store::ConfigRecord& config, store::MemberRecord& member,
+                      store::ItemNumber item, std::string_view rented, std::string_view returned);
+// True when any of the member's ten loan slots is occupied.
+bool HoldsItems(const store::MemberRecord& member);
+
 // The balance rule of client commits: a balance changed meanwhile by someone else moves by the
 // terminal's difference; otherwise it takes the terminal's new value.
 float ClientBalance(float onFile, float before, float after);

@@ -4,6 +4,7 @@
 #include "counter/offer_prices.h"
 #include "counter/overdue_letters.h"
 #include "counter/overdue_lists.h"
+#include "counter/return_items.h"
 #include "counter/tax_settings.h"
 
 namespace kv::counter {
@@ -48,6 +49,8 @@ void RegisterRentalCommands(commands::CommandTable& t, const RentalHooks& hooks)
   t.Register(cmd::kOfferRental4, rental(RateType::Offer4));
   t.Register(cmd::kDayReturnRental, rental(RateType::DayReturn));
   t.Register(cmd::kRentByTelephone, [hooks](store::Shop& shop) { RentByTelephone(shop, hooks); });
+  t.Register(cmd::kReturn, ReturnItems);
+  t.Register(cmd::kReturnThenRent, [hooks](store::Shop& shop) { ReturnThenRent(shop, hooks); });
 }
 
 }  // namespace kv::counter

@@ -110,20 +110,18 @@ std::string DayLine(const store::CalendarDate& date, int count) {
 
 // --- the return -----------------------------------------------------------------------------
 
-void NotifyReserved(store::Shop& shop, const std::vector<std::string>& titles) {
+bool NotifyReserved(store::Shop& shop, const std::vector<std::string>& titles) {
   std::optional<ReservationBook> today;
   {
     store::DataLock lock(shop.dataMutex);
-    if (shop.config.Setting(store::setting::kNotifyOnReturn) == 0) return;
+    if (shop.config.Setting(store::setting::kNotifyOnReturn) == 0) return true;
     today = ReadBook(lock, shop, 0);
   }
-  if (!today) {
-    shop.ui.Message("Data file: resn.dat.", ui::kProblem);
-    return;
-  }
+  if (!today) return false;
   for (const std::string& title : titles)
     for (int place : PlacesInUse(*today))
       if (today->itemText[place].View() == title) shop.ui.Message(title, "Film reserved");
+  return true;
 }
 
 }  // namespace kv::reservations

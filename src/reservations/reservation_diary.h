@@ -59,8 +59,8 @@ std::string DayLine(const store::CalendarDate& date, int count);
 // --- the return -----------------------------------------------------------------------------
 
 // When "&Notify on return" is on: each place of today's book whose item text is exactly one of
-// the returned titles shows that title with the caption "Film reserved". resn.dat unreadable:
-// "Data file: resn.dat." (caption "Problem").
-void NotifyReserved(store::Shop& shop, const std::vector<std::string>& titles);
+// the returned titles shows that title with the caption "Film reserved". False, with nothing
+// shown, when resn.dat cannot be read: the return says so in its own words.
+[[nodiscard]] bool NotifyReserved(store::Shop& shop, const std::vector<std::string>& titles);
 
 }  // namespace kv::reservations

@@ -38,15 +38,13 @@ const std::vector<int>& NotBuiltYet() {
                                            kPruneMembership,
                                            kLostCard,
                                            kAmendCredit,
-                                           kReturnThenRent,
                                            kAddOrUpdatePhoto,
                                            kPhotoIdCardConfiguration,
                                            kPhotoIdCard,
                                            kPurgeCreditCardExpiry,
                                            kReconnectClients,
                                            kExport,
-                                           kImport,
-                                           kReturn};
+                                           kImport};
   return numbers;
 }
 

@@ -17,6 +17,7 @@
 #include "catalogue/film_display.h"
 #include "catalogue/film_maintenance.h"
 #include "catalogue/film_search.h"
+#include "counter/return_items.h"
 #include "counter/tax_settings.h"
 #include "form_dialog.h"
 #include "lists/list_window.h"
@@ -69,6 +70,11 @@ class EveryForm : public ::testing::Test {
     store::FilmRecord film = test::Film(12, "THE LONGEST FILM TITLE ON THE SHELF");
     film.lastRenters[2] = 7;
     t.films = {film, test::Film(13, "THE LONGEST FILM TITLE ON THE SHELF")};
+    // The ten items member 7000 holds.
+    for (int i = 0; i < 10; ++i) {
+      t.films.push_back(test::Film(1000 + i, "THE LONGEST FILM TITLE ON THE SHELF"));
+      t.films.back().onLoanTo = 7000;
+    }
     for (int n = 1; n <= 9; ++n) t.members.push_back(FullMember(n, "SMITHERSON-WILLIAMS"));
     t.members.push_back(FullMember(7000, "JONES"));
     ASSERT_TRUE(t.Open());
@@ -183,6 +189,8 @@ TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
       {"New game", {}, "ItemForm", [&] { catalogue::NewGame(shop); }},
       {"Amend film", [&] { ui.ExpectPrompt("Amend film number / title").Reply("12"); }, "ItemForm",
        [&] { catalogue::AmendFilm(shop); }},
+      {"RETURN", [&] { ui.ExpectPrompt("Return item number:").Reply("1000"); }, "RETURN",
+       [&] { counter::ReturnItems(shop); }},
       {"FILM", {}, "FilmDisplay", [&] { catalogue::ShowFilmNumber(shop, 12); }},
       {"FIND FILM",
        {},

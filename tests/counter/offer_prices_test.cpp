@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/command_table.h"
+#include "counter/counter_commands.h"
+#include "members/member_test_support.h"
 #include "support/temp_shop.h"
 
 namespace kv::counter {
@@ -102,6 +105,40 @@ TEST_F(SpecialOffersTest, BlanketPriceSetThenResetToBands) {
   EXPECT_EQ(shop().blanketPrices.allFilms, 10000);
   EXPECT_EQ(shop().blanketPrices.anyThree, 500);
   EXPECT_EQ(shop().blanketPrices.anyTwo, 0);
+}
+
+// The offer keys run the rental at their offer: the offer's total and days whatever the items,
+// counted as an offer rental, with the rental's log entry.
+TEST(OfferKeys, KeyEightRentsAtOfferTwo) {
+  test::TempShop t;
+  t.films = {test::Film(1, "ALIEN", 1), test::Film(2, "BRAZIL", 2)};
+  t.members = {test::Member(100, "SMITH", "JOHN")};
+  t.config.SetBandPrice(1, 250);
+  t.config.SetBandPrice(2, 150);
+  t.config.OfferTotal(1) = 200;  // a shop whose offers are set (else a start sets them all)
+  t.config.OfferDays(1) = 2;
+  t.config.OfferTotal(2) = 350;
+  t.config.OfferDays(2) = 5;
+  t.config.Setting(store::setting::kAutoOfferItem) = 0;
+  t.config.Setting(store::setting::kCashTenderedDialog) = 1;
+  ASSERT_TRUE(t.Open());
+  t.shop().operatorNumber = 1;
+  commands::CommandTable table;
+  RegisterCounterCommands(table);
+  const std::string before = t.ReadFile("bun4.dat");
+  t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+  for (const char* entry : {"1", "2", ""}) t.ui.ExpectPrompt("Film number:").Reply(entry);
+  ASSERT_TRUE(table.Run(t.shop(), cmd::kOfferRental2));
+  t.ui.Verify();
+
+  const store::MemberRecord m = test::StoredMember(t, 100);
+  EXPECT_FLOAT_EQ(m.transactionTotal, 3.5f);
+  EXPECT_EQ(m.onLoanDue[1].View(), "10:3020/12/2026");
+  EXPECT_FLOAT_EQ(t.ReadConfig().DayFigure(store::figure::kOfferRentalsToday + 2), 2.0f);
+  EXPECT_EQ(
+      t.ReadFile("bun4.dat").substr(before.size()),
+      "\r\n10:30 15/12/2026  Rental: 1\r\nMember 100 SMITH\r\n1  ALIEN\r\n2  BRAZIL"
+      "\r\nTransaction cost: 3.50    Today's takings: 3.50\r\nOperator: 1, Administrator\r\n");
 }
 
 }  // namespace

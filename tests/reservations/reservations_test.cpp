@@ -286,7 +286,7 @@ TEST_P(NotifyTest, ReturnedTitleMatchesTodaysItemTextExactly) {
   Put(1, {{"BROWN", "ALIEN"}});  // tomorrow's book is not looked at
   shop().config.Setting(store::setting::kNotifyOnReturn) = 2;
   for (int i = 0; i < GetParam().notices; ++i) t.ui.ExpectMessage("ALIEN", "Film reserved");
-  reservations::NotifyReserved(shop(), {"ALIEN"});
+  EXPECT_TRUE(reservations::NotifyReserved(shop(), {"ALIEN"}));
   t.ui.Verify();
 }
 
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NotifyTest,
 TEST_F(ReservationsTest, NoNoticeWhenTheOptionIsOff) {
   Put(0, {{"SMITH", "ALIEN"}});
   shop().config.Setting(store::setting::kNotifyOnReturn) = 0;
-  reservations::NotifyReserved(shop(), {"ALIEN"});
+  EXPECT_TRUE(reservations::NotifyReserved(shop(), {"ALIEN"}));
   t.ui.Verify();
 }
 
