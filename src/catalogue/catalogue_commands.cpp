@@ -2,6 +2,7 @@
 
 #include "catalogue/film_display.h"
 #include "catalogue/film_maintenance.h"
+#include "catalogue/film_removal.h"
 #include "catalogue/film_search.h"
 
 namespace kv::catalogue {
@@ -16,6 +17,10 @@ void RegisterCatalogueCommands(commands::CommandTable& t) {
   t.Register(kFindFilmThatContain, [](store::Shop& shop) { FindThatContain(shop); });
   t.Register(kMulticopyAnalysis, MulticopyAnalysis);
   t.Register(kShowCurrentFilm, ShowCurrentFilm);
+
+  // Items leaving the catalogue.
+  t.Register(kDeleteFilm, DeleteFilm);
+  t.Register(kSellFilm, SellFilm);
 }
 
 }  // namespace kv::catalogue

@@ -30,8 +30,6 @@ const std::vector<int>& NotBuiltYet() {
   using namespace cmd;
   static const std::vector<int> numbers = {kEmailSetup,
                                            kEmailReport,
-                                           kDeleteFilm,
-                                           kSellFilm,
                                            kFilmListFrom,
                                            kFilmListAlphabetically,
                                            kFilmListByCategory,
