@@ -1,8 +1,10 @@
 #include "members/member_commands.h"
 
+#include "members/member_accounts.h"
 #include "members/member_display.h"
 #include "members/member_lists.h"
 #include "members/member_maintenance.h"
+#include "members/member_removal.h"
 #include "members/member_search.h"
 
 namespace kv::members {
@@ -19,6 +21,13 @@ void RegisterMemberCommands(commands::CommandTable& t) {
   t.Register(kFindByTelephone, [](store::Shop& shop) { FindByTelephone(shop); });
   t.Register(kInvestigate, Investigate);
   t.Register(kMembersByAddress, [](store::Shop& shop) { MembersByAddress(shop); });
+
+  // Ending and repairing accounts.
+  t.Register(kDeleteMember, DeleteMember);
+  t.Register(kPruneMembership, PruneMembers);
+  t.Register(kLostCard, LostCard);
+  t.Register(kAmendCredit, AmendCredit);
+  t.Register(kPurgeCreditCardExpiry, PurgeCardExpiry);
 }
 
 }  // namespace kv::members

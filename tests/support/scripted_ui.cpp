@@ -55,6 +55,10 @@ E& E::Answer(std::function<std::string(ui::Form&)> fn) {
   formAnswer = std::move(fn);
   return *this;
 }
+E& E::Then(std::function<void()> fn) {
+  then = std::move(fn);
+  return *this;
+}
 
 ScriptedUi::~ScriptedUi() {
   if (!verified_) Verify();
@@ -125,6 +129,7 @@ std::optional<E> ScriptedUi::Next(Kind kind, std::string_view text, std::string_
     return std::nullopt;
   }
   expected_.pop_front();
+  if (e.then) e.then();
   return e;
 }
 

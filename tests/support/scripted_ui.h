@@ -30,6 +30,7 @@ class ScriptedUi : public ui::Ui {
     std::function<std::string(ui::Form&)> formAnswer;
     std::string proposed;  // the prompt's proposed text, when checked
     bool checkProposed = false;
+    std::function<void()> then;  // runs as the interaction happens (a client's change meanwhile)
 
     // Builders.
     Expectation& Reply(std::string value);
@@ -40,6 +41,8 @@ class ScriptedUi : public ui::Ui {
     Expectation& WithProposed(std::string value);
     // The callback fills fields and returns the id of the button to press.
     Expectation& Answer(std::function<std::string(ui::Form&)> fn);
+    // Something that happens elsewhere while the clerk looks at this interaction.
+    Expectation& Then(std::function<void()> fn);
   };
 
   ~ScriptedUi() override;
