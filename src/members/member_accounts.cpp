@@ -8,6 +8,7 @@
 #include "catalogue/film_search.h"
 #include "members/member_search.h"
 #include "members/member_texts.h"
+#include "members/stored_member.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -27,46 +28,6 @@ namespace {
 constexpr std::string_view kCardStopped = "Card stopped. Record may still be listed.";
 // Digits an amended balance may have: more would not keep its pence as a Money amount.
 constexpr std::size_t kBalanceDigits = 8;
-
-enum class Update { Updated, Gone, NotPresent, ReadFailed, WriteFailed, Refused };
-
-// Reads the stored member, lets `change` alter it (false refuses and writes nothing) and writes
-// it back, all under the caller's holding of the lock; the current member becomes the record
-// written. Only what `change` touches differs from what rentals and clients stored.
-template <typename Change>
-Update UpdateStoredMember(const DataLock& lock, store::Shop& shop, MemberNumber number,
-                          Change change) {
-  const auto slot = store::FindMemberSlot(lock, shop, number);
-  if (!slot) return Update::Gone;
-  if (!store::FileExists(shop.dataDir, store::kMemberFile)) return Update::NotPresent;
-  MemberRecord m;
-  if (!store::ReadMemberSlot(lock, shop, *slot, m)) return Update::ReadFailed;
-  if (!change(m)) return Update::Refused;
-  if (!store::WriteMemberSlot(lock, shop, *slot, m)) return Update::WriteFailed;
-  shop.currentMember = m;
-  return Update::Updated;
-}
-
-// The messages of an update that did not happen (Refused is the caller's).
-void ShowUpdateProblem(store::Shop& shop, Update result) {
-  switch (result) {
-    case Update::Gone:
-      shop.ui.Message("Member does not exist", kProblem);
-      break;
-    case Update::NotPresent:
-      shop.ui.Message(kMemberNotPresent, kFatal);
-      break;
-    case Update::ReadFailed:
-      shop.ui.Message("Not able to read member.dat", kProblem);
-      break;
-    case Update::WriteFailed:
-      shop.ui.Message("Member.dat", kProblem);
-      break;
-    case Update::Updated:
-    case Update::Refused:
-      break;
-  }
-}
 
 // The old record gives up what must not be counted twice.
 void ClearMovedFields(MemberRecord& m) {
@@ -201,7 +162,7 @@ void LostCard(store::Shop& shop) {
                   "Card stopped. The record may still be listed.", ui::Buttons::YesNoCancel);
   if (answer == ui::Answer::Cancel) return;
 
-  Update stopped;
+  StoredUpdate stopped;
   {
     DataLock lock(shop.dataMutex);
     stopped = UpdateStoredMember(lock, shop, number, [](MemberRecord& m) {
@@ -209,7 +170,7 @@ void LostCard(store::Shop& shop) {
       return true;
     });
   }
-  if (stopped != Update::Updated) return ShowUpdateProblem(shop, stopped);
+  if (stopped != StoredUpdate::Updated) return ShowStoredUpdateProblem(shop, stopped);
   if (answer != ui::Answer::Yes) return;
 
   MemberRecord copy;
@@ -248,7 +209,7 @@ void AmendCredit(store::Shop& shop) {
   if (!amount) return shop.ui.Message("Invalid amount", kProblem);
   const auto after = static_cast<store::Money>(*amount);
 
-  Update result;
+  StoredUpdate result;
   bool logged = false;
   {
     DataLock lock(shop.dataMutex);
@@ -257,7 +218,7 @@ void AmendCredit(store::Shop& shop) {
       m.balance = after;
       return true;
     });
-    if (result == Update::Updated)
+    if (result == StoredUpdate::Updated)
       logged = store::AppendLog(
           lock, shop,
           store::LogHead(shop.clock.Now()) + "  Credit amendment" +
@@ -265,8 +226,8 @@ void AmendCredit(store::Shop& shop) {
               Printf("Before: %.2f, After: %.2f\r\n", static_cast<double>(noted),
                      static_cast<double>(after)));
   }
-  if (result == Update::Refused) return shop.ui.Message("Updated by client.", kProblem);
-  if (result != Update::Updated) return ShowUpdateProblem(shop, result);
+  if (result == StoredUpdate::Refused) return shop.ui.Message("Updated by client.", kProblem);
+  if (result != StoredUpdate::Updated) return ShowStoredUpdateProblem(shop, result);
   if (!logged) return shop.ui.Message(kLogNotPresent, kFatal);
   shop.ui.Panel(Printf("Credit amended, member: %lld", AsLongLong(number)));
   shop.ui.Panel(

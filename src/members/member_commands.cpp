@@ -4,8 +4,10 @@
 #include "members/member_display.h"
 #include "members/member_lists.h"
 #include "members/member_maintenance.h"
+#include "members/member_photo.h"
 #include "members/member_removal.h"
 #include "members/member_search.h"
+#include "members/photo_card.h"
 
 namespace kv::members {
 
@@ -28,6 +30,11 @@ void RegisterMemberCommands(commands::CommandTable& t) {
   t.Register(kLostCard, LostCard);
   t.Register(kAmendCredit, AmendCredit);
   t.Register(kPurgeCreditCardExpiry, PurgeCardExpiry);
+
+  // Photographs and the photo ID card.
+  t.Register(kAddOrUpdatePhoto, AddMemberPhoto);
+  t.Register(kPhotoIdCardConfiguration, PhotoCardSetup);
+  t.Register(kPhotoIdCard, PrintPhotoCard);
 }
 
 }  // namespace kv::members

@@ -80,6 +80,18 @@ class ScriptedUi : public ui::Ui {
   void Panel(std::string_view line) override;
   void Busy(bool) override {}
 
+  // The clipboard: the size of the picture it holds, or nothing. ClipboardPicture makes a
+  // 24-bit bitmap of the size asked for and notes the size.
+  std::optional<ui::Size> clipboardPicture;
+  std::vector<ui::Size> picturesTaken;
+  // Pictures shown in the main window's picture area; an empty one is the usual picture.
+  std::vector<std::size_t> picturesShown;  // bytes of each
+  std::optional<ui::Size> ClipboardPictureSize() override { return clipboardPicture; }
+  std::optional<std::vector<std::uint8_t>> ClipboardPicture(ui::Size size) override;
+  void ShowPicture(const std::vector<std::uint8_t>& dib) override {
+    picturesShown.push_back(dib.size());
+  }
+
  private:
   std::optional<Expectation> Next(Kind kind, std::string_view text, std::string_view caption);
 
