@@ -18,7 +18,7 @@
 namespace kv::app {
 namespace {
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return out;
@@ -53,7 +53,7 @@ TEST(MemberPhotoQt, ClipboardPictureStoredAs128By96ReadsBackTheSame) {
 }
 
 TEST(PhotoCardQt, BarcodeOnThePdfReadsAsTheMemberNumber) {
-  if (Run("command -v zbarimg").empty() || Run("command -v pdftoppm").empty())
+  if (Shell("command -v zbarimg").empty() || Shell("command -v pdftoppm").empty())
     GTEST_SKIP() << "zbarimg or pdftoppm is not installed";
   QTemporaryDir dir;
   const std::string pdf = (dir.path() + "/card.pdf").toStdString();
@@ -73,8 +73,8 @@ TEST(PhotoCardQt, BarcodeOnThePdfReadsAsTheMemberNumber) {
   ASSERT_TRUE(doc->Finish());
 
   const std::string png = (dir.path() + "/card").toStdString();
-  Run("pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + png + "'");
-  const std::string read = Run("zbarimg --raw -q '" + png + ".png'");
+  Shell("pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + png + "'");
+  const std::string read = Shell("zbarimg --raw -q '" + png + ".png'");
   // 000000001234 and its check digit 8.
   EXPECT_NE(read.find("0000000012348"), std::string::npos) << read;
 }
