@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -92,6 +93,9 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
   ui.SetPanelSink([&panel](const std::string& line) { panel.Add(line); });
   MainWindow window(shop, panel);
   ui.SetWindow(&window);
+  ui.SetPictureSink([w = QPointer<MainWindow>(&window)](const QImage& picture) {
+    if (w) w->ShowPicture(picture);
+  });
   printing.SetWindow(&window);
 
   bool ended = false;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cassert>
 
+#include "clipboard_picture.h"
 #include "form_dialog.h"
 #include "prompt_dialogs.h"
 #include "qt_text.h"
@@ -112,6 +115,27 @@ std::string QtUi::Run(ui::Form& form) {
 
 void QtUi::Beep() {
   QApplication::beep();
+}
+
+std::optional<ui::Size> QtUi::ClipboardPictureSize() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage()) return std::nullopt;
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  if (image.isNull()) return std::nullopt;
+  return ui::Size{image.width(), image.height()};
+}
+
+std::optional<std::vector<std::uint8_t>> QtUi::ClipboardPicture(ui::Size size) {
+  if (size.width <= 0 || size.height <= 0) return std::nullopt;
+  QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) return std::nullopt;
+  if (image.width() != size.width || image.height() != size.height)
+    image = image.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return DeviceIndependentBitmap(image);
+}
+
+void QtUi::ShowPicture(const std::vector<std::uint8_t>& dib) {
+  if (pictureSink_) pictureSink_(dib.empty() ? QImage() : ImageOfBitmap(dib));
 }
 
 void QtUi::SetPanelSink(std::function<void(const std::string&)> sink) {

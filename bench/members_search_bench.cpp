@@ -1,5 +1,5 @@
-// Member searches on a shop of 200,000 members against reading member.dat straight through.
-// Each search should stay within three times the sequential read of the same run.
+// Member searches and the prune on a shop of 200,000 members against reading member.dat
+// straight through. Each should stay within three times the sequential read of the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "members/member_removal.h"
 #include "members/member_search.h"
 #include "seed_shop.h"
 #include "shell/console_ui.h"
@@ -73,6 +74,7 @@ struct LargeShop {
       char tel[20];
       std::snprintf(tel, sizeof tel, "01%09lld", static_cast<long long>(i * 3));
       m.telephone1 = tel;
+      m.lastUsed = "09:1501/12/2099";  // never before any cut-off: nothing to prune
     };
     const std::string error = seed::MakeLargeShop(dir, {1, kMembers, 1}, clock.Now(), detail);
     if (!error.empty()) {
@@ -142,6 +144,19 @@ void BM_TelephoneSearchWholeFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TelephoneSearchWholeFile)->Unit(benchmark::kMillisecond);
+
+// "&Prune" from the first member with nobody to offer: the index walked in number order over
+// the whole file, within three times the sequential read.
+void BM_PruneNothingToPrune(benchmark::State& state) {
+  LargeShop& large = Large();
+  large.ui.promptReply = "1";
+  for (auto _ : state) {
+    members::PruneMembers(*large.shop);
+    if (large.shop->members.deletedCount != large.shop->members.slotCount - kMembers)
+      state.SkipWithError("a member was pruned");
+  }
+}
+BENCHMARK(BM_PruneNothingToPrune)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "catalogue/film_display.h"
 #include "catalogue/film_lists.h"
 #include "catalogue/film_maintenance.h"
+#include "catalogue/film_removal.h"
 #include "catalogue/film_search.h"
 
 namespace kv::catalogue {
@@ -40,6 +41,9 @@ void RegisterCatalogueCommands(commands::CommandTable& t) {
   t.Register(kPrintFilmsJustReturned, PrintFilmsJustReturned);
   t.Register(kPrintFilmsRentedToday, PrintFilmsRentedToday);
   t.Register(kPrintFilmsRentedOnDay, PrintFilmsRentedOnDay);
+  // Items leaving the catalogue.
+  t.Register(kDeleteFilm, DeleteFilm);
+  t.Register(kSellFilm, SellFilm);
 }
 
 }  // namespace kv::catalogue

@@ -10,6 +10,7 @@
 #include "counter/payments.h"
 #include "counter/receipts.h"
 #include "members/member_display.h"
+#include "members/member_photo.h"
 #include "members/member_search.h"
 #include "members/member_texts.h"
 #include "printing/till.h"
@@ -164,7 +165,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   photo.kind = ui::FieldKind::Picture;
   photo.visible = m.hasPhoto != 0;
   if (photo.visible)
-    photo.text = (shop.dataDir / ui::Format("m%lld.bmp", AsLongLong(m.number))).string();
+    photo.text = members::PhotoPath(shop.dataDir, m.number).string();
   form.Add(photo);
 
   // Days and due date.

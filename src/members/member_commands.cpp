@@ -1,12 +1,16 @@
 #include "members/member_commands.h"
 
 #include "members/card_expiry_list.h"
+#include "members/member_accounts.h"
 #include "members/member_display.h"
 #include "members/member_letters.h"
 #include "members/member_list_kinds.h"
 #include "members/member_lists.h"
 #include "members/member_maintenance.h"
+#include "members/member_photo.h"
+#include "members/member_removal.h"
 #include "members/member_search.h"
+#include "members/photo_card.h"
 
 namespace kv::members {
 
@@ -40,6 +44,17 @@ void RegisterMemberCommands(commands::CommandTable& t) {
   t.Register(kRentedBySpecificMember, RentedBySpecificMember);
   t.Register(kMembershipForm, MembershipForm);
   t.Register(kMailmerge, Mailmerge);
+  // Ending and repairing accounts.
+  t.Register(kDeleteMember, DeleteMember);
+  t.Register(kPruneMembership, PruneMembers);
+  t.Register(kLostCard, LostCard);
+  t.Register(kAmendCredit, AmendCredit);
+  t.Register(kPurgeCreditCardExpiry, PurgeCardExpiry);
+
+  // Photographs and the photo ID card.
+  t.Register(kAddOrUpdatePhoto, AddMemberPhoto);
+  t.Register(kPhotoIdCardConfiguration, PhotoCardSetup);
+  t.Register(kPhotoIdCard, PrintPhotoCard);
 }
 
 }  // namespace kv::members

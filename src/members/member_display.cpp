@@ -1,5 +1,8 @@
 #include "members/member_display.h"
 
+#include <cstdio>
+
+#include "members/member_photo.h"
 #include "members/member_texts.h"
 #include "store/dates.h"
 #include "store/record_files.h"
@@ -85,8 +88,8 @@ void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberReco
   int place = 0;
   for (int i = 0; i < store::kLoanSlots; ++i)
     if (m.onLoan[i].Get() != 0) SetText(form, OnLoanId(place++), std::to_string(m.onLoan[i].Get()));
-  const std::string photo = "m" + std::to_string(m.number.Get()) + ".bmp";
-  SetText(form, "photo", m.hasPhoto.Get() ? (shop.dataDir / photo).string() : std::string());
+  SetText(form, "photo",
+          m.hasPhoto.Get() ? PhotoPath(shop.dataDir, m.number).string() : std::string());
 }
 
 }  // namespace

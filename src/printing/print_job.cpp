@@ -53,6 +53,20 @@ bool PrintJob(store::Shop& shop, const PageFunction& page) {
   return RunDialogJob(shop, page, false);
 }
 
+PrintResult PrintJobResult(store::Shop& shop, const PageFunction& page) {
+  auto setup = shop.printing.PrintDialog();
+  if (!setup) return PrintResult::Cancelled;
+  switch (RunJob(shop, *setup, page, false)) {
+    case JobEnd::Done:
+      return PrintResult::Printed;
+    case JobEnd::NotOpened:
+      return PrintResult::NotOpened;
+    case JobEnd::NotFinished:
+      break;
+  }
+  return PrintResult::NotReleased;
+}
+
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page) {
   return RunDialogJob(shop, page, true);
 }

@@ -13,6 +13,9 @@ using PageFunction = std::function<void(ui::Canvas& canvas, int& pageNumber)>;
 
 // The print dialog, then one single-page document "Kavendo" per copy. False on Cancel.
 bool PrintJob(store::Shop& shop, const PageFunction& page);
+enum class PrintResult { Printed, Cancelled, NotOpened, NotReleased };
+// As PrintJob, telling a cancelled dialog from a printer that could not be opened or released.
+[[nodiscard]] PrintResult PrintJobResult(store::Shop& shop, const PageFunction& page);
 // As PrintJob, with the cancel window and as many pages as the function asks for.
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page);
 // The pages of one job on a printer already chosen, with the cancel window (the mailmerge prints

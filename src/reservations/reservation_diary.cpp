@@ -9,6 +9,7 @@
 #include "store/record_files.h"
 #include "ui/captions.h"
 #include "ui/text.h"
+#include "store/reservation_file.h"
 
 namespace kv::reservations {
 
@@ -24,14 +25,9 @@ bool ValidPlace(int place) {
 
 // --- resn.dat -------------------------------------------------------------------------------
 
-std::optional<ReservationBook> ReadBook(const store::DataLock&, const store::Shop& shop, int day) {
-  if (day < 0 || day >= store::kReservationBooks) return std::nullopt;
-  auto file = store::DataFile::Open(shop.files, shop.dataDir, store::kReservationFile,
-                                    store::DataFile::Mode::Read);
-  ReservationBook book;
-  if (!file || !file->ReadAt(day * kBookBytes, &book, sizeof book)) return std::nullopt;
-  book.dayIndex = day;
-  return book;
+std::optional<ReservationBook> ReadBook(const store::DataLock& lock, const store::Shop& shop,
+                                        int day) {
+  return store::ReadReservationBook(lock, shop, day);
 }
 
 bool WriteBook(const store::DataLock&, const store::Shop& shop, const ReservationBook& book) {

@@ -32,16 +32,6 @@ const std::vector<int>& NotBuiltYet() {
   using namespace cmd;
   static const std::vector<int> numbers = {kEmailSetup,
                                            kEmailReport,
-                                           kDeleteFilm,
-                                           kSellFilm,
-                                           kDeleteMember,
-                                           kPruneMembership,
-                                           kLostCard,
-                                           kAmendCredit,
-                                           kAddOrUpdatePhoto,
-                                           kPhotoIdCardConfiguration,
-                                           kPhotoIdCard,
-                                           kPurgeCreditCardExpiry,
                                            kReconnectClients,
                                            kExport,
                                            kImport};

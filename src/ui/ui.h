@@ -1,10 +1,13 @@
 // The port through which every operation talks to the clerk.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/canvas.h"
 
 namespace kv::ui {
 
@@ -61,6 +64,21 @@ class Ui {
     (void)save;
     return std::nullopt;
   }
+
+  // --- the clipboard picture (member photographs) ------------------------------------------
+  // The size in pixels of the picture on the system clipboard; nothing when it holds none. A
+  // front end without a clipboard has none.
+  virtual std::optional<Size> ClipboardPictureSize() { return std::nullopt; }
+  // The clipboard picture scaled to `size` as a device-independent bitmap: its information
+  // header, colour table and pixels, as a bitmap file holds them after its 14-byte file header.
+  // Nothing when the clipboard holds no picture.
+  virtual std::optional<std::vector<std::uint8_t>> ClipboardPicture(Size size) {
+    (void)size;
+    return std::nullopt;
+  }
+  // Shows a device-independent bitmap in the main window's picture area (a preview); an empty
+  // one puts the usual picture back.
+  virtual void ShowPicture(const std::vector<std::uint8_t>& dib) { (void)dib; }
 };
 
 }  // namespace kv::ui

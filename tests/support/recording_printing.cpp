@@ -21,6 +21,7 @@ void RecordingCanvas::Text(int x, int y, std::string_view text, ui::Align align)
 
 bool RecordingCanvas::Picture(const std::string& path, const ui::Rect&) {
   ++pictures;
+  picturePaths.push_back(path);
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }

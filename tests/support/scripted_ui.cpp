@@ -63,6 +63,10 @@ E& E::Answer(std::function<std::string(ui::Form&)> fn) {
   formAnswer = std::move(fn);
   return *this;
 }
+E& E::Then(std::function<void()> fn) {
+  then = std::move(fn);
+  return *this;
+}
 
 ScriptedUi::~ScriptedUi() {
   if (!verified_) Verify();
@@ -137,6 +141,7 @@ std::optional<E> ScriptedUi::Next(Kind kind, std::string_view text, std::string_
     return std::nullopt;
   }
   expected_.pop_front();
+  if (e.then) e.then();
   return e;
 }
 
@@ -195,6 +200,25 @@ std::optional<std::string> ScriptedUi::ChooseFile(std::string_view caption, bool
   if (!e) return std::nullopt;
   transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
   return e->reply;
+}
+
+std::optional<std::vector<std::uint8_t>> ScriptedUi::ClipboardPicture(ui::Size size) {
+  if (!clipboardPicture || size.width <= 0 || size.height <= 0) return std::nullopt;
+  picturesTaken.push_back(size);
+  const std::uint32_t row = (static_cast<std::uint32_t>(size.width) * 3 + 3) & ~3u;
+  const std::uint32_t pixels = row * static_cast<std::uint32_t>(size.height);
+  std::vector<std::uint8_t> dib(40 + pixels, 0);
+  auto put = [&dib](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) dib[at + static_cast<std::size_t>(i)] = (v >> (8 * i)) & 0xff;
+  };
+  put(0, 40, 4);
+  put(4, static_cast<std::uint32_t>(size.width), 4);
+  put(8, static_cast<std::uint32_t>(size.height), 4);
+  put(12, 1, 2);   // planes
+  put(14, 24, 2);  // bits per pixel
+  put(20, pixels, 4);
+  for (std::uint32_t i = 0; i < pixels; ++i) dib[40 + i] = static_cast<std::uint8_t>(i * 7);
+  return dib;
 }
 
 void ScriptedUi::Panel(std::string_view line) {

@@ -30,6 +30,7 @@ class ScriptedUi : public ui::Ui {
     std::function<std::string(ui::Form&)> formAnswer;
     std::string proposed;  // the prompt's proposed text, when checked
     bool checkProposed = false;
+    std::function<void()> then;  // runs as the interaction happens (a client's change meanwhile)
 
     // Builders.
     Expectation& Reply(std::string value);
@@ -40,6 +41,8 @@ class ScriptedUi : public ui::Ui {
     Expectation& WithProposed(std::string value);
     // The callback fills fields and returns the id of the button to press.
     Expectation& Answer(std::function<std::string(ui::Form&)> fn);
+    // Something that happens elsewhere while the clerk looks at this interaction.
+    Expectation& Then(std::function<void()> fn);
   };
 
   ~ScriptedUi() override;
@@ -83,6 +86,18 @@ class ScriptedUi : public ui::Ui {
   void Panel(std::string_view line) override;
   void Busy(bool) override {}
   std::optional<std::string> ChooseFile(std::string_view caption, bool save) override;
+
+  // The clipboard: the size of the picture it holds, or nothing. ClipboardPicture makes a
+  // 24-bit bitmap of the size asked for and notes the size.
+  std::optional<ui::Size> clipboardPicture;
+  std::vector<ui::Size> picturesTaken;
+  // Pictures shown in the main window's picture area; an empty one is the usual picture.
+  std::vector<std::size_t> picturesShown;  // bytes of each
+  std::optional<ui::Size> ClipboardPictureSize() override { return clipboardPicture; }
+  std::optional<std::vector<std::uint8_t>> ClipboardPicture(ui::Size size) override;
+  void ShowPicture(const std::vector<std::uint8_t>& dib) override {
+    picturesShown.push_back(dib.size());
+  }
 
  private:
   std::optional<Expectation> Next(Kind kind, std::string_view text, std::string_view caption);
