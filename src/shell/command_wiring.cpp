@@ -4,7 +4,9 @@
 #include "catalogue/catalogue_commands.h"
 #include "commands/store_commands.h"
 #include "counter/counter_commands.h"
+#include "exchange/exchange_commands.h"
 #include "members/member_commands.h"
+#include "net/net_commands.h"
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
 #include "stock/stock_commands.h"
@@ -22,15 +24,15 @@ commands::CommandTable ProgramCommands() {
   stock::RegisterStockCommands(table);
   reservations::RegisterReservationCommands(table);
   reports::RegisterReportsCommands(table);
+  exchange::RegisterExchangeCommands(table);
+  net::RegisterNetCommands(table);
   RegisterShellCommands(table);
   return table;
 }
 
 const std::vector<int>& NotBuiltYet() {
   using namespace cmd;
-  static const std::vector<int> numbers = {kEmailSetup,
-                                           kEmailReport,
-                                           kDeleteFilm,
+  static const std::vector<int> numbers = {kDeleteFilm,
                                            kSellFilm,
                                            kFilmListFrom,
                                            kFilmListAlphabetically,
@@ -91,8 +93,6 @@ const std::vector<int>& NotBuiltYet() {
                                            kOverdueLetter2,
                                            kReconnectClients,
                                            kPrintBarcodes,
-                                           kExport,
-                                           kImport,
                                            kReturn,
                                            kPrintOverdueItems};
   return numbers;

@@ -14,6 +14,7 @@ const char* KindName(ScriptedUi::Kind k) {
     case ScriptedUi::Kind::NamePrompt: return "NamePrompt";
     case ScriptedUi::Kind::Select: return "Select";
     case ScriptedUi::Kind::Form: return "Form";
+    case ScriptedUi::Kind::OpenFile: return "OpenFile";
   }
   return "?";
 }
@@ -82,6 +83,11 @@ E& ScriptedUi::ExpectSelect(std::string caption) {
 }
 E& ScriptedUi::ExpectForm(std::string formId) {
   expected_.push_back(E{Kind::Form, std::move(formId), ""});
+  return expected_.back();
+}
+
+E& ScriptedUi::ExpectOpenFile() {
+  expected_.push_back(E{Kind::OpenFile, "", ""});
   return expected_.back();
 }
 
@@ -169,6 +175,15 @@ std::string ScriptedUi::Run(ui::Form& form) {
     if (button.empty()) return button;
     if (form.Press(button)) return button;
   }
+}
+
+std::optional<std::string> ScriptedUi::OpenFile(std::string_view,
+                                                const std::vector<ui::FileFilter>& filters) {
+  fileFilters = filters;
+  auto e = Next(Kind::OpenFile, "", "");
+  if (!e) return std::nullopt;
+  transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
+  return e->reply;
 }
 
 void ScriptedUi::Panel(std::string_view line) {

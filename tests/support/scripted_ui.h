@@ -17,7 +17,7 @@ namespace kv::test {
 
 class ScriptedUi : public ui::Ui {
  public:
-  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form };
+  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form, OpenFile };
 
   struct Expectation {
     Kind kind;
@@ -50,6 +50,8 @@ class ScriptedUi : public ui::Ui {
   Expectation& ExpectNamePrompt(std::string caption);
   Expectation& ExpectSelect(std::string caption);
   Expectation& ExpectForm(std::string formId);
+  // The open-file dialog: Reply(path) chooses a file, Cancel() closes it.
+  Expectation& ExpectOpenFile();
 
   // Fails the test when expectations are left; called by the destructor too.
   void Verify();
@@ -73,6 +75,10 @@ class ScriptedUi : public ui::Ui {
   std::optional<int> Select(std::string_view caption, const std::vector<std::string>& lines,
                             int selected) override;
   std::string Run(ui::Form& form) override;
+  std::optional<std::string> OpenFile(std::string_view directory,
+                                      const std::vector<ui::FileFilter>& filters) override;
+  // The filters of the last open-file dialog.
+  std::vector<ui::FileFilter> fileFilters;
   void Beep() override { ++beeps; }
   void Panel(std::string_view line) override;
   void Busy(bool) override {}
