@@ -182,12 +182,20 @@ TEST_F(MailTest, ServerThatClosesAfterTheGreetingIsNotReportedAsSent) {
       SendReport(t.ui, Settings("127.0.0.1", "owner@example.com"), lines, Transport(server.port())),
       SendResult::Aborted);
   const auto pane = t.ui.PanelLines();
-  ASSERT_GE(pane.size(), 5u);
-  // Every step after the greeting fails; the exchange still runs to its end.
-  EXPECT_NE(std::find(pane.begin(), pane.end(), "Error: recv() HELO"), pane.end());
-  EXPECT_NE(std::find(pane.begin(), pane.end(), "Error: recv() QUIT"), pane.end());
-  EXPECT_EQ(pane[pane.size() - 2], "Transmission aborted");
-  EXPECT_EQ(pane.back(), "    ");
+  // Every step after the greeting fails with its own line (sending HELO may still reach the
+  // closed socket's buffer); the exchange runs to its end.
+  std::vector<std::string> expected = {"Error: recv() HELO", "Error: send() MAIL FROM",
+                                       "Error: recv() MAIL FROM", "Error: send() RCPT TO",
+                                       "Error: recv() RCPT TO", "Error: send() DATA",
+                                       "Error: recv() DATA", "Forwarding mail"};
+  expected.insert(expected.end(), 7, "Error: send() message-line");
+  for (const char* line : {"Error: send() end-message", "Error: recv() end-message",
+                           "Error: send() QUIT", "Error: recv() QUIT", "Transmission aborted",
+                           "    "})
+    expected.push_back(line);
+  ASSERT_GE(pane.size(), 2 + expected.size());
+  EXPECT_EQ(std::vector<std::string>(pane.end() - static_cast<long>(expected.size()), pane.end()),
+            expected);
 }
 
 TEST_F(MailTest, FailuresBeforeTheExchangeShowTheirBox) {

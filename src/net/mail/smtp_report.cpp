@@ -97,6 +97,7 @@ class SmtpSession {
   }
 
   bool Send(std::string_view bytes) {
+    if (broken_) return false;
     bool sent = false;
     Wait(
         [&](auto done) {
@@ -107,12 +108,17 @@ class SmtpSession {
                             });
         },
         [&] { CancelSocket(); });
+    if (!sent) broken_ = true;
     return sent;
   }
 
   // One reply, multi-line replies ("250-...") read to their last line ("250 ...").
   Reply Receive() {
     Reply reply;
+    if (broken_) {
+      reply.state = Reply::State::Closed;
+      return reply;
+    }
     for (;;) {
       while (auto line = TakeLine()) {
         if (line->size() >= 3 && (line->size() == 3 || (*line)[3] != '-')) {
@@ -142,6 +148,7 @@ class SmtpSession {
         return reply;
       }
       if (failed) {
+        broken_ = true;
         reply.state = Reply::State::Closed;
         return reply;
       }
@@ -206,6 +213,8 @@ class SmtpSession {
   asio::io_context io_;
   asio::ip::tcp::socket socket_{io_};
   std::string pending_;  // received bytes not yet taken as reply lines
+  // The connection has failed: the remaining steps fail at once rather than wait on it.
+  bool broken_ = false;
 };
 
 void MailCancel::Cancel() {
