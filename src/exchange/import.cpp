@@ -43,7 +43,7 @@ std::optional<ImportShape> CountShape(const store::DataFile& file) {
 
 // The map dialog: one entry per target, starting at DefaultColumnMap. Nothing on Cancel.
 std::optional<ImportColumnMap> AskColumnMap(store::Shop& shop, ImportKind kind, int columns) {
-  const auto& labels = ImportTargetLabels(kind);
+  const std::vector<std::string_view> labels = ImportTargetLabels(kind);
   const ImportColumnMap start = DefaultColumnMap(kind, columns);
   ui::Form form;
   form.id = kind == ImportKind::Films ? "EXSE04" : "EXSE08";

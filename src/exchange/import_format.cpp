@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace kv::exchange {
 
@@ -63,46 +64,134 @@ std::int32_t ClampToInt32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// A text cut to `limit` characters, in capitals when asked.
-template <std::size_t N>
-void SetText(store::FixedText<N>& field, std::string_view from, std::size_t limit, bool capitals) {
-  std::string_view text = TextField(from);
-  if (text.size() > limit) text = text.substr(0, limit);
-  field.Assign(text);
-  if (capitals)
-    for (std::size_t i = 0; i < N && field.data[i]; ++i)
-      if (field.data[i] >= 'a' && field.data[i] <= 'z')
-        field.data[i] = static_cast<char>(field.data[i] - 'a' + 'A');
+// How a target's text becomes a field of the record's memory image.
+enum class Rule {
+  Number,  // the record's number
+  Text,    // cut to `limit`, in capitals when `capitals`
+  Band,    // a 32-bit whole number taken only when 1 to 8
+  Cost,    // a single-precision amount taken only when above 0
+  Count,   // a 32-bit whole number taken only when above 0
+};
+
+struct Target {
+  std::string_view label;
+  Rule rule;
+  std::size_t offset;  // of the field in the record
+  std::size_t size;    // bytes of the field
+  std::size_t limit = 0;
+  bool capitals = true;
+};
+
+#define KV_FIELD(Record, field) offsetof(Record, field), sizeof(Record::field)
+
+const std::vector<Target>& Targets(ImportKind kind) {
+  using F = store::FilmRecord;
+  using M = store::MemberRecord;
+  static const std::vector<Target> films = {
+      {"Number", Rule::Number, KV_FIELD(F, number)},
+      {"Title", Rule::Text, KV_FIELD(F, title), 35},
+      {"Category", Rule::Text, KV_FIELD(F, category), 3},
+      {"Certificate", Rule::Text, KV_FIELD(F, rating), 2},
+      {"Supplier", Rule::Text, KV_FIELD(F, supplier), 3},
+      {"Format", Rule::Text, KV_FIELD(F, format), 5},
+      {"Charge band", Rule::Band, KV_FIELD(F, chargeBand)},
+      {"Purchase date", Rule::Text, KV_FIELD(F, datePurchased), 10, false},
+      {"Cost", Rule::Cost, KV_FIELD(F, cost)},
+      {"Rentals", Rule::Count, KV_FIELD(F, rentalCount)},
+      {"Actor", Rule::Text, KV_FIELD(F, actor1), 19},
+  };
+  static const std::vector<Target> members = {
+      {"Number", Rule::Number, KV_FIELD(M, number)},
+      {"Title", Rule::Text, KV_FIELD(M, title), 5},
+      {"Initial", Rule::Text, KV_FIELD(M, firstName), 7},
+      {"Name", Rule::Text, KV_FIELD(M, lastName), 29},
+      {"Address 1", Rule::Text, KV_FIELD(M, road), 29},
+      {"Address 2", Rule::Text, KV_FIELD(M, town), 29},
+      {"Address 3", Rule::Text, KV_FIELD(M, state), 29},
+      {"Address 4", Rule::Text, KV_FIELD(M, postCode), 9},
+      {"Telephone", Rule::Text, KV_FIELD(M, telephone1), 19},
+      {"Comment", Rule::Text, KV_FIELD(M, comment), 29},
+      {"Credit card", Rule::Text, KV_FIELD(M, creditCard), 39},
+      {"Date of birth", Rule::Text, KV_FIELD(M, dateOfBirth), 11, false},
+      {"Driving license", Rule::Text, KV_FIELD(M, drivingLicence), 29},
+      {"Social", Rule::Text, KV_FIELD(M, social), 29},
+      {"Join date", Rule::Text, KV_FIELD(M, joinDate), 11, false},
+      {"Total rented", Rule::Count, KV_FIELD(M, totalRented)},
+      {"Category", Rule::Count, KV_FIELD(M, category)},
+  };
+  return kind == ImportKind::Films ? films : members;
+}
+
+#undef KV_FIELD
+
+template <typename T>
+void Put(char* record, const Target& t, T value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::memcpy(record + t.offset, &value, sizeof value);
+}
+
+// One column's text into its field. Fields the line does not supply keep their defaults.
+void Apply(const Target& t, std::string_view from, char* record, std::int64_t& number) {
+  switch (t.rule) {
+    case Rule::Number:
+      number = WholeNumber(from);
+      Put(record, t, number);
+      return;
+    case Rule::Text: {
+      std::string_view text = TextField(from);
+      if (text.size() > t.limit) text = text.substr(0, t.limit);
+      char* field = record + t.offset;
+      std::memset(field, 0, t.size);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        field[i] = t.capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      }
+      return;
+    }
+    case Rule::Band: {
+      const std::int64_t band = WholeNumber(from);
+      if (band >= 1 && band <= 8) Put(record, t, static_cast<std::int32_t>(band));
+      return;
+    }
+    case Rule::Cost: {
+      const double cost = DecimalNumber(from);
+      if (cost > 0) Put(record, t, static_cast<float>(cost));
+      return;
+    }
+    case Rule::Count: {
+      const std::int64_t count = WholeNumber(from);
+      if (count > 0) Put(record, t, ClampToInt32(count));
+      return;
+    }
+  }
+}
+
+// The line through the map into the record's image; the record's number.
+std::int64_t ReadLine(ImportKind kind, std::string_view line, const ImportColumnMap& map,
+                      char* record) {
+  const std::vector<Target>& targets = Targets(kind);
+  std::int64_t number = 0;
+  for (std::size_t t = 0; t < map.size() && t < targets.size(); ++t) {
+    if (map[t] <= 0) continue;
+    if (auto from = ColumnStart(line, map[t])) Apply(targets[t], *from, record, number);
+  }
+  return number;
 }
 
 bool ValidNumber(std::int64_t number) {
   return number >= 1 && number <= store::kMaxRecordNumber;
 }
 
-// Calls `set(target, columnText)` for each mapped target whose column the line has.
-template <typename Set>
-void ForEachMapped(std::string_view line, const ImportColumnMap& map, Set set) {
-  for (std::size_t t = 0; t < map.size(); ++t) {
-    if (map[t] <= 0) continue;
-    if (auto from = ColumnStart(line, map[t])) set(static_cast<int>(t) + 1, *from);
-  }
-}
-
 }  // namespace
 
-const std::vector<std::string_view>& ImportTargetLabels(ImportKind kind) {
-  static const std::vector<std::string_view> films = {
-      "Number",      "Title",         "Category", "Certificate", "Supplier", "Format",
-      "Charge band", "Purchase date", "Cost",     "Rentals",     "Actor"};
-  static const std::vector<std::string_view> members = {
-      "Number",          "Title",     "Initial",   "Name",         "Address 1",   "Address 2",
-      "Address 3",       "Address 4", "Telephone", "Comment",      "Credit card", "Date of birth",
-      "Driving license", "Social",    "Join date", "Total rented", "Category"};
-  return kind == ImportKind::Films ? films : members;
+std::vector<std::string_view> ImportTargetLabels(ImportKind kind) {
+  std::vector<std::string_view> labels;
+  for (const Target& t : Targets(kind)) labels.push_back(t.label);
+  return labels;
 }
 
 ImportColumnMap DefaultColumnMap(ImportKind kind, int columns) {
-  const int targets = kind == ImportKind::Films ? kFilmTargets : kMemberTargets;
+  const int targets = static_cast<int>(Targets(kind).size());
   ImportColumnMap map(static_cast<std::size_t>(targets), 0);
   for (int t = 1; t <= targets; ++t) map[static_cast<std::size_t>(t - 1)] = t <= columns ? t : 0;
   return map;
@@ -133,124 +222,19 @@ store::MemberRecord ImportedMemberDefaults() {
   return member;
 }
 
-bool ReadFilmLine(std::string_view line, const ImportColumnMap& map, store::FilmRecord& f) {
-  f = ImportedFilmDefaults();
-  std::int64_t number = 0;
-  ForEachMapped(line, map, [&](int target, std::string_view from) {
-    switch (target) {
-      case 1:
-        number = WholeNumber(from);
-        break;
-      case 2:
-        SetText(f.title, from, 35, true);
-        break;
-      case 3:
-        SetText(f.category, from, 3, true);
-        break;
-      case 4:
-        SetText(f.rating, from, 2, true);
-        break;
-      case 5:
-        SetText(f.supplier, from, 3, true);
-        break;
-      case 6:
-        SetText(f.format, from, 5, true);
-        break;
-      case 7: {
-        const std::int64_t band = WholeNumber(from);
-        if (band >= 1 && band <= 8) f.chargeBand = static_cast<std::int32_t>(band);
-        break;
-      }
-      case 8:
-        SetText(f.datePurchased, from, 10, false);
-        break;
-      case 9: {
-        const double cost = DecimalNumber(from);
-        if (cost > 0) f.cost = static_cast<float>(cost);
-        break;
-      }
-      case 10: {
-        const std::int64_t rentals = WholeNumber(from);
-        if (rentals > 0) f.rentalCount = ClampToInt32(rentals);
-        break;
-      }
-      case 11:
-        SetText(f.actor1, from, 19, true);
-        break;
-      default:
-        break;
-    }
-  });
-  f.number = number;
-  return ValidNumber(number) && f.title.View().size() >= 2;
+bool ReadFilmLine(std::string_view line, const ImportColumnMap& map, store::FilmRecord& film) {
+  film = ImportedFilmDefaults();
+  const std::int64_t number =
+      ReadLine(ImportKind::Films, line, map, reinterpret_cast<char*>(&film));
+  return ValidNumber(number) && film.title.View().size() >= 2;
 }
 
-bool ReadMemberLine(std::string_view line, const ImportColumnMap& map, store::MemberRecord& m) {
-  m = ImportedMemberDefaults();
-  std::int64_t number = 0;
-  ForEachMapped(line, map, [&](int target, std::string_view from) {
-    switch (target) {
-      case 1:
-        number = WholeNumber(from);
-        break;
-      case 2:
-        SetText(m.title, from, 5, true);
-        break;
-      case 3:
-        SetText(m.firstName, from, 7, true);
-        break;
-      case 4:
-        SetText(m.lastName, from, 29, true);
-        break;
-      case 5:
-        SetText(m.road, from, 29, true);
-        break;
-      case 6:
-        SetText(m.town, from, 29, true);
-        break;
-      case 7:
-        SetText(m.state, from, 29, true);
-        break;
-      case 8:
-        SetText(m.postCode, from, 9, true);
-        break;
-      case 9:
-        SetText(m.telephone1, from, 19, true);
-        break;
-      case 10:
-        SetText(m.comment, from, 29, true);
-        break;
-      case 11:
-        SetText(m.creditCard, from, 39, true);
-        break;
-      case 12:
-        SetText(m.dateOfBirth, from, 11, false);
-        break;
-      case 13:
-        SetText(m.drivingLicence, from, 29, true);
-        break;
-      case 14:
-        SetText(m.social, from, 29, true);
-        break;
-      case 15:
-        SetText(m.joinDate, from, 11, false);
-        break;
-      case 16: {
-        const std::int64_t rented = WholeNumber(from);
-        if (rented > 0) m.totalRented = ClampToInt32(rented);
-        break;
-      }
-      case 17: {
-        const std::int64_t category = WholeNumber(from);
-        if (category > 0) m.category = ClampToInt32(category);
-        break;
-      }
-      default:
-        break;
-    }
-  });
-  m.number = number;
-  return ValidNumber(number) && m.lastName.View().size() >= 2;
+bool ReadMemberLine(std::string_view line, const ImportColumnMap& map,
+                    store::MemberRecord& member) {
+  member = ImportedMemberDefaults();
+  const std::int64_t number =
+      ReadLine(ImportKind::Members, line, map, reinterpret_cast<char*>(&member));
+  return ValidNumber(number) && member.lastName.View().size() >= 2;
 }
 
 }  // namespace kv::exchange

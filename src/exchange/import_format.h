@@ -16,11 +16,9 @@ enum class ImportKind { Films, Members };
 
 // Longest line imported; a longer one is not a record.
 inline constexpr std::size_t kLongestImportLine = 1998;
-inline constexpr int kFilmTargets = 11;
-inline constexpr int kMemberTargets = 17;
 
 // The labels of the map dialog's entries, in target order.
-const std::vector<std::string_view>& ImportTargetLabels(ImportKind kind);
+std::vector<std::string_view> ImportTargetLabels(ImportKind kind);
 
 // Per target: the column (from 1) it is read from, 0 when it is not imported.
 using ImportColumnMap = std::vector<int>;
