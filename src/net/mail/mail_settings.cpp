@@ -50,18 +50,17 @@ std::optional<MailSettings> EmailSetup(store::Shop& shop) {
   ui::Form form;
   form.id = "SMTP";
   form.caption = "Email target";
-  ui::Field server;
-  server.id = "server";
-  server.label = "SMTP server";
-  server.text = settings.smtpServer.Str();
-  server.limit = kEntryLimit;
-  form.Add(server);
-  ui::Field target;
-  target.id = "target";
-  target.label = "Target email";
-  target.text = settings.target.Str();
-  target.limit = kEntryLimit;
-  form.Add(target);
+  // Addresses and host names keep the case typed.
+  auto entry = [&form](std::string id, std::string label, std::string text) {
+    ui::Field f;
+    f.id = std::move(id);
+    f.label = std::move(label);
+    f.text = std::move(text);
+    f.limit = kEntryLimit;
+    form.Add(std::move(f));
+  };
+  entry("server", "SMTP server", settings.smtpServer.Str());
+  entry("target", "Target email", settings.target.Str());
   ui::Field note;
   note.id = "note";
   note.kind = ui::FieldKind::Label;
