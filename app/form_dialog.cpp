@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 #include <algorithm>
 #include <map>
 
+#include "field_rows_model.h"
 #include "form_layout.h"
 #include "pictures.h"
 #include "prompt_dialogs.h"
@@ -273,7 +273,11 @@ QWidget* FormDialog::MakeEditor(View& view, const ui::Field& f, QWidget* parent)
     case FieldKind::Year:
       return new QComboBox(parent);
     case FieldKind::ListBox: {
-      auto* list = new QListWidget(parent);
+      auto* list = new QListView(parent);
+      list->setUniformItemSizes(true);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      list->setModel(new FieldRowsModel([this, id = f.id] { return form_.Find(id); }, list));
       list->setMinimumHeight(100);
       return list;
     }
@@ -467,13 +471,14 @@ void FormDialog::Connect(View& view) {
       field()->choice = ChoiceOfIndex(*field(), index);
       Edited(id);
     });
-  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-    connect(l, &QListWidget::currentRowChanged, this, [this, id, field](int row) {
-      if (refreshing_ || !field() || field()->readOnly) return;
-      field()->choice = row;
-      Edited(id);
-    });
-    connect(l, &QListWidget::itemDoubleClicked, this, [this, field] {
+  } else if (auto* l = qobject_cast<QListView*>(w)) {
+    connect(l->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, id, field](const QModelIndex& current) {
+              if (refreshing_ || !field() || field()->readOnly) return;
+              field()->choice = current.isValid() ? current.row() : -1;
+              Edited(id);
+            });
+    connect(l, &QListView::doubleClicked, this, [this, field] {
       if (!field() || field()->readOnly) return;
       for (const auto& b : form_.buttons)
         if (b.isDefault && b.visible && b.enabled) return Press(b.id);
@@ -682,13 +687,12 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
       break;
     }
     case FieldKind::ListBox: {
-      auto* l = static_cast<QListWidget*>(w);
-      if (f.choices != v.choices || l->count() != static_cast<int>(f.choices.size())) {
-        l->clear();
-        for (const auto& s : f.choices) l->addItem(ToQt(s));
-        v.choices = f.choices;
-      }
-      l->setCurrentRow(f.choice < l->count() ? f.choice : -1);
+      auto* l = static_cast<QListView*>(w);
+      auto* rows = static_cast<FieldRowsModel*>(l->model());
+      rows->Reload();
+      const QModelIndex current = rows->index(f.choice, 0);  // invalid for -1 or past the end
+      l->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+      if (current.isValid()) l->scrollTo(current);
       break;
     }
     case FieldKind::Slider: {

@@ -43,7 +43,7 @@ class BenchUi final : public shell::ConsoleUi {
   void Message(std::string_view, std::string_view) override { ++messages; }
   std::string Run(ui::Form& form) override {
     if (form.id != "Sale") return "ok";
-    if (!sell || form["inventory"].choices.size() != kLines) {
+    if (!sell || form["inventory"].ChoiceCount() != kLines) {
       form.Press("cancel");
       return "cancel";
     }

@@ -1,5 +1,6 @@
 #include "stock/stock_sale.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,31 +29,30 @@ constexpr std::size_t kInventoryLimit = 32767;
 
 enum class ListEnd { Complete, NoFile, ReadFailed, Full };
 
-// "%I64d %s,  %.2f (%d)" for every live line in number order.
-ListEnd ListInventory(const DataLock& lock, const Shop& shop, std::vector<std::string>& lines) {
+// Every live line in number order, as it stood when the sale opened. The list box writes a
+// line's text only when it is shown: a shop of 10,000 lines shows a dozen at a time.
+ListEnd ListInventory(const DataLock& lock, const Shop& shop, std::vector<StockRecord>& lines) {
   auto reader = store::RecordSlotReader<StockRecord>::Open(lock, shop);
   if (!reader) return ListEnd::NoFile;
-  StockRecord line;
-  char text[128];
-  for (std::size_t p = shop.stock.FirstLive(); p < shop.stock.Size(); ++p) {
-    if (!reader->Read(shop.stock.At(p).slot, line)) return ListEnd::ReadFailed;
+  const std::size_t first = shop.stock.FirstLive();
+  lines.reserve(std::min(shop.stock.Size() - std::min(first, shop.stock.Size()), kInventoryLimit));
+  for (std::size_t p = first; p < shop.stock.Size(); ++p) {
     if (lines.size() >= kInventoryLimit) return ListEnd::Full;
-    std::snprintf(text, sizeof text, "%lld %s,  %.2f (%d)", static_cast<long long>(line.number),
-                  line.description.Str().c_str(), static_cast<double>(line.salePrice),
-                  static_cast<int>(line.quantity));
-    lines.emplace_back(text);
+    if (!reader->Read(shop.stock.At(p).slot, lines.emplace_back())) {
+      lines.pop_back();
+      return ListEnd::ReadFailed;
+    }
   }
   return ListEnd::Complete;
 }
 
-// The number an inventory line starts with.
-std::int64_t LeadingLine(const std::string& text) {
-  std::int64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+// "%I64d %s,  %.2f (%d)"
+std::string InventoryText(const StockRecord& line) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%lld %s,  %.2f (%d)", static_cast<long long>(line.number),
+                line.description.Str().c_str(), static_cast<double>(line.salePrice),
+                static_cast<int>(line.quantity));
+  return text;
 }
 
 ui::Field Amount(std::string id, std::string label) {
@@ -62,12 +62,14 @@ ui::Field Amount(std::string id, std::string label) {
   return f;
 }
 
-ui::Form SaleForm(std::vector<std::string> inventory) {
+// The list shows `inventory`, which must outlive the form.
+ui::Form SaleForm(const std::vector<StockRecord>& inventory) {
   ui::Form form{.id = "Sale", .caption = "Sale"};
   ui::Field list{
       .id = std::string(kInventory), .label = "Inventory", .kind = ui::FieldKind::ListBox};
   list.choice = inventory.empty() ? -1 : 0;
-  list.choices = std::move(inventory);
+  list.rowCount = inventory.size();
+  list.rowText = [&inventory](std::size_t row) { return InventoryText(inventory.at(row)); };
   form.Add(std::move(list));
   form.Add(Amount("subTotal", "Sub total"));
   form.Add(Amount("tax1", "Tax 1"));
@@ -100,12 +102,11 @@ class SaleScreen {
 
   // Shows the screen until Cancel or Commit; true when a basket was sold.
   bool Run() {
-    std::vector<std::string> inventory;
     ListEnd end;
     {
       DataLock lock(shop_.dataMutex);
       tax_ = SaleTax::From(shop_.config);
-      end = ListInventory(lock, shop_, inventory);
+      end = ListInventory(lock, shop_, inventory_);
     }
     switch (end) {
       case ListEnd::Complete:
@@ -120,7 +121,7 @@ class SaleScreen {
         shop_.ui.Message("Out of space", kProblem);
         break;
     }
-    ui::Form form = SaleForm(std::move(inventory));
+    ui::Form form = SaleForm(inventory_);
     form.onButton = [this](ui::Form& f, const ui::Button& b) {
       if (b.id == "add") return AddUnits(f, 1);
       if (b.id == "add2") return AddUnits(f, 2);
@@ -138,9 +139,8 @@ class SaleScreen {
   bool AddUnits(ui::Form& form, int units) {
     form.focus = std::string(kInventory);
     const ui::Field& list = form[kInventory];
-    if (list.choice < 0 || static_cast<std::size_t>(list.choice) >= list.choices.size())
-      return false;
-    const std::int64_t number = LeadingLine(list.choices[static_cast<std::size_t>(list.choice)]);
+    if (list.choice < 0 || static_cast<std::size_t>(list.choice) >= inventory_.size()) return false;
+    const std::int64_t number = inventory_[static_cast<std::size_t>(list.choice)].number;
     StockRecord line{};
     bool found = false, present = false, read = false;
     {
@@ -202,15 +202,17 @@ class SaleScreen {
     basket_.Drop(tax_, gone);
     ShowAmounts(form, basket_.Amounts());
     ui::Field& list = form[kInventory];
-    std::erase_if(list.choices, [&gone](const std::string& text) {
-      return std::find(gone.begin(), gone.end(), LeadingLine(text)) != gone.end();
+    std::erase_if(inventory_, [&gone](const StockRecord& line) {
+      return std::find(gone.begin(), gone.end(), line.number) != gone.end();
     });
-    list.choice = list.choices.empty() ? -1 : 0;
+    list.rowCount = inventory_.size();
+    list.choice = inventory_.empty() ? -1 : 0;
     shop_.ui.Message("Line does not exist", "Sale");
     return false;
   }
 
   Shop& shop_;
+  std::vector<StockRecord> inventory_;  // the lines the list shows
   SaleTax tax_;
   Basket basket_;
   bool sold_ = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ enum class FieldKind {
   Check,      // check box: `checked`
   Radio,      // radio group: `choices`, `choice`
   DropDown,   // drop-down list: `choices`, `choice`
-  ListBox,    // list box: `choices`, `choice`
+  ListBox,    // list box: `choices` (or `rowCount` rows written by `rowText`), `choice`
   MultiLine,  // multi-line text
   Day,        // day list 1..31: `choice` is the day
   Month,      // month list "Jan".."Dec": `choice` is the month, 1..12
@@ -78,6 +79,11 @@ struct Field {
   bool checked = false;
   int choice = -1;
   std::vector<std::string> choices;
+  // A list box of thousands of rows writes each row only when it is shown: `rowCount` rows, row
+  // i written by `rowText(i)`, and `choices` left empty. A front end asks for the rows again
+  // whenever the form is refreshed.
+  std::size_t rowCount = 0;
+  std::function<std::string(std::size_t)> rowText;
   std::vector<std::array<std::string, 4>> grid;
   std::function<void(Canvas&)> paint;
   int limit = 0;  // maximum characters, 0 for none
@@ -96,6 +102,10 @@ struct Field {
   Place place = Place::Below;
   int width = 0;       // characters an entry or list shows; 0: from `limit` or the text
   std::string column;  // heading of the table column the field sits under; empty: no table
+
+  // The rows of a list, whichever way it holds them.
+  std::size_t ChoiceCount() const { return rowText ? rowCount : choices.size(); }
+  std::string ChoiceText(std::size_t row) const { return rowText ? rowText(row) : choices.at(row); }
 };
 
 struct Button {

@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,7 +119,7 @@ TEST(FormDialog, RendersEveryKindWithItsLabelGroupAndValue) {
   EXPECT_TRUE(radios[1]->isChecked());
   EXPECT_EQ(radios[1]->text(), "DVD");
   EXPECT_EQ(Editor<QComboBox>(d, "band")->currentText(), "Band 1");
-  EXPECT_EQ(Editor<QListWidget>(d, "list")->currentItem()->text(), "Laser");
+  EXPECT_EQ(Editor<QListView>(d, "list")->currentIndex().data().toString(), "Laser");
   EXPECT_EQ(Editor<QPlainTextEdit>(d, "notes")->toPlainText(), "one\ntwo");
   EXPECT_EQ(Editor<QComboBox>(d, "day")->currentText(), "15");
   EXPECT_EQ(Editor<QComboBox>(d, "month")->currentText(), "Mar");
@@ -164,7 +164,8 @@ TEST(FormDialog, ClerkChangesReachTheFields) {
   EXPECT_EQ(form["format"].choice, 2);
   Editor<QComboBox>(d, "band")->setCurrentIndex(1);
   EXPECT_EQ(form["band"].choice, 1);
-  Editor<QListWidget>(d, "list")->setCurrentRow(0);
+  auto* printers = Editor<QListView>(d, "list");
+  printers->setCurrentIndex(printers->model()->index(0, 0));
   EXPECT_EQ(form["list"].choice, 0);
   Editor<QComboBox>(d, "day")->setCurrentIndex(0);
   EXPECT_EQ(form["day"].choice, 1);  // the day itself, not its position
@@ -258,13 +259,52 @@ TEST(FormDialog, ReadOnlyListsOpenAndScrollButKeepWhatTheFormHolds) {
   EXPECT_GE(combo->view()->width(), combo->fontMetrics().horizontalAdvance(ToQtText(smiths[8])));
   combo->hidePopup();
   combo->setCurrentIndex(8);
-  auto* list = Editor<QListWidget>(d, "rentals");
+  auto* list = Editor<QListView>(d, "rentals");
   ASSERT_TRUE(list->isEnabled());
-  list->setCurrentRow(5);
+  list->setCurrentIndex(list->model()->index(5, 0));
   list->scrollToBottom();
   EXPECT_EQ(form["same"].choice, 0);
   EXPECT_EQ(form["rentals"].choice, 0);
   EXPECT_EQ(edits, 0);
+}
+
+// A list of thousands of rows writes only the rows it shows, and picking one sets the choice;
+// rows that leave the list leave the view at the next refresh.
+TEST(FormDialog, LongListsWriteOnlyTheRowsOnScreen) {
+  ui::Form form;
+  std::vector<int> lines(10000);
+  for (int i = 0; i < 10000; ++i) lines[static_cast<std::size_t>(i)] = i + 1;
+  int written = 0;
+  auto& list = form.Add(F("inventory", "Inventory", FieldKind::ListBox));
+  list.rowCount = lines.size();
+  list.rowText = [&](std::size_t row) {
+    ++written;
+    return "LINE " + std::to_string(lines.at(row));
+  };
+  list.choice = 0;
+  form.AddButton("drop", "Drop");
+  form.onButton = [&](ui::Form& f, const ui::Button&) {
+    lines.erase(lines.begin());
+    f["inventory"].rowCount = lines.size();
+    f["inventory"].choice = 0;
+    return false;
+  };
+  FormDialog d(form);
+  d.show();
+  QApplication::processEvents();
+
+  auto* view = Editor<QListView>(d, "inventory");
+  EXPECT_EQ(view->model()->rowCount(), 10000);
+  EXPECT_LT(written, 1000);
+  EXPECT_EQ(view->currentIndex().data().toString(), "LINE 1");
+  view->setCurrentIndex(view->model()->index(9998, 0));
+  EXPECT_EQ(form["inventory"].choice, 9998);
+  EXPECT_EQ(view->currentIndex().data().toString(), "LINE 9999");
+
+  d.button("drop")->click();
+  EXPECT_EQ(view->model()->rowCount(), 9999);
+  EXPECT_EQ(view->currentIndex().data().toString(), "LINE 2");
+  EXPECT_EQ(form["inventory"].choice, 0);
 }
 
 TEST(FormDialog, FollowsTheLayoutHints) {

@@ -11,13 +11,22 @@ namespace {
 
 using store::figure::kStockSalesToday;
 
+// The inventory list's rows as the screen shows them.
+std::vector<std::string> Rows(const ui::Form& f) {
+  const ui::Field& list = f["inventory"];
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < list.ChoiceCount(); ++i) rows.push_back(list.ChoiceText(i));
+  return rows;
+}
+
 // Picks the inventory line of a stock number and presses a button `times` times.
 void Press(ui::Form& f, std::int64_t line, const std::string& button, int times = 1) {
   auto& list = f["inventory"];
   const std::string prefix = std::to_string(line) + " ";
   list.choice = -1;
-  for (std::size_t i = 0; i < list.choices.size(); ++i)
-    if (list.choices[i].rfind(prefix, 0) == 0) list.choice = static_cast<int>(i);
+  const std::vector<std::string> rows = Rows(f);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].rfind(prefix, 0) == 0) list.choice = static_cast<int>(i);
   ASSERT_GE(list.choice, 0) << "line " << line;
   for (int k = 0; k < times; ++k) f.Press(button);
 }
@@ -51,9 +60,8 @@ TEST_F(StockSaleTest, SaleOfSeveralLinesWithTax) {
   const std::string logBefore = Log();
 
   t.ui.ExpectForm("Sale").Answer([](ui::Form& f) {
-    EXPECT_EQ(f["inventory"].choices,
-              (std::vector<std::string>{"1 COLA,  2.50 (10)", "4 CRISPS,  1.00 (5)",
-                                        "11 MAGAZINE,  3.00 (2)"}));
+    EXPECT_EQ(Rows(f), (std::vector<std::string>{"1 COLA,  2.50 (10)", "4 CRISPS,  1.00 (5)",
+                                                 "11 MAGAZINE,  3.00 (2)"}));
     EXPECT_EQ(f["inventory"].choice, 0);
     EXPECT_EQ(f.focus, "inventory");
     Press(f, 1, "add2");
@@ -196,7 +204,7 @@ TEST_F(StockSaleTest, LineDeletedMeanwhileIsNotSold) {
   t.ui.ExpectMessage("Line does not exist", "Sale");
   t.ui.ExpectForm("Sale").Answer([](ui::Form& f) {
     EXPECT_EQ(Amounts(f), (std::vector<std::string>{"2.50", "0.00", "0.00", "2.50"}));
-    EXPECT_EQ(f["inventory"].choices, std::vector<std::string>{"1 COLA,  2.50 (10)"});
+    EXPECT_EQ(Rows(f), std::vector<std::string>{"1 COLA,  2.50 (10)"});
     return "commit";
   });
   t.ui.ExpectForm("Cash tendered").Answer([](ui::Form&) { return "ok"; });
@@ -214,7 +222,7 @@ TEST_F(StockSaleTest, MissingStockFile) {
   std::filesystem::rename(t.dir() / "mans.dat", t.dir() / "mans.away");
   t.ui.ExpectMessage("Data file: mans.dat, not present.", "Fatal error");
   t.ui.ExpectForm("Sale").Answer([](ui::Form& f) {
-    EXPECT_TRUE(f["inventory"].choices.empty());
+    EXPECT_TRUE(Rows(f).empty());
     f.Press("add");
     return "commit";
   });
