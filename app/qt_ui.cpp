@@ -1,11 +1,11 @@
 #include "qt_ui.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QClipboard>
-#include <QMimeData>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
@@ -35,8 +35,23 @@ QWidget* QtUi::Parent() const {
   return QApplication::activeWindow();
 }
 
+bool QtUi::OnInterfaceThread() const {
+  return QThread::currentThread() == receiver_.thread();
+}
+
 void QtUi::Message(std::string_view text, std::string_view caption) {
   CheckNotLocked();
+  if (!OnInterfaceThread()) {
+    // A worker thread (the e-mailed report) says what went wrong and ends: its box is shown by
+    // the interface thread, and the worker does not wait for the clerk to close it.
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this, text = std::string(text), caption = std::string(caption)] {
+          Message(text, caption);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, ToQt(caption), ToQt(text), QMessageBox::NoButton, Parent());
   box.addButton("OK", QMessageBox::AcceptRole);
   box.exec();
@@ -138,6 +153,27 @@ void QtUi::ShowPicture(const std::vector<std::uint8_t>& dib) {
   if (pictureSink_) pictureSink_(dib.empty() ? QImage() : ImageOfBitmap(dib));
 }
 
+std::optional<std::string> QtUi::OpenFile(std::string_view directory,
+                                          const std::vector<ui::FileFilter>& filters) {
+  CheckNotLocked();
+  QStringList patterns;
+  for (const auto& f : filters) {
+    // The label names the pattern already ("Text files (*.TXT)"); the dialog filters by the
+    // pattern itself.
+    QString label = ToQt(f.label);
+    const int open = label.indexOf('(');
+    if (open > 0) label = label.left(open).trimmed();
+    // Names on this system keep their case: "*.txt" finds FILM.TXT too.
+    QString pattern = ToQt(f.pattern);
+    if (pattern != pattern.toUpper()) pattern += " " + pattern.toUpper();
+    patterns << label + " (" + pattern + ")";
+  }
+  const QString chosen =
+      QFileDialog::getOpenFileName(Parent(), "Open", ToQt(directory), patterns.join(";;"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return FromQt(chosen);
+}
+
 void QtUi::SetPanelSink(std::function<void(const std::string&)> sink) {
   sink_ = std::move(sink);
   auto lines = std::move(pending_);
@@ -154,7 +190,7 @@ void QtUi::Deliver(const std::string& line) {
 
 void QtUi::Panel(std::string_view line) {
   std::string copy(line);
-  if (QThread::currentThread() == receiver_.thread()) return Deliver(copy);
+  if (OnInterfaceThread()) return Deliver(copy);
   QMetaObject::invokeMethod(
       &receiver_, [this, copy = std::move(copy)] { Deliver(copy); }, Qt::QueuedConnection);
 }

@@ -40,6 +40,8 @@ class QtUi final : public ui::Ui {
   std::optional<int> Select(std::string_view caption, const std::vector<std::string>& lines,
                             int selected) override;
   std::string Run(ui::Form& form) override;
+  std::optional<std::string> OpenFile(std::string_view directory,
+                                      const std::vector<ui::FileFilter>& filters) override;
   void Beep() override;
   void Panel(std::string_view line) override;
   void Busy(bool on) override;
@@ -53,6 +55,7 @@ class QtUi final : public ui::Ui {
   void CheckNotLocked() const;
   QWidget* Parent() const;
   void Deliver(const std::string& line);
+  bool OnInterfaceThread() const;
 
   QPointer<QWidget> window_;
   const store::DataMutex* mutex_ = nullptr;

@@ -4,8 +4,10 @@
 #include "catalogue/catalogue_commands.h"
 #include "commands/store_commands.h"
 #include "counter/counter_commands.h"
+#include "exchange/exchange_commands.h"
 #include "lists/lists_commands.h"
 #include "members/member_commands.h"
+#include "net/net_commands.h"
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
 #include "reservations/reservations_commands.h"
@@ -24,17 +26,15 @@ commands::CommandTable ProgramCommands() {
   stock::RegisterStockCommands(table);
   reservations::RegisterReservationCommands(table);
   reports::RegisterReportsCommands(table);
+  exchange::RegisterExchangeCommands(table);
+  net::RegisterNetCommands(table);
   RegisterShellCommands(table);
   return table;
 }
 
 const std::vector<int>& NotBuiltYet() {
   using namespace cmd;
-  static const std::vector<int> numbers = {kEmailSetup,
-                                           kEmailReport,
-                                           kReconnectClients,
-                                           kExport,
-                                           kImport};
+  static const std::vector<int> numbers = {kReconnectClients};
   return numbers;
 }
 

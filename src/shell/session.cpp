@@ -203,6 +203,7 @@ void Session::LogOff() {
 void Session::Run(int command) {
   if (exitRequested_) return;
   commands_.Run(shop_, command);
+  if (shop_.closeDownRequested) Exit(0);
 }
 
 void Session::Exit(int command) {

@@ -106,6 +106,70 @@ bool WriteWholeFile(FileSystem& files, const std::filesystem::path& dir, std::st
   return files.SyncDirectory(dir);
 }
 
+std::optional<WholeFileWriter> WholeFileWriter::Open(const std::filesystem::path& dir,
+                                                     std::string_view name) {
+  std::string tempName = TempNameOf(name);
+  auto file = DataFile::Open(dir, tempName, DataFile::Mode::Truncate);
+  if (!file) return std::nullopt;
+  return WholeFileWriter(dir, std::string(name), std::move(*file));
+}
+
+WholeFileWriter::WholeFileWriter(std::filesystem::path dir, std::string name, DataFile file)
+    : dir_(std::move(dir)), name_(std::move(name)), file_(std::move(file)) {}
+
+WholeFileWriter::WholeFileWriter(WholeFileWriter&& other) noexcept
+    : dir_(std::move(other.dir_)),
+      name_(std::move(other.name_)),
+      file_(std::exchange(other.file_, std::nullopt)),
+      buffer_(std::move(other.buffer_)),
+      written_(other.written_),
+      failed_(other.failed_) {}
+
+WholeFileWriter::~WholeFileWriter() {
+  Discard();
+}
+
+void WholeFileWriter::Discard() {
+  if (!file_) return;
+  file_.reset();
+  std::error_code ec;
+  std::filesystem::remove(dir_ / TempNameOf(name_), ec);
+}
+
+bool WholeFileWriter::Flush() {
+  if (failed_ || !file_) return false;
+  if (!buffer_.empty()) {
+    if (!file_->WriteAt(written_, buffer_.data(), buffer_.size())) {
+      failed_ = true;
+      return false;
+    }
+    written_ += static_cast<std::int64_t>(buffer_.size());
+    buffer_.clear();
+  }
+  return true;
+}
+
+bool WholeFileWriter::Write(const void* data, std::size_t size) {
+  constexpr std::size_t kBlock = 1 << 20;
+  if (failed_ || !file_) return false;
+  buffer_.append(static_cast<const char*>(data), size);
+  return buffer_.size() < kBlock || Flush();
+}
+
+bool WholeFileWriter::Commit() {
+  if (!Flush() || !file_->Sync()) {
+    Discard();
+    return false;
+  }
+  file_.reset();
+  if (::rename(PathOf(dir_, TempNameOf(name_)).c_str(), PathOf(dir_, name_).c_str()) != 0) {
+    std::error_code ec;
+    std::filesystem::remove(dir_ / TempNameOf(name_), ec);
+    return false;
+  }
+  return true;
+}
+
 std::optional<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& dir,
                                          std::string_view name) {
   auto file = DataFile::Open(files, dir, name, DataFile::Mode::Read);

@@ -69,6 +69,39 @@ class DataFile {
   return WriteWholeFile(PosixFiles(), dir, name, data, size);
 }
 
+// A whole file written piece by piece through a temporary file in the same directory; the old
+// file is replaced only by Commit, after every byte was written and flushed. Dropped without
+// Commit, the temporary goes and the old file stays as it was.
+class WholeFileWriter {
+ public:
+  // Nothing when the temporary cannot be created.
+  static std::optional<WholeFileWriter> Open(const std::filesystem::path& dir,
+                                             std::string_view name);
+  WholeFileWriter(WholeFileWriter&& other) noexcept;
+  WholeFileWriter& operator=(WholeFileWriter&&) = delete;
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  ~WholeFileWriter();
+
+  // Buffers the bytes; false once any write has failed.
+  [[nodiscard]] bool Write(const void* data, std::size_t size);
+  [[nodiscard]] bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Writes what is buffered, flushes and renames the temporary over the file.
+  [[nodiscard]] bool Commit();
+  std::int64_t Written() const { return written_; }
+
+ private:
+  WholeFileWriter(std::filesystem::path dir, std::string name, DataFile file);
+  bool Flush();
+  void Discard();
+
+  std::filesystem::path dir_;
+  std::string name_;
+  std::optional<DataFile> file_;
+  std::string buffer_;
+  std::int64_t written_ = 0;  // bytes handed to the file so far
+  bool failed_ = false;
+};
+
 // Reads a whole file; nothing when it cannot be opened.
 std::optional<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& dir,
                                          std::string_view name);

@@ -159,6 +159,16 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   return true;
 }
 
+bool ReloadFilmIndex(const DataLock& lock, Shop& shop) {
+  return LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
+                   shop.films) == LoadResult::Ok;
+}
+
+bool ReloadMemberIndex(const DataLock& lock, Shop& shop) {
+  return LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
+                   true, shop.members) == LoadResult::Ok;
+}
+
 bool Opendata(Shop& shop) {
   LoadStoreHeading(shop);
   DataLock lock(shop.dataMutex);

@@ -14,6 +14,11 @@ bool Opendata(Shop& shop);
 // warning or resn.dat cannot be rebuilt.
 bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today);
 
+// Builds FilmIndex or MemberIndex again from film.dat or member.dat as they are now (after the
+// file was replaced whole); false when the file cannot be read or is not whole records.
+[[nodiscard]] bool ReloadFilmIndex(const DataLock&, Shop& shop);
+[[nodiscard]] bool ReloadMemberIndex(const DataLock&, Shop& shop);
+
 // Writes resn.dat anew with 30 empty books.
 bool RecreateReservationFile(const DataLock&, const Shop& shop);
 

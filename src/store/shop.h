@@ -85,6 +85,10 @@ struct Shop {
   // The operator logged on (1..30; 0 before the first logon).
   std::int64_t operatorNumber = 0;
 
+  // Set by an operation after which the program must end through its normal shut-down (an
+  // import has replaced a data file); the shell ends the message loop when it sees it.
+  bool closeDownRequested = false;
+
   ui::Ui& ui;
   ui::Clock& clock;
   ui::Printing& printing;

@@ -27,6 +27,12 @@ inline constexpr std::size_t kPromptLimit = 34;
 inline constexpr std::size_t kNameMainLimit = 29;
 inline constexpr std::size_t kNameFirstLimit = 7;
 
+// A filter of the open-file dialog: "Text files (*.TXT)" with the pattern "*.txt".
+struct FileFilter {
+  std::string label;
+  std::string pattern;
+};
+
 struct NameAnswer {
   std::string main;   // "Number / name" style entry
   std::string first;  // "First name (not required)"
@@ -49,6 +55,14 @@ class Ui {
   // The "Please select:" list; the chosen line, or nothing on Cancel.
   virtual std::optional<int> Select(std::string_view caption, const std::vector<std::string>& lines,
                                     int selected) = 0;
+  // The standard open-file dialog, starting in `directory`: the chosen file's path, or nothing
+  // on Cancel. Without a file dialog (a console) nothing is chosen.
+  virtual std::optional<std::string> OpenFile(std::string_view directory,
+                                              const std::vector<FileFilter>& filters) {
+    (void)directory;
+    (void)filters;
+    return std::nullopt;
+  }
   // A modal form; returns the id of the button that closed it (empty when closed otherwise).
   virtual std::string Run(Form& form) = 0;
 

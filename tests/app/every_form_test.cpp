@@ -19,11 +19,14 @@
 #include "catalogue/film_search.h"
 #include "counter/return_items.h"
 #include "counter/tax_settings.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
 #include "form_dialog.h"
 #include "lists/list_window.h"
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
 #include "members/member_search.h"
+#include "net/mail/mail_settings.h"
 #include "printing/printer_settings.h"
 #include "reports/log_commands.h"
 #include "shell/conveniences.h"
@@ -133,6 +136,7 @@ class EveryForm : public ::testing::Test {
 
   TempShop t;
   std::set<std::string> seen;
+  exchange::ExportMemory exportMemory;
 };
 
 // A list window page of full rows.
@@ -205,6 +209,26 @@ TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
       {"Clock display", {}, "Clock display", [&] { shell::ClockDisplay(shop); }},
       {"Calendar", {}, "Calendar", [&] { shell::Calendar(shop); }},
       {"About", {}, "About", [&] { shell::About(shop); }},
+      {"Email target", {}, "SMTP", [&] { (void)net::EmailSetup(shop); }},
+      {"Export", {}, "EXPORT", [&] { exchange::Export(shop, exportMemory); }},
+      {"Export member fields",
+       [&] {
+         ui.ExpectForm("EXPORT").Answer([](ui::Form& f) {
+           f["kind"].choice = 1;
+           return "ok";
+         });
+         ui.ExpectPrompt("Enter the member file path/name:").Reply("MEMBER.TXT");
+       },
+       "EXSE02", [&] { exchange::Export(shop, exportMemory); }},
+      {"Import members",
+       [&] {
+         t.WriteFile("in.txt", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n");
+         ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("2");
+         ui.ExpectOpenFile().Reply((t.dir() / "in.txt").string());
+         ui.ExpectAsk("1 records of 17 fields", "File import").Reply(ui::Answer::Ok);
+         ui.ExpectAsk("All existing data will be lost.", "Warning").Reply(ui::Answer::Ok);
+       },
+       "EXSE08", [&] { exchange::Import(shop); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,6 +22,8 @@ const char* KindName(ScriptedUi::Kind k) {
       return "Form";
     case ScriptedUi::Kind::File:
       return "File";
+    case ScriptedUi::Kind::OpenFile:
+      return "OpenFile";
   }
   return "?";
 }
@@ -98,6 +100,11 @@ E& ScriptedUi::ExpectFile(std::string caption) {
 }
 E& ScriptedUi::ExpectForm(std::string formId) {
   expected_.push_back(E{Kind::Form, std::move(formId), ""});
+  return expected_.back();
+}
+
+E& ScriptedUi::ExpectOpenFile() {
+  expected_.push_back(E{Kind::OpenFile, "", ""});
   return expected_.back();
 }
 
@@ -197,6 +204,15 @@ std::string ScriptedUi::Run(ui::Form& form) {
 
 std::optional<std::string> ScriptedUi::ChooseFile(std::string_view caption, bool) {
   auto e = Next(Kind::File, caption, "");
+  if (!e) return std::nullopt;
+  transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
+  return e->reply;
+}
+
+std::optional<std::string> ScriptedUi::OpenFile(std::string_view,
+                                                const std::vector<ui::FileFilter>& filters) {
+  fileFilters = filters;
+  auto e = Next(Kind::OpenFile, "", "");
   if (!e) return std::nullopt;
   transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
   return e->reply;

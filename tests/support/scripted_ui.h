@@ -17,7 +17,7 @@ namespace kv::test {
 
 class ScriptedUi : public ui::Ui {
  public:
-  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form, File };
+  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form, File, OpenFile };
 
   struct Expectation {
     Kind kind;
@@ -55,6 +55,8 @@ class ScriptedUi : public ui::Ui {
   Expectation& ExpectForm(std::string formId);
   // The file dialog with this caption; Reply(path) or Cancel().
   Expectation& ExpectFile(std::string caption);
+  // The open-file dialog: Reply(path) chooses a file, Cancel() closes it.
+  Expectation& ExpectOpenFile();
 
   // Fails the test when expectations are left; called by the destructor too.
   void Verify();
@@ -82,6 +84,10 @@ class ScriptedUi : public ui::Ui {
   std::optional<int> Select(std::string_view caption, const std::vector<std::string>& lines,
                             int selected) override;
   std::string Run(ui::Form& form) override;
+  std::optional<std::string> OpenFile(std::string_view directory,
+                                      const std::vector<ui::FileFilter>& filters) override;
+  // The filters of the last open-file dialog.
+  std::vector<ui::FileFilter> fileFilters;
   void Beep() override { ++beeps; }
   void Panel(std::string_view line) override;
   void Busy(bool) override {}
