@@ -7,6 +7,7 @@
 #include "lists/list_text.h"
 #include "lists/printed_list.h"
 #include "store/time_stamp.h"
+#include "ui/captions.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::catalogue {
@@ -117,7 +118,7 @@ class RecentList : public lists::ListKind {
                   std::to_string(film.lastRenters[2].Get())});
       }
     }
-    if (!present) shop.ui.Message(lists::NotPresentText(store::kFilmFile), "Fatal error");
+    if (!present) shop.ui.Message(lists::NotPresentText(store::kFilmFile), ui::kFatalError);
     return present;
   }
   bool OpensRows() const override { return true; }
@@ -137,7 +138,7 @@ void ShowRecent(store::Shop& shop, bool rentals) {
   grid.title = rentals ? "Recent rentals" : "Recent returns";
   if (!list.FillPage(shop, grid)) return;
   if (grid.filled <= 1) {  // the heading row alone
-    shop.ui.Message("No items on record.", "Problem");
+    shop.ui.Message("No items on record.", ui::kProblem);
     return;
   }
   lists::ShowList(shop, list, grid);
@@ -167,7 +168,7 @@ class JustReturnedPrint : public lists::PrintedList {
       }
     }
     if (!present) {
-      shop.ui.Message(lists::NotPresentText(store::kFilmFile), "Fatal error");
+      shop.ui.Message(lists::NotPresentText(store::kFilmFile), ui::kFatalError);
       return lists::PageEnd::Failed;
     }
     return lists::PageEnd::Done;

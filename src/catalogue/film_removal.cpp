@@ -15,7 +15,11 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/reservation_file.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::catalogue {
 
@@ -41,7 +45,7 @@ bool RefusedAsReserved(Shop& shop, const FilmRecord& film) {
     result = store::TitleReserved(lock, shop, film.title.View(), day);
   }
   if (result == store::ReservedResult::Unreadable)
-    shop.ui.Message("Data file: resn.dat.", kProblem);
+    shop.ui.Message("Data file: resn.dat.", ui::kProblem);
   if (result != store::ReservedResult::Reserved) return false;
   shop.ui.Message(kUnableToDelete, kReserved);
   return true;
@@ -88,27 +92,28 @@ void ShowRefusal(Shop& shop, Removal result, ItemNumber number) {
       break;
     case Removal::Gone:
       shop.ui.Message(kUnableToDelete,
-                      Format("Film %lld does not exist", static_cast<long long>(number)));
+                      ui::Format("Film %lld does not exist", static_cast<long long>(number)));
       break;
     case Removal::OnLoan:
       shop.ui.Message(kUnableToDelete, kOnLoan);
       break;
     case Removal::NotPresent:
-      shop.ui.Message(kFilmNotPresent, kFatalError);
+      shop.ui.Message(kFilmNotPresent, ui::kFatalError);
       break;
     case Removal::ReadFailed:
-      shop.ui.Message("Not able to read film.dat", kProblem);
+      shop.ui.Message("Not able to read film.dat", ui::kProblem);
       break;
     case Removal::WriteFailed:
-      shop.ui.Message("Not able to write film.dat", kProblem);
+      shop.ui.Message("Not able to write film.dat", ui::kProblem);
       break;
   }
 }
 
 // "Film records: %d (%d deleted)": a removal always leaves a deleted slot.
 std::string RecordCounts(const Shop& shop) {
-  return Format("Film records: %lld (%lld deleted)", static_cast<long long>(shop.films.slotCount),
-                static_cast<long long>(shop.films.deletedCount));
+  return ui::Format("Film records: %lld (%lld deleted)",
+                    static_cast<long long>(shop.films.slotCount),
+                    static_cast<long long>(shop.films.deletedCount));
 }
 
 // --- the sale price form ----------------------------------------------------------------
@@ -132,7 +137,7 @@ void ShowAmounts(ui::Form& form, const store::TaxTexts& t) {
 
 ui::Form SalePriceForm(const FilmRecord& film, const store::ConfigRecord& config) {
   ui::Form form{.id = "SellFilm", .caption = "Sale of rental item"};
-  form.Add(Shown("item", "Item", Format("%lld", static_cast<long long>(film.number))));
+  form.Add(Shown("item", "Item", ui::Format("%lld", static_cast<long long>(film.number))));
   form.Add(Shown("title", "Title", film.title.Str())).width = 40;
   ui::Field price{.id = "price", .label = "Sale price", .kind = ui::FieldKind::Text};
   price.text = "0.00";
@@ -169,7 +174,7 @@ std::optional<store::TaxTexts> AskSalePrice(Shop& shop, const FilmRecord& film) 
     const store::TaxTexts amounts = ReadAmounts(form);
     const auto total = static_cast<store::Money>(std::strtod(amounts.total.c_str(), nullptr));
     if (std::isfinite(total) && total >= 0) return amounts;
-    shop.ui.Message("Invalid amount", kProblem);
+    shop.ui.Message("Invalid amount", ui::kProblem);
   }
 }
 
@@ -191,8 +196,8 @@ void DeleteFilm(Shop& shop) {
                                      ? std::string(chosen.lastRental.View().substr(5))
                                      : std::string();
   if (shop.ui.Ask("Are you sure?",
-                  Format("%lld Title: %s Last: %s", static_cast<long long>(number),
-                         chosen.title.Str().c_str(), lastRental.c_str()),
+                  ui::Format("%lld Title: %s Last: %s", static_cast<long long>(number),
+                             chosen.title.Str().c_str(), lastRental.c_str()),
                   ui::Buttons::OkCancel) != ui::Answer::Ok)
     return;
 
@@ -208,15 +213,15 @@ void DeleteFilm(Shop& shop) {
       const std::string when = store::LogHead(shop.clock.Now()).substr(2);
       logged = store::AppendLog(
           lock, shop,
-          Format("\r\nFilm %lld, %s deleted.  Date: %s\r\n", static_cast<long long>(number),
-                 removed.title.Str().c_str(), when.c_str()));
+          ui::Format("\r\nFilm %lld, %s deleted.  Date: %s\r\n", static_cast<long long>(number),
+                     removed.title.Str().c_str(), when.c_str()));
       counts = RecordCounts(shop);
     }
   }
   if (result != Removal::Removed) return ShowRefusal(shop, result, number);
-  if (!logged) return shop.ui.Message(kLogNotPresent, kFatalError);
-  shop.ui.Panel(
-      Format("Film deleted: %lld %s", static_cast<long long>(number), removed.title.Str().c_str()));
+  if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
+  shop.ui.Panel(ui::Format("Film deleted: %lld %s", static_cast<long long>(number),
+                           removed.title.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(counts);
   shop.ui.Panel("  ");
@@ -246,15 +251,15 @@ void SellFilm(Shop& shop) {
       c.DayFigure(store::figure::kItemsSoldToday) = c.DayFigure(store::figure::kItemsSoldToday) + 1;
       logged = store::AppendLog(
           lock, shop,
-          Format("\r\nFilm %lld, %s sold for %.2f.\r\n", static_cast<long long>(number),
-                 removed.title.Str().c_str(), static_cast<double>(total)));
+          ui::Format("\r\nFilm %lld, %s sold for %.2f.\r\n", static_cast<long long>(number),
+                     removed.title.Str().c_str(), static_cast<double>(total)));
       tillInUse = c.Setting(store::setting::kTillInUse) != 0;
       receipt =
           MakeFilmSaleReceipt(c, shop.heading, shop.clock.Now(), removed.title.Str(), *amounts);
     }
   }
   if (result != Removal::Removed) return ShowRefusal(shop, result, number);
-  if (!logged) return shop.ui.Message(kLogNotPresent, kFatalError);
+  if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
   if (tillInUse) printing::OpenTillDrawer(shop);
 
   printing::CashTenderedSetup tendered;
@@ -265,9 +270,9 @@ void SellFilm(Shop& shop) {
                           });
                         }}};
   printing::CashTendered(shop.ui, tendered);
-  shop.ui.Panel(
-      Format("Film deleted: %lld %s", static_cast<long long>(number), removed.title.Str().c_str()));
-  shop.ui.Panel(Format("Sold for %.2f", static_cast<double>(total)));
+  shop.ui.Panel(ui::Format("Film deleted: %lld %s", static_cast<long long>(number),
+                           removed.title.Str().c_str()));
+  shop.ui.Panel(ui::Format("Sold for %.2f", static_cast<double>(total)));
   shop.ui.Panel("  ");
 }
 

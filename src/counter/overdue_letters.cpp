@@ -7,6 +7,7 @@
 #include "members/member_search.h"
 #include "printing/print_job.h"
 #include "store/dates.h"
+#include "ui/captions.h"
 
 namespace kv::counter {
 
@@ -40,7 +41,7 @@ std::optional<OverdueLetter> ReadOverdueLetter(store::Shop& shop, const store::M
     }
   }
   if (!present) {
-    shop.ui.Message(lists::NotPresentText(store::kFilmFile), "Fatal error");
+    shop.ui.Message(lists::NotPresentText(store::kFilmFile), ui::kFatalError);
     return std::nullopt;
   }
   return letter;
@@ -88,7 +89,7 @@ void PrintOverdueLetter(store::Shop& shop, OverdueLetterKind kind) {
 void PrintOverdueLetterFor(store::Shop& shop, const store::MemberRecord& member,
                            OverdueLetterKind kind) {
   if (member.transactionOpen == 0) {
-    shop.ui.Message("No films on loan", "Problem");
+    shop.ui.Message("No films on loan", ui::kProblem);
     return;
   }
   const auto letter = ReadOverdueLetter(shop, member, kind);

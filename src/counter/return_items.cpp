@@ -25,15 +25,16 @@
 #include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
 using members::AsLongLong;
-using ui::kFatalError;
-using ui::kProblem;
 using store::DataLock;
 using store::FilmRecord;
 using store::MemberRecord;
+using ui::kFatalError;
+using ui::kProblem;
 
 namespace {
 
@@ -212,8 +213,7 @@ Taken TakeBack(store::Shop& shop, const std::array<std::int64_t, kLoanSlots>& sn
   for (int s = 0; s < kLoanSlots; ++s)
     if (updated.onLoan[s] != snapshot[static_cast<std::size_t>(s)]) return Taken::UpdateByClient;
 
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
-    return Taken::FilmNotPresent;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Taken::FilmNotPresent;
   store::ConfigRecord config = shop.config;
   std::vector<HeldItem> items;
   for (const ReturnLine& line : ticked) {
@@ -256,19 +256,19 @@ Taken TakeBack(store::Shop& shop, const std::array<std::int64_t, kLoanSlots>& sn
 void ReportTaken(store::Shop& shop, Taken taken) {
   switch (taken) {
     case Taken::UpdateByClient:
-      shop.ui.Message("Update by client", kProblem);
+      shop.ui.Message("Update by client", ui::kProblem);
       break;
     case Taken::FilmNotPresent:
-      shop.ui.Message(members::kFilmNotPresent, kFatalError);
+      shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
       break;
     case Taken::MemberNotPresent:
-      shop.ui.Message(members::kMemberNotPresent, kFatalError);
+      shop.ui.Message(members::kMemberNotPresent, ui::kFatalError);
       break;
     case Taken::FilmFailed:
-      shop.ui.Message("Film.dat", kProblem);
+      shop.ui.Message("Film.dat", ui::kProblem);
       break;
     case Taken::MemberFailed:
-      shop.ui.Message("Member.dat", kProblem);
+      shop.ui.Message("Member.dat", ui::kProblem);
       break;
     case Taken::Done:
       break;
@@ -311,7 +311,7 @@ void OfferRefund(store::Shop& shop) {
     form.id = "Return complete";
     form.caption = "Return complete";
     // The caption again inside the box, so it does not stand empty where a window shows no title.
-    form.Add(store::NoteField("note", "Return complete"));
+    form.Add(ui::NoteField("note", "Return complete"));
     form.AddButton("ok", "OK", true);
     form.AddButton("cash", "Cash refund");
     form.AddButton("credit", "Credit refund");
@@ -325,14 +325,14 @@ void OfferRefund(store::Shop& shop) {
     // Text, a sign or anything else that is not an amount above 0 is never paid out.
     const std::optional<double> amount = ReadMoneyEntry(*typed);
     if (!amount || !(*amount > 0)) {
-      shop.ui.Message("Amount must be positive", kProblem);
+      shop.ui.Message("Amount must be positive", ui::kProblem);
       continue;
     }
     const auto r = static_cast<float>(*amount);
     if (kind == Refund::Credit) {
       const float before = shop.currentMember.balance;
       if (!WriteBalance(shop, before, before - r)) {
-        shop.ui.Message("Member.dat", kProblem);
+        shop.ui.Message("Member.dat", ui::kProblem);
         return;
       }
     }
@@ -342,13 +342,13 @@ void OfferRefund(store::Shop& shop) {
       DataLock lock(shop.dataMutex);
       if (kind == Refund::Cash) shop.config.takingsToday -= r;
       std::string entry = store::LogHead(shop.clock.Now()) + "  Refund on return";
-      entry +=
-          ui::Format("\r\nMember: %lld %s %s %s    %.2f", AsLongLong(m.number), m.title.Str().c_str(),
-                 m.firstName.Str().c_str(), m.lastName.Str().c_str(), static_cast<double>(r));
+      entry += ui::Format("\r\nMember: %lld %s %s %s    %.2f", AsLongLong(m.number),
+                          m.title.Str().c_str(), m.firstName.Str().c_str(),
+                          m.lastName.Str().c_str(), static_cast<double>(r));
       entry += "\r\n" + store::OperatorLine(shop);
       logged = store::AppendLog(lock, shop, entry);
     }
-    if (!logged) shop.ui.Message(members::kLogNotPresent, kFatalError);
+    if (!logged) shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
     return;
   }
 }
@@ -358,12 +358,12 @@ void OfferRefund(store::Shop& shop) {
 void ReturnItems(store::Shop& shop) {
   auto entry = shop.ui.Prompt("Return item number:", "");
   if (!entry) return;
-  const store::ItemNumber number = catalogue::LeadingNumber(*entry);
+  const store::ItemNumber number = ui::LeadingNumber(*entry);
   if (number < 1 || number > kHighestItem) return;
 
   switch (FindItem(shop, number)) {
     case Lookup::Absent:
-      shop.ui.Message("Film does not exist", kProblem);
+      shop.ui.Message("Film does not exist", ui::kProblem);
       return;
     case Lookup::Reported:
       return;
@@ -372,16 +372,16 @@ void ReturnItems(store::Shop& shop) {
   }
   const store::MemberNumber holder = shop.currentFilm.onLoanTo;
   if (holder == 0) {
-    shop.ui.Message(ui::Format("Film %lld is not on loan", AsLongLong(number)), kProblem);
+    shop.ui.Message(ui::Format("Film %lld is not on loan", AsLongLong(number)), ui::kProblem);
     return;
   }
   const Lookup found = FindHolder(shop, holder);
   if (found == Lookup::Reported) return;
   if (found == Lookup::Absent || !Holds(shop.currentMember, number)) {
     if (!PutBackInStock(shop, number, holder))
-      shop.ui.Message("Film.dat", kProblem);
+      shop.ui.Message("Film.dat", ui::kProblem);
     else
-      shop.ui.Message("Internal file mismatch. Corrected", kProblem);
+      shop.ui.Message("Internal file mismatch. Corrected", ui::kProblem);
     return;
   }
 
@@ -391,7 +391,7 @@ void ReturnItems(store::Shop& shop) {
   const bool tickAll = store::SettingsSnapshot(shop).returnAllItems != 0;
   std::vector<ReturnLine> lines;
   if (!ReadLoanLines(shop, m, number, tickAll, lines)) {
-    shop.ui.Message(members::kFilmNotPresent, kFatalError);
+    shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
     return;
   }
   ui::Form form = ReturnForm(m, lines);
@@ -409,7 +409,7 @@ void ReturnItems(store::Shop& shop) {
       return;
     }
     for (int i = 0; i < taken.mismatches; ++i)
-      shop.ui.Message("Internal file mismatch, corrected.", kProblem);
+      shop.ui.Message("Internal file mismatch, corrected.", ui::kProblem);
   }
 
   if (taken.overdue != 0 || taken.member.balance > 0) {
@@ -417,25 +417,25 @@ void ReturnItems(store::Shop& shop) {
     AllocateReturnDebt(shop, settled, taken.late, static_cast<Money>(taken.overdue));
     if (settled.balance != taken.member.balance &&
         !WriteBalance(shop, taken.member.balance, settled.balance)) {
-      shop.ui.Message("Member.dat", kProblem);
+      shop.ui.Message("Member.dat", ui::kProblem);
       return;
     }
   } else if (!ticked.empty() && !LogReturn(shop, taken.member, ticked)) {
-    shop.ui.Message(members::kLogNotPresent, kFatalError);
+    shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
     return;
   }
   if (ticked.empty()) return;
 
   OfferRefund(shop);
   if (!reservations::NotifyReserved(shop, taken.titles)) {
-    shop.ui.Message("Unable to open resn.dat in WM_CREATE.", kFatalError);
+    shop.ui.Message("Unable to open resn.dat in WM_CREATE.", ui::kFatalError);
     return;
   }
   const ui::LocalTime now = shop.clock.Now();
   for (const ReturnLine& line : ticked) shop.ui.Panel("Film: " + line.text);
   shop.ui.Panel(ui::Format("returned at %d:%02d", now.hour, now.minute));
   shop.ui.Panel(ui::Format("Member %lld, %s", AsLongLong(shop.currentMember.number),
-                       shop.currentMember.lastName.Str().c_str()));
+                           shop.currentMember.lastName.Str().c_str()));
   shop.ui.Panel("  ");
 }
 

@@ -10,13 +10,13 @@
 #include "store/data_file.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 #include "ui/form.h"
 
 namespace kv::exchange {
 
 namespace {
 
-constexpr std::string_view kProblem = "Problem";
 constexpr int kNumberEntry = 19;
 
 const char* const kFilmFields[kChoosableFields] = {
@@ -210,7 +210,7 @@ void Export(store::Shop& shop, ExportMemory& memory) {
   if (!options) return;
   ExportOptions& o = *options;
   if (o.start < 1 || o.finish < o.start) {
-    shop.ui.Message("Invalid range", kProblem);
+    shop.ui.Message("Invalid range", ui::kProblem);
     return;
   }
   const bool films = o.kind == ExportKind::Films;
@@ -240,15 +240,15 @@ void Export(store::Shop& shop, ExportMemory& memory) {
   }
   switch (result) {
     case Written::NoItems:
-      shop.ui.Message("No items in range.", kProblem);
+      shop.ui.Message("No items in range.", ui::kProblem);
       return;
     case Written::DataFileMissing:
       shop.ui.Message(
           films ? "Data file: film.dat, not present." : "Data file: member.dat, not present.",
-          "Fatal error");
+          ui::kFatalError);
       return;
     case Written::OutputFailed:
-      shop.ui.Message("Unable to open file.", kProblem);
+      shop.ui.Message("Unable to open file.", ui::kProblem);
       return;
     case Written::Done:
       shop.ui.Message("Complete.", "File export");

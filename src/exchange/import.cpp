@@ -11,15 +11,16 @@
 #include "store/data_file.h"
 #include "store/opendata.h"
 #include "store/record_files.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
-#include "ui/whole_number.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::exchange {
 
 namespace {
 
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatal = "Fatal error";
 constexpr std::size_t kBlock = 1 << 20;
 
 // The chosen file, opened by its own path: choosing and opening it is the clerk's job here.
@@ -119,7 +120,7 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
 void Import(store::Shop& shop) {
   std::error_code ec;
   if (!std::filesystem::is_directory(shop.dataDir, ec)) {
-    shop.ui.Message("Unable to locate directory.", kProblem);
+    shop.ui.Message("Unable to locate directory.", ui::kProblem);
     return;
   }
   const std::optional<std::string> which =
@@ -135,21 +136,21 @@ void Import(store::Shop& shop) {
   {
     std::optional<store::DataFile> source = OpenSource(*path);
     if (!source) {
-      shop.ui.Message("File not present.", kFatal);
+      shop.ui.Message("File not present.", ui::kFatalError);
       return;
     }
     if (source->Size() == 0) {
-      (void)shop.ui.Ask("File has no content", kProblem, ui::Buttons::OkCancel);
+      (void)shop.ui.Ask("File has no content", ui::kProblem, ui::Buttons::OkCancel);
       return;
     }
     shape = CountShape(*source);
   }
   if (!shape) {
-    shop.ui.Message("File not present.", kFatal);
+    shop.ui.Message("File not present.", ui::kFatalError);
     return;
   }
   if (shape->records == 0 || shape->columns == 0) {
-    shop.ui.Message("Non recognised format", kProblem);
+    shop.ui.Message("Non recognised format", ui::kProblem);
     return;
   }
   char text[96];
@@ -174,7 +175,7 @@ void Import(store::Shop& shop) {
     std::optional<store::DataFile> source = OpenSource(*path);
     if (!source) {
       lock.Release();
-      shop.ui.Message("File not present.", kFatal);
+      shop.ui.Message("File not present.", ui::kFatalError);
       return;
     }
     // The new file goes beside the old one and replaces it only once it is whole.
@@ -182,7 +183,7 @@ void Import(store::Shop& shop) {
         store::WholeFileWriter::Open(shop.dataDir, dataName);
     if (!out) {
       lock.Release();
-      shop.ui.Message(cannotOpen, kProblem);
+      shop.ui.Message(cannotOpen, ui::kProblem);
       return;
     }
     bool copied =
@@ -207,14 +208,14 @@ void Import(store::Shop& shop) {
     }
     if (!copied || !out->Commit()) {
       lock.Release();
-      shop.ui.Message("Unable to write " + std::string(dataName), kProblem);
+      shop.ui.Message("Unable to write " + std::string(dataName), ui::kProblem);
       return;
     }
     const bool indexed = kind == ImportKind::Films ? store::ReloadFilmIndex(lock, shop)
                                                    : store::ReloadMemberIndex(lock, shop);
     if (!indexed) {
       lock.Release();
-      shop.ui.Message(cannotOpen, kProblem);
+      shop.ui.Message(cannotOpen, ui::kProblem);
     }
   }
 

@@ -9,14 +9,13 @@
 #include "printing/ean13.h"
 #include "printing/print_job.h"
 #include "printing/printer_settings.h"
+#include "ui/captions.h"
 #include "ui/form.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::lists {
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
 
 // Code 39 characters in modules, leftmost module in bit 11.
 constexpr std::array<unsigned, 10> kCode39Digits = {0xA6D, 0xD2B, 0xB2B, 0xD95, 0xA6B,
@@ -231,7 +230,7 @@ void PrintBarcodeLabels(store::Shop& shop, const BarcodeJob& job) {
       failed = true;
       shop.ui.Message(NotPresentText(job.source == BarcodeSource::Films ? store::kFilmFile
                                                                         : store::kMemberFile),
-                      "Fatal error");
+                      ui::kFatalError);
     }
     if (more) ++pageNumber;
   });
@@ -275,7 +274,7 @@ std::optional<BarcodeJob> AskBarcodeJob(store::Shop& shop) {
   form.AddOkCancel();
   form.onEdit = [&shop](ui::Form& f, ui::Field& field) {
     if ((field.id == "start" || field.id == "finish") && field.text.size() > 12) {
-      shop.ui.Message("12 digit limit", kProblem);
+      shop.ui.Message("12 digit limit", ui::kProblem);
       field.text = "1";
     } else if (field.id == "layout") {
       static constexpr const char* kHeight[] = {"1690", "3380", "1690"};
@@ -311,7 +310,7 @@ std::optional<BarcodeJob> AskBarcodeJob(store::Shop& shop) {
   const auto start = ui::ReadWholeNumber(form["start"].text);
   const auto finish = ui::ReadWholeNumber(form["finish"].text);
   if (!start || *start < 1 || !finish || *finish < *start) {
-    shop.ui.Message("Invalid range", kProblem);
+    shop.ui.Message("Invalid range", ui::kProblem);
     return std::nullopt;
   }
   job.start = *start;

@@ -2,6 +2,7 @@
 
 #include "printing/print_job.h"
 #include "printing/printer_settings.h"
+#include "ui/captions.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::lists {
@@ -45,7 +46,7 @@ std::optional<PrintRange> AskPrintRange(store::Shop& shop, std::int64_t highest)
   const auto from = ui::ReadWholeNumber(form["from"].text);
   const auto to = ui::ReadWholeNumber(form["to"].text);
   if (!from || !to || *from < 1 || *from > kMaxListNumber || *to < *from || *to > kMaxListNumber) {
-    shop.ui.Message("Outside range", "Problem");
+    shop.ui.Message("Outside range", ui::kProblem);
     return std::nullopt;
   }
   return PrintRange{*from, *to};
@@ -61,7 +62,7 @@ PageEnd EndOfWalk(store::Shop& shop, WalkEnd end, std::string_view file) {
     case WalkEnd::ReadFailed:
       break;
   }
-  shop.ui.Message(NotPresentText(file), "Fatal error");
+  shop.ui.Message(NotPresentText(file), ui::kFatalError);
   return PageEnd::Failed;
 }
 

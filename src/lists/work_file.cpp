@@ -6,13 +6,12 @@
 
 #include "store/data_file.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 
 namespace kv::lists {
 
 namespace {
 
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatal = "Fatal error";
 constexpr int kSecondBytes = 256 - 32;  // second name bytes 32..255
 
 std::optional<char> AskCharacter(store::Shop& shop, std::string_view question,
@@ -51,7 +50,7 @@ bool BuildWorkFile(store::Shop& shop, const WorkFileSource& source, CharacterRan
   const auto low = static_cast<signed char>(range.start == 'A' ? ' ' : range.start);
   const auto high = static_cast<signed char>(range.end);
   std::string problem;
-  std::string_view caption = kProblem;
+  std::string_view caption = ui::kProblem;
   shop.ui.Busy(true);
   {
     store::DataLock lock(shop.dataMutex);
@@ -82,7 +81,7 @@ bool BuildWorkFile(store::Shop& shop, const WorkFileSource& source, CharacterRan
       auto reader = store::SlotReader::Open(lock, shop, source.dataFile, source.recordSize);
       if (!reader) {
         problem = NotPresentText(source.dataFile);
-        caption = kFatal;
+        caption = ui::kFatalError;
       } else {
         std::vector<std::int64_t> place(start.begin(), start.end() - 1);
         for (std::size_t slot = 0; slot < bucketOfSlot.size() && problem.empty(); ++slot) {
@@ -91,7 +90,7 @@ bool BuildWorkFile(store::Shop& shop, const WorkFileSource& source, CharacterRan
           const char* bytes = reader->Slot(static_cast<std::int64_t>(slot));
           if (bytes == nullptr) {
             problem = NotPresentText(source.dataFile);
-            caption = kFatal;
+            caption = ui::kFatalError;
             break;
           }
           records[static_cast<std::size_t>(place[static_cast<std::size_t>(bucket)]++)] =
@@ -105,7 +104,7 @@ bool BuildWorkFile(store::Shop& shop, const WorkFileSource& source, CharacterRan
       if (!store::WriteWholeFile(shop.dataDir, source.workFile, records.data(),
                                  records.size() * sizeof(store::SortedListRecord))) {
         problem = "Data file: " + std::string(source.workFile) + ".";
-        caption = kProblem;
+        caption = ui::kProblem;
       }
     }
   }
@@ -120,7 +119,8 @@ bool WorkFileList::FillPage(store::Shop& shop, ListGrid& grid) {
   bool present = true;
   {
     store::DataLock lock(shop.dataMutex);
-    const auto file = store::DataFile::Open(shop.files, shop.dataDir, file_, store::DataFile::Mode::Read);
+    const auto file =
+        store::DataFile::Open(shop.files, shop.dataDir, file_, store::DataFile::Mode::Read);
     present = file.has_value();
     store::SortedListRecord record;
     while (present && !grid.Full()) {
@@ -134,7 +134,7 @@ bool WorkFileList::FillPage(store::Shop& shop, ListGrid& grid) {
   }
   if (!present) {
     done_ = true;
-    shop.ui.Message(NotPresentText(file_), kFatal);
+    shop.ui.Message(NotPresentText(file_), ui::kFatalError);
   }
   return present;
 }
@@ -148,7 +148,8 @@ PageEnd WorkFilePrint::FillPage(store::Shop& shop, ListPage& page) {
   PageEnd end = PageEnd::Done;
   {
     store::DataLock lock(shop.dataMutex);
-    const auto file = store::DataFile::Open(shop.files, shop.dataDir, file_, store::DataFile::Mode::Read);
+    const auto file =
+        store::DataFile::Open(shop.files, shop.dataDir, file_, store::DataFile::Mode::Read);
     if (!file) {
       end = PageEnd::Failed;
     } else {
@@ -163,7 +164,7 @@ PageEnd WorkFilePrint::FillPage(store::Shop& shop, ListPage& page) {
       }
     }
   }
-  if (end == PageEnd::Failed) shop.ui.Message(NotPresentText(file_), kFatal);
+  if (end == PageEnd::Failed) shop.ui.Message(NotPresentText(file_), ui::kFatalError);
   return end;
 }
 

@@ -14,7 +14,11 @@
 #include "store/record_files.h"
 #include "store/slot_reader.h"
 #include "store/tax.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
 #include "ui/typed_amount.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 
@@ -75,28 +79,28 @@ void ShowMoveProblem(store::Shop& shop, MoveResult result) {
     case MoveResult::Moved:
       break;
     case MoveResult::Gone:
-      shop.ui.Message("Member does not exist", kProblem);
+      shop.ui.Message("Member does not exist", ui::kProblem);
       break;
     case MoveResult::Active:
       shop.ui.Message("File cannot be copied", "Member is active");
       break;
     case MoveResult::NotPresent:
-      shop.ui.Message(kMemberNotPresent, kFatal);
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
       break;
     case MoveResult::ReadFailed:
-      shop.ui.Message("Not able to read member.dat", kProblem);
+      shop.ui.Message("Not able to read member.dat", ui::kProblem);
       break;
     case MoveResult::WriteFailed:
-      shop.ui.Message("Not able to write to member.dat", kProblem);
+      shop.ui.Message("Not able to write to member.dat", ui::kProblem);
       break;
     case MoveResult::FilmsNotPresent:
-      shop.ui.Message(kFilmNotPresent, kFatal);
+      shop.ui.Message(kFilmNotPresent, ui::kFatalError);
       break;
     case MoveResult::FilmsReadFailed:
-      shop.ui.Message("Not able to read film.dat", kProblem);
+      shop.ui.Message("Not able to read film.dat", ui::kProblem);
       break;
     case MoveResult::FilmsWriteFailed:
-      shop.ui.Message("Not able to write film.dat", kProblem);
+      shop.ui.Message("Not able to write film.dat", ui::kProblem);
       break;
   }
 }
@@ -154,7 +158,7 @@ MoveResult MoveAccount(const DataLock& lock, store::Shop& shop, MemberNumber num
 void LostCard(store::Shop& shop) {
   auto entry = shop.ui.Prompt("Enter the member number (Enter to find):", "1");
   if (!entry) return;
-  const MemberNumber typed = catalogue::LeadingNumber(*entry);
+  const MemberNumber typed = ui::LeadingNumber(*entry);
   const MemberNumber number =
       typed >= 1 ? FindMember(shop, MemberNumber{typed}, false) : FindMember(shop, {}, false);
   if (number == 0) return;
@@ -180,17 +184,17 @@ void LostCard(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     moved = MoveAccount(lock, shop, number, copy);
-    counts = Printf("Member records: %lld (%lld deleted)", AsLongLong(shop.members.slotCount),
-                    AsLongLong(shop.members.deletedCount));
+    counts = ui::Format("Member records: %lld (%lld deleted)", AsLongLong(shop.members.slotCount),
+                        AsLongLong(shop.members.deletedCount));
   }
   ShowMoveProblem(shop, moved);
   if (moved != MoveResult::Moved && moved != MoveResult::FilmsWriteFailed) return;
-  shop.ui.Message(
-      Printf("New number: %lld\r\nName: %s %s %s", AsLongLong(copy.number),
-             copy.title.Str().c_str(), copy.firstName.Str().c_str(), copy.lastName.Str().c_str()),
-      kCardStopped);
-  shop.ui.Panel(Printf("New member: %lld %s %s", AsLongLong(copy.number), copy.title.Str().c_str(),
-                       copy.lastName.Str().c_str()));
+  shop.ui.Message(ui::Format("New number: %lld\r\nName: %s %s %s", AsLongLong(copy.number),
+                             copy.title.Str().c_str(), copy.firstName.Str().c_str(),
+                             copy.lastName.Str().c_str()),
+                  kCardStopped);
+  shop.ui.Panel(ui::Format("New member: %lld %s %s", AsLongLong(copy.number),
+                           copy.title.Str().c_str(), copy.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(counts);
   shop.ui.Panel("  ");
@@ -202,12 +206,12 @@ void AmendCredit(store::Shop& shop) {
   const MemberRecord found = shop.currentMember;
   const float noted = found.balance;
   auto entry =
-      shop.ui.Prompt(Printf("%lld %s, owed:", AsLongLong(number), found.lastName.Str().c_str()),
+      shop.ui.Prompt(ui::Format("%lld %s, owed:", AsLongLong(number), found.lastName.Str().c_str()),
                      store::MoneyText(noted));
   if (!entry) return;
   // Text, "nan" or a figure too large to keep its pence leaves the balance alone.
   const auto amount = ui::ReadTypedAmount(*entry, kBalanceDigits);
-  if (!amount) return shop.ui.Message("Invalid amount", kProblem);
+  if (!amount) return shop.ui.Message("Invalid amount", ui::kProblem);
   const auto after = static_cast<store::Money>(*amount);
 
   StoredUpdate result;
@@ -220,19 +224,20 @@ void AmendCredit(store::Shop& shop) {
       return true;
     });
     if (result == StoredUpdate::Updated)
-      logged = store::AppendLog(
-          lock, shop,
-          store::LogHead(shop.clock.Now()) + "  Credit amendment" +
-              Printf("\r\nMember: %lld %s\r\n", AsLongLong(number), found.lastName.Str().c_str()) +
-              Printf("Before: %.2f, After: %.2f\r\n", static_cast<double>(noted),
-                     static_cast<double>(after)));
+      logged =
+          store::AppendLog(lock, shop,
+                           store::LogHead(shop.clock.Now()) + "  Credit amendment" +
+                               ui::Format("\r\nMember: %lld %s\r\n", AsLongLong(number),
+                                          found.lastName.Str().c_str()) +
+                               ui::Format("Before: %.2f, After: %.2f\r\n",
+                                          static_cast<double>(noted), static_cast<double>(after)));
   }
-  if (result == StoredUpdate::Refused) return shop.ui.Message("Updated by client.", kProblem);
+  if (result == StoredUpdate::Refused) return shop.ui.Message("Updated by client.", ui::kProblem);
   if (result != StoredUpdate::Updated) return ShowStoredUpdateProblem(shop, result);
-  if (!logged) return shop.ui.Message(kLogNotPresent, kFatal);
-  shop.ui.Panel(Printf("Credit amended, member: %lld", AsLongLong(number)));
-  shop.ui.Panel(
-      Printf("Before: %.2f, after: %.2f", static_cast<double>(noted), static_cast<double>(after)));
+  if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
+  shop.ui.Panel(ui::Format("Credit amended, member: %lld", AsLongLong(number)));
+  shop.ui.Panel(ui::Format("Before: %.2f, after: %.2f", static_cast<double>(noted),
+                           static_cast<double>(after)));
   shop.ui.Panel("  ");
 }
 
@@ -280,17 +285,17 @@ void PurgeCardExpiry(store::Shop& shop) {
   }
   switch (purge) {
     case Purge::NotPresent:
-      return shop.ui.Message(kMemberNotPresent, kFatal);
+      return shop.ui.Message(kMemberNotPresent, ui::kFatalError);
     case Purge::ReadFailed:
-      shop.ui.Message("Member.dat", kProblem);
+      shop.ui.Message("Member.dat", ui::kProblem);
       break;
     case Purge::WriteFailed:
-      shop.ui.Message("Not able to write member.dat", kProblem);
+      shop.ui.Message("Not able to write member.dat", ui::kProblem);
       break;
     case Purge::Complete:
       break;
   }
-  if (!logged) shop.ui.Message(kLogNotPresent, kFatal);
+  if (!logged) shop.ui.Message(kLogNotPresent, ui::kFatalError);
   if (purge != Purge::Complete) return;
   shop.ui.Message("Complete", "Purge");
 }

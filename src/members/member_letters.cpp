@@ -7,6 +7,7 @@
 #include "printing/print_job.h"
 #include "store/data_file.h"
 #include "store/dates.h"
+#include "ui/captions.h"
 #include "ui/form.h"
 #include "ui/typed_numbers.h"
 
@@ -17,8 +18,6 @@ namespace {
 using lists::Line;
 using store::MemberRecord;
 
-constexpr std::string_view kProblem = "Problem";
-constexpr std::string_view kFatal = "Fatal error";
 constexpr std::size_t kMailmergeLimit = 998;
 constexpr std::size_t kMailmergeFileLimit = 1000;
 
@@ -57,7 +56,7 @@ std::optional<std::vector<std::string>> RentedLines(store::Shop& shop, const Mem
     for (int i = 0; present && i < 10; ++i) add(m.lastItems[i].Get());
   }
   if (!present) {
-    shop.ui.Message(lists::NotPresentText(store::kFilmFile), kFatal);
+    shop.ui.Message(lists::NotPresentText(store::kFilmFile), ui::kFatalError);
     return std::nullopt;
   }
   return lines;
@@ -68,9 +67,9 @@ void LoadMailmergeText(store::Shop& shop, const std::string& path, std::string& 
   const std::filesystem::path file(path);
   const auto bytes = store::ReadWholeFile(file.parent_path(), file.filename().string());
   if (!bytes)
-    shop.ui.Message("File not present.", kFatal);
+    shop.ui.Message("File not present.", ui::kFatalError);
   else if (bytes->empty() || bytes->size() > kMailmergeFileLimit)
-    shop.ui.Message("File of incorrect type", kProblem);
+    shop.ui.Message("File of incorrect type", ui::kProblem);
   else
     text = bytes->substr(0, kMailmergeLimit);
 }
@@ -79,7 +78,7 @@ void SaveMailmergeText(store::Shop& shop, const std::string& path, const std::st
   const std::filesystem::path file(path);
   if (!store::WriteWholeFile(file.parent_path(), file.filename().string(), text.data(),
                              text.size()))
-    shop.ui.Message("File failure.", kFatal);
+    shop.ui.Message("File failure.", ui::kFatalError);
 }
 
 void PrintOnePage(store::Shop& shop, const std::function<void(ui::Canvas&)>& draw) {
@@ -251,7 +250,7 @@ void PrintMailmerge(store::Shop& shop, std::int64_t first, std::int64_t last,
                                            });
     }
     if (end == lists::WalkEnd::NotPresent || end == lists::WalkEnd::ReadFailed) {
-      shop.ui.Message(lists::NotPresentText(store::kMemberFile), kFatal);
+      shop.ui.Message(lists::NotPresentText(store::kMemberFile), ui::kFatalError);
       return;
     }
     if (!member) return;

@@ -9,6 +9,7 @@
 #include "members/member_display.h"
 #include "members/member_search.h"
 #include "store/dates.h"
+#include "ui/captions.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::members {
@@ -70,7 +71,7 @@ class CurrentItems : public lists::ListKind {
              lists::ReadableOrStored(film.dueBack.View())});
       }
     }
-    if (!present) shop.ui.Message(lists::NotPresentText(store::kFilmFile), "Fatal error");
+    if (!present) shop.ui.Message(lists::NotPresentText(store::kFilmFile), ui::kFatalError);
     return present;
   }
   bool OpensRows() const override { return true; }
@@ -174,7 +175,7 @@ void TransactionData(store::Shop& shop) {
     member = shop.currentMember;
   }
   if (member.transactionOpen == 0) {
-    shop.ui.Message("No items on loan", "Problem");
+    shop.ui.Message("No items on loan", ui::kProblem);
     return;
   }
   ShowCurrentItems(shop, member);

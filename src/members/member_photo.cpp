@@ -8,6 +8,10 @@
 #include "members/stored_member.h"
 #include "store/config_record.h"
 #include "store/data_file.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 
@@ -52,7 +56,7 @@ std::optional<std::vector<std::uint8_t>> PictureToStore(store::Shop& shop, bool 
     return std::nullopt;
   }
   if (static_cast<std::int64_t>(size->width) * size->height > kMaxPhotoPixels) {
-    shop.ui.Message("Picture too large", kProblem);
+    shop.ui.Message("Picture too large", ui::kProblem);
     return std::nullopt;
   }
   auto picture = shop.ui.ClipboardPicture(*size);
@@ -65,7 +69,7 @@ enum class Stored { Stored, FileFailed, MemberFailed };
 }  // namespace
 
 std::string PhotoFileName(MemberNumber number) {
-  return Printf("m%lld.bmp", AsLongLong(number));
+  return ui::Format("m%lld.bmp", AsLongLong(number));
 }
 
 std::filesystem::path PhotoPath(const std::filesystem::path& dataDir, MemberNumber number) {
@@ -117,14 +121,14 @@ void AddMemberPhoto(store::Shop& shop) {
 
   auto entry = shop.ui.Prompt("Add image to member number:", "1");
   if (!entry) return;
-  const MemberNumber typed = catalogue::LeadingNumber(*entry);
+  const MemberNumber typed = ui::LeadingNumber(*entry);
   const MemberNumber number =
       typed >= 1 ? FindMember(shop, MemberNumber{typed}, false) : FindMember(shop, {}, false);
   if (number == 0) return;
-  if (shop.ui.Ask(
-          "Save picture?",
-          Printf("Member: %lld %s", AsLongLong(number), shop.currentMember.lastName.Str().c_str()),
-          ui::Buttons::OkCancel) != ui::Answer::Ok)
+  if (shop.ui.Ask("Save picture?",
+                  ui::Format("Member: %lld %s", AsLongLong(number),
+                             shop.currentMember.lastName.Str().c_str()),
+                  ui::Buttons::OkCancel) != ui::Answer::Ok)
     return;
 
   bool hiRes;
@@ -152,10 +156,11 @@ void AddMemberPhoto(store::Shop& shop) {
       if (updated != StoredUpdate::Updated) stored = Stored::MemberFailed;
     }
   }
-  if (stored == Stored::FileFailed) return shop.ui.Message("Unable to open bitmap file", kProblem);
+  if (stored == Stored::FileFailed)
+    return shop.ui.Message("Unable to open bitmap file", ui::kProblem);
   if (stored == Stored::MemberFailed) return ShowStoredUpdateProblem(shop, updated);
-  shop.ui.Panel(Printf("Image added to member %lld", AsLongLong(number)));
-  shop.ui.Panel(Printf("File size: %d", static_cast<int>(file->size())));
+  shop.ui.Panel(ui::Format("Image added to member %lld", AsLongLong(number)));
+  shop.ui.Panel(ui::Format("File size: %d", static_cast<int>(file->size())));
   shop.ui.Panel("  ");
 }
 

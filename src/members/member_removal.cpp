@@ -10,6 +10,10 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 
@@ -34,13 +38,13 @@ void ShowRefusal(store::Shop& shop, MemberRemoval result) {
       shop.ui.Message(kUnableToDelete, kMemberActive);
       break;
     case MemberRemoval::NotPresent:
-      shop.ui.Message(kMemberNotPresent, kFatal);
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
       break;
     case MemberRemoval::ReadFailed:
-      shop.ui.Message("Not able to read member.dat", kProblem);
+      shop.ui.Message("Not able to read member.dat", ui::kProblem);
       break;
     case MemberRemoval::WriteFailed:
-      shop.ui.Message("Not able to write member.dat", kProblem);
+      shop.ui.Message("Not able to write member.dat", ui::kProblem);
       break;
   }
 }
@@ -150,10 +154,10 @@ void DeleteMember(store::Shop& shop) {
     shop.ui.Message(kUnableToDelete, kMemberActive);
     return;
   }
-  if (shop.ui.Ask(
-          "Are you sure?",
-          Printf("%lld Name: %s", AsLongLong(number), shop.currentMember.lastName.Str().c_str()),
-          ui::Buttons::OkCancel) != ui::Answer::Ok)
+  if (shop.ui.Ask("Are you sure?",
+                  ui::Format("%lld Name: %s", AsLongLong(number),
+                             shop.currentMember.lastName.Str().c_str()),
+                  ui::Buttons::OkCancel) != ui::Answer::Ok)
     return;
 
   MemberRecord removed;
@@ -165,18 +169,18 @@ void DeleteMember(store::Shop& shop) {
     result = RemoveMember(lock, shop, number, removed);
     if (result == MemberRemoval::Removed) {
       const ui::LocalTime now = shop.clock.Now();
-      logged = store::AppendLog(
-          lock, shop,
-          Printf("\r\n%02d:%02d %d/%d/%d Member %lld, %s deleted.\r\n", now.hour, now.minute,
-                 now.day, now.month, now.year, AsLongLong(number), removed.lastName.Str().c_str()));
-      counts = Printf("Member records: %lld (%lld deleted)", AsLongLong(shop.members.slotCount),
-                      AsLongLong(shop.members.deletedCount));
+      logged = store::AppendLog(lock, shop,
+                                ui::Format("\r\n%02d:%02d %d/%d/%d Member %lld, %s deleted.\r\n",
+                                           now.hour, now.minute, now.day, now.month, now.year,
+                                           AsLongLong(number), removed.lastName.Str().c_str()));
+      counts = ui::Format("Member records: %lld (%lld deleted)", AsLongLong(shop.members.slotCount),
+                          AsLongLong(shop.members.deletedCount));
     }
   }
   if (result != MemberRemoval::Removed) return ShowRefusal(shop, result);
-  if (!logged) return shop.ui.Message(kLogNotPresent, kFatal);
+  if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
   shop.ui.Panel(
-      Printf("Member deleted: %lld %s", AsLongLong(number), removed.lastName.Str().c_str()));
+      ui::Format("Member deleted: %lld %s", AsLongLong(number), removed.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(counts);
   shop.ui.Panel("  ");
@@ -185,7 +189,7 @@ void DeleteMember(store::Shop& shop) {
 void PruneMembers(store::Shop& shop) {
   auto entry = shop.ui.Prompt("Enter the start number:", "1");
   if (!entry) return;
-  const MemberNumber start = catalogue::LeadingNumber(*entry);
+  const MemberNumber start = ui::LeadingNumber(*entry);
   if (start <= 0) return;
   const ui::LocalTime now = shop.clock.Now();
   const bool omitOwing = shop.ui.Ask("Omit those that owe money?", "Prune members",
@@ -204,15 +208,16 @@ void PruneMembers(store::Shop& shop) {
       walk = NextOffered(lock, shop, rule, pos, offered);
     }
     if (walk == Walk::End) return;
-    if (walk == Walk::NotPresent) return shop.ui.Message(kMemberNotPresent, kFatal);
-    if (walk == Walk::ReadFailed) return shop.ui.Message("Member.dat", kProblem);
+    if (walk == Walk::NotPresent) return shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+    if (walk == Walk::ReadFailed) return shop.ui.Message("Member.dat", ui::kProblem);
 
     const MemberNumber number = offered.number;
     const ui::Answer answer = shop.ui.Ask(
-        Printf("Last used: %s Owed: %.2f", std::string(DatePart(offered.lastUsed.View())).c_str(),
-               static_cast<double>(offered.balance)),
-        Printf("%lld Name: %s %s %s", AsLongLong(number), offered.title.Str().c_str(),
-               offered.firstName.Str().c_str(), offered.lastName.Str().c_str()),
+        ui::Format("Last used: %s Owed: %.2f",
+                   std::string(DatePart(offered.lastUsed.View())).c_str(),
+                   static_cast<double>(offered.balance)),
+        ui::Format("%lld Name: %s %s %s", AsLongLong(number), offered.title.Str().c_str(),
+                   offered.firstName.Str().c_str(), offered.lastName.Str().c_str()),
         ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::Cancel) return;
     if (answer == ui::Answer::Yes) {

@@ -9,8 +9,11 @@
 #include "printing/print_job.h"
 #include "printing/receipt_parts.h"
 #include "printing/scaled_canvas.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
-#include "ui/whole_number.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 
@@ -60,7 +63,7 @@ bool DrawPhotoCard(ui::Canvas& canvas, const PhotoCard& card) {
   canvas.SelectFont(ui::FontSpec{});
   canvas.Text(pictureWidth + x + 20, y + 10, card.lastName + ", " + card.firstName);
   canvas.Text(pictureWidth + x + 20, y + 20 + canvas.TextHeight(),
-              Printf("%lld", AsLongLong(card.number)));
+              ui::Format("%lld", AsLongLong(card.number)));
   if (card.settings.text) {
     canvas.Text(x + 10, y + 240, card.settings.cardText);
     return resolution;
@@ -136,11 +139,11 @@ void PrintPhotoCard(store::Shop& shop) {
   const printing::PrintResult result = printing::PrintJobResult(
       shop,
       [&](ui::Canvas& canvas, int&) { resolution = DrawPhotoCard(canvas, card) && resolution; });
-  if (!resolution) shop.ui.Message("Unable to get printer", kProblem);
+  if (!resolution) shop.ui.Message("Unable to get printer", ui::kProblem);
   if (result == printing::PrintResult::NotOpened)
-    shop.ui.Message("Unable to open printer", kProblem);
+    shop.ui.Message("Unable to open printer", ui::kProblem);
   if (result == printing::PrintResult::NotReleased)
-    shop.ui.Message("Unable to release printer", kProblem);
+    shop.ui.Message("Unable to release printer", ui::kProblem);
 }
 
 }  // namespace kv::members

@@ -59,6 +59,8 @@ PrintResult PrintJobResult(store::Shop& shop, const PageFunction& page) {
   switch (RunJob(shop, *setup, page, false)) {
     case JobEnd::Done:
       return PrintResult::Printed;
+    case JobEnd::Cancelled:  // the clerk stopped it part way
+      return PrintResult::Cancelled;
     case JobEnd::NotOpened:
       return PrintResult::NotOpened;
     case JobEnd::NotFinished:

@@ -162,7 +162,7 @@ bool WholeFileWriter::Commit() {
     return false;
   }
   file_.reset();
-  if (::rename(PathOf(dir_, TempNameOf(name_)).c_str(), PathOf(dir_, name_).c_str()) != 0) {
+  if (::rename((dir_ / TempNameOf(name_)).c_str(), (dir_ / name_).c_str()) != 0) {
     std::error_code ec;
     std::filesystem::remove(dir_ / TempNameOf(name_), ec);
     return false;

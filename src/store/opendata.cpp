@@ -161,12 +161,12 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
 
 bool ReloadFilmIndex(const DataLock& lock, Shop& shop) {
   return LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
-                   shop.films) == LoadResult::Ok;
+                   shop.films, [](const char*) {}) == LoadResult::Ok;
 }
 
 bool ReloadMemberIndex(const DataLock& lock, Shop& shop) {
   return LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
-                   true, shop.members) == LoadResult::Ok;
+                   true, shop.members, [](const char*) {}) == LoadResult::Ok;
 }
 
 bool Opendata(Shop& shop) {

@@ -4,9 +4,7 @@
 #include "counter/return_items.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "members/member_test_support.h"
 #include "reservations/reservation_diary.h"
 #include "store/config.h"
+#include "support/faulty_file_system.h"
 
 namespace kv::test {
 namespace {
@@ -472,27 +471,25 @@ TEST_F(ReturnTest, ClientReturnForTheSameMemberMeanwhile) {
 
 // A write that fails part way (the member's, past a file-size limit) puts back the items
 // already written.
-TEST_F(ReturnTest, FailedMemberWritePutsTheItemsBack) {
-  // Member 101 sits in slot 1 of member.dat, past the limit; item 1 in slot 0 of film.dat, below.
+// The items and the member go to the disk as one commit: a failed write leaves both files, the
+// log and the figures as they were.
+TEST_F(ReturnTest, FailedCommitWritesNothing) {
   shop.members[0].onLoan[0] = 0;
   Lend(shop, 1, 0, 1, kDueTomorrow);
+  FaultyFileSystem disk;
+  shop.files = &disk;
   Open();
   const std::string filmsBefore = shop.ReadFile("film.dat");
   const std::string membersBefore = shop.ReadFile("member.dat");
   const std::string logBefore = Log();
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
   shop.ui.ExpectPrompt("Return item number:").Reply("1");
-  shop.ui.ExpectForm("RETURN").Answer([old](ui::Form&) {
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
+  shop.ui.ExpectForm("RETURN").Answer([&disk](ui::Form&) {
+    disk.Reset();
+    disk.FailWrite(1);
     return std::string("return");
   });
-  shop.ui.ExpectMessage("Member.dat", "Problem");
+  shop.ui.ExpectMessage("Film.dat", "Problem");
   counter::ReturnItems(s());
-  ::setrlimit(RLIMIT_FSIZE, &old);
   shop.ui.Verify();
   EXPECT_EQ(shop.ReadFile("film.dat"), filmsBefore);
   EXPECT_EQ(shop.ReadFile("member.dat"), membersBefore);

@@ -37,22 +37,22 @@ class ListKindsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FilmRecord alien = MakeFilm(1, "ALIEN", "ACT", "VHS", 1);
-    alien.actor1 = "Tom Dale";
-    alien.director = "Ridley Scott";
+    alien.actor1 = "TOM DALE";
+    alien.director = "RIDLEY SCOTT";
     alien.onLoanTo = 5;
     alien.lastRental = "09:0010/12/2026";
     alien.dueBack = "09:0012/12/2026";  // three days late
     FilmRecord bambi = MakeFilm(2, "BAMBI", "DRA", "DVD", 2);
-    bambi.actor2 = "Ann Baker";
-    bambi.director = "Jon Hanson";
+    bambi.actor2 = "ANN BAKER";
+    bambi.director = "JON HANSON";
     bambi.onLoanTo = 6;
     bambi.lastRental = "08:4515/12/2026";
     bambi.dueBack = "08:4517/12/2026";
     FilmRecord casper = MakeFilm(3, "CASPER", "DRA", "vhs", 2);
-    casper.actor1 = "Tim Lee";
+    casper.actor1 = "TIM LEE";
     casper.lastRental = "10:0014/06/2005";
     FilmRecord dumbo = MakeFilm(4, "DUMBO", "COM", "VHS", 10);
-    dumbo.actor1 = "Ted Dale";
+    dumbo.actor1 = "TED DALE";
     t.films = {alien, bambi, casper, dumbo};
 
     MemberRecord smith =
@@ -120,17 +120,17 @@ TEST_F(ListKindsTest, EachScreenListSelectsItsRecordsUnderItsTitle) {
        {"2", "3"}},
       {"actor prefix",
        catalogue::ListFilmsByActor,
-       {{"Actor:", "T?m"}},
+       {{"Actor:", "T?M"}},
        "Film list by actor",
        {"1", "3"}},
       {"actor 2 contains",
        catalogue::ListFilmsByActor,
-       {{"Actor:", "=Baker"}},
+       {{"Actor:", "=BAKER"}},
        "Film list by actor",
        {"2"}},
       {"director contains",
        catalogue::ListFilmsByDirector,
-       {{"Director:", "=son"}},
+       {{"Director:", "=SON"}},
        "Film list by director",
        {"2"}},
       {"active", catalogue::ListFilmsActive, {}, "Films active", {"1", "2"}},

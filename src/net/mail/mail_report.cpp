@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "ui/captions.h"
+
 namespace kv::net {
 
 MailWorkers::~MailWorkers() {
@@ -55,7 +57,7 @@ void EmailReport(store::Shop& shop, MailWorkers& workers, const MailTransport& t
   if (!settings) settings = EmailSetup(shop);
   if (!settings) return;
   if (!workers.Start(shop, *settings, transport))
-    shop.ui.Message("Unable to start thread", "Problem");
+    shop.ui.Message("Unable to start thread", ui::kProblem);
 }
 
 }  // namespace kv::net

@@ -5,6 +5,7 @@
 
 #include "store/data_file.h"
 #include "store/data_mutex.h"
+#include "ui/captions.h"
 #include "ui/form.h"
 
 namespace kv::net {
@@ -74,7 +75,7 @@ std::optional<MailSettings> EmailSetup(store::Shop& shop) {
   settings.smtpServer = ui::Typed(form, "server");
   settings.target = ui::Typed(form, "target");
   if (!SaveMailSettings(shop, settings)) {
-    shop.ui.Message("Unable to create KVMAIL.CFG", "Problem");
+    shop.ui.Message("Unable to create KVMAIL.CFG", ui::kProblem);
     return std::nullopt;
   }
   return settings;

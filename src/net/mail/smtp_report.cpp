@@ -14,12 +14,12 @@
 
 #include "store/config_record.h"
 #include "store/dates.h"
+#include "ui/captions.h"
 
 namespace kv::net {
 
 namespace {
 
-constexpr std::string_view kProblem = "Problem";
 constexpr std::string_view kSender = "Kavendo";
 // A reply longer than this is not an SMTP reply; the pass stops reading it.
 constexpr std::size_t kLongestReply = 64 * 1024;
@@ -294,19 +294,19 @@ SendResult SendReport(ui::Ui& ui, const MailSettings& settings,
   const std::optional<asio::ip::address_v4> address = session.Resolve(server);
   if (!address) {
     if (cancel && cancel->Cancelled()) return SendResult::NotStarted;
-    ui.Message("Cannot find SMTP mail server", kProblem);
+    ui.Message("Cannot find SMTP mail server", ui::kProblem);
     ui.Panel("Transmission aborted");
     ui.Panel("    ");
     return SendResult::NotStarted;
   }
   ui.Panel(Printf("Located mail server %s", server.c_str()));
   if (!session.Open()) {
-    ui.Message("Cannot open mail server socket", kProblem);
+    ui.Message("Cannot open mail server socket", ui::kProblem);
     return SendResult::NotStarted;
   }
   if (!session.Connect(*address)) {
     if (cancel && cancel->Cancelled()) return SendResult::NotStarted;
-    ui.Message("Error connecting to the server socket", kProblem);
+    ui.Message("Error connecting to the server socket", ui::kProblem);
     return SendResult::NotStarted;
   }
 
