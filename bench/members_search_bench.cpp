@@ -150,10 +150,10 @@ BENCHMARK(BM_TelephoneSearchWholeFile)->Unit(benchmark::kMillisecond);
 void BM_PruneNothingToPrune(benchmark::State& state) {
   LargeShop& large = Large();
   large.ui.promptReply = "1";
+  const std::int64_t live = large.shop->members.liveCount;
   for (auto _ : state) {
     members::PruneMembers(*large.shop);
-    if (large.shop->members.deletedCount != large.shop->members.slotCount - kMembers)
-      state.SkipWithError("a member was pruned");
+    if (large.shop->members.liveCount != live) state.SkipWithError("a member was pruned");
   }
 }
 BENCHMARK(BM_PruneNothingToPrune)->Unit(benchmark::kMillisecond);
