@@ -5,6 +5,8 @@
 // `x_yardstick` is each one's time over the copy of its own text file. Import also writes the
 // 260-byte film records, about four times the text's bytes, so it is also reported as
 // `x_written`: its time over reading the text and writing the bytes of film.dat sequentially.
+// Export also reads film.dat, so it is also reported as `x_read_written`: its time over reading
+// film.dat and copying its own text.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -65,6 +67,7 @@ struct Bench {
   double copyImportText = 0;  // seconds: the import file copied
   double copyExportText = 0;  // seconds: the export file copied
   double writeFilmBytes = 0;  // seconds: the import file read, film.dat's bytes written
+  double readFilmFile = 0;    // seconds: film.dat read
 
   Bench() {
     dir = std::filesystem::temp_directory_path() /
@@ -108,6 +111,20 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Reads `name` in 1 MB blocks.
+void ReadAll(const std::filesystem::path& dir, const char* name) {
+  auto in = store::DataFile::Open(dir, name, store::DataFile::Mode::Read);
+  if (!in) std::abort();
+  std::string block(1 << 20, '\0');
+  for (std::int64_t offset = 0;;) {
+    const std::int64_t n = in->ReadSome(offset, block.data(), block.size());
+    if (n < 0) std::abort();
+    if (n == 0) break;
+    benchmark::DoNotOptimize(block.data());
+    offset += n;
+  }
+}
+
 // Reads `from` in 1 MB blocks and writes `factor` times its bytes to `to`, flushed and renamed.
 void Copy(const std::filesystem::path& dir, const char* from, const char* to, double factor = 1) {
   auto in = store::DataFile::Open(dir, from, store::DataFile::Mode::Read);
@@ -135,7 +152,7 @@ void BM_CopyTextFiles(benchmark::State& state) {
   exchange::Export(*b.shop, memory);
   const double textBytes = static_cast<double>(std::filesystem::file_size(b.dir / "import.txt"));
   const double filmBytes = static_cast<double>(kFilms) * sizeof(store::FilmRecord);
-  double import = 0, exported = 0, film = 0;
+  double import = 0, exported = 0, film = 0, read = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.txt");
@@ -146,11 +163,15 @@ void BM_CopyTextFiles(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.dat", filmBytes / textBytes);
     film += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    ReadAll(b.dir, "film.dat");
+    read += Seconds(start);
   }
   const auto n = static_cast<double>(state.iterations());
   b.copyImportText = import / n;
   b.copyExportText = exported / n;
   b.writeFilmBytes = film / n;
+  b.readFilmFile = read / n;
 }
 
 void BM_ImportFilms(benchmark::State& state) {
@@ -178,9 +199,10 @@ void BM_ExportFilmsAsText(benchmark::State& state) {
     exchange::Export(*b.shop, memory);
     seconds += Seconds(start);
   }
-  if (b.copyExportText > 0)
-    state.counters["x_yardstick"] =
-        seconds / static_cast<double>(state.iterations()) / b.copyExportText;
+  const double each = seconds / static_cast<double>(state.iterations());
+  if (b.copyExportText > 0) state.counters["x_yardstick"] = each / b.copyExportText;
+  if (b.copyExportText + b.readFilmFile > 0)
+    state.counters["x_read_written"] = each / (b.copyExportText + b.readFilmFile);
 }
 
 BENCHMARK(BM_CopyTextFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
