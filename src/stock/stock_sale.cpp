@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,12 @@ ListEnd ListInventory(const DataLock& lock, const Shop& shop, std::vector<StockR
   lines.reserve(std::min(shop.stock.Size() - std::min(first, shop.stock.Size()), kInventoryLimit));
   for (std::size_t p = first; p < shop.stock.Size(); ++p) {
     if (lines.size() >= kInventoryLimit) return ListEnd::Full;
-    if (!reader->Read(shop.stock.At(p).slot, lines.emplace_back())) {
-      lines.pop_back();
-      return ListEnd::ReadFailed;
-    }
+    const char* bytes = reader->Slot(shop.stock.At(p).slot);
+    if (!bytes) return ListEnd::ReadFailed;
+    // A copy of known size from the reader's block: no call and no clearing per line.
+    StockRecord line;
+    std::memcpy(&line, bytes, sizeof line);
+    lines.push_back(line);
   }
   return ListEnd::Complete;
 }
