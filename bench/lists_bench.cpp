@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_shop_dir.h"
 #include "catalogue/film_lists.h"
 #include "lists/list_window.h"
 #include "seed_shop.h"
@@ -125,40 +126,18 @@ BENCHMARK(BM_BuildFilmWorkFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool temporary = false;
-  const char* given = std::getenv("KV_BENCH_SHOP");
-  if (given && *given && std::filesystem::exists(std::filesystem::path(given) / "film.dat")) {
-    g_shop = given;
-  } else {
-    g_shop =
-        std::filesystem::temp_directory_path() / ("kv-lists-bench-" + std::to_string(::getpid()));
-    temporary = true;
-    std::printf("Making the benchmark shop in %s ...\n", g_shop.string().c_str());
-    std::fflush(stdout);
-    const std::string error =
-        seed::MakeLargeShop(g_shop, seed::LargeShopSize{}, ui::SystemClock().Now());
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
+  const auto shop = kv::bench::BenchShopDir::FromEnvironmentOrMade("kv-lists-bench-");
+  if (!shop) return 1;
+  g_shop = shop->path();
+  auto opened = std::make_unique<Opened>();
+  if (!store::Opendata(opened->shop)) {
+    std::fprintf(stderr, "The shop in %s does not open\n", g_shop.string().c_str());
+    return 1;
   }
-  int status = 0;
-  {
-    auto opened = std::make_unique<Opened>();
-    if (!store::Opendata(opened->shop)) {
-      std::fprintf(stderr, "The shop in %s does not open\n", g_shop.string().c_str());
-      status = 1;
-    } else {
-      g_opened = opened.get();
-      Report(*opened);
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-    }
-  }
-  if (temporary) {
-    std::error_code ec;
-    std::filesystem::remove_all(g_shop, ec);
-  }
-  return status;
+  g_opened = opened.get();
+  Report(*opened);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench_shop_dir.h"
 #include "reports/daily_overview.h"
 #include "seed_shop.h"
 #include "shell/console_ui.h"
@@ -113,41 +114,19 @@ BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool temporary = false;
-  const char* given = std::getenv("KV_BENCH_SHOP");
-  if (given && *given && std::filesystem::exists(std::filesystem::path(given) / "film.dat")) {
-    g_shop = given;
-  } else {
-    g_shop =
-        std::filesystem::temp_directory_path() / ("kv-reports-bench-" + std::to_string(::getpid()));
-    temporary = true;
-    std::printf("Making the benchmark shop in %s ...\n", g_shop.string().c_str());
-    std::fflush(stdout);
-    const std::string error =
-        seed::MakeLargeShop(g_shop, seed::LargeShopSize{}, ui::SystemClock().Now());
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
+  const auto shop = kv::bench::BenchShopDir::FromEnvironmentOrMade("kv-reports-bench-");
+  if (!shop) return 1;
+  g_shop = shop->path();
+  auto opened = std::make_unique<Opened>();
+  // A shop last used on another day asks about the gap; the console answers OK.
+  if (!store::Opendata(opened->shop)) {
+    std::fprintf(stderr, "The shop in %s does not open\n", g_shop.string().c_str());
+    return 1;
   }
-  int status = 0;
-  {
-    auto opened = std::make_unique<Opened>();
-    // A shop last used on another day asks about the gap; the console answers OK.
-    if (!store::Opendata(opened->shop)) {
-      std::fprintf(stderr, "The shop in %s does not open\n", g_shop.string().c_str());
-      status = 1;
-    } else {
-      g_opened = opened.get();
-      Report(*opened);
-      benchmark::Initialize(&argc, argv);
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-    }
-  }
-  if (temporary) {
-    std::error_code ec;
-    std::filesystem::remove_all(g_shop, ec);
-  }
-  return status;
+  g_opened = opened.get();
+  Report(*opened);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
