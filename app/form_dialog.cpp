@@ -5,24 +5,32 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <map>
 
+#include "field_rows_model.h"
+#include "form_layout.h"
+#include "pictures.h"
 #include "prompt_dialogs.h"
 #include "qt_canvas.h"
 #include "qt_text.h"
@@ -35,8 +43,14 @@ using ui::FieldKind;
 
 constexpr int kGridRows = 13;
 constexpr int kGridColumns = 4;
-// A column of the dialog holds about this many rows before the next one starts.
-constexpr int kRowsPerColumn = 16;
+constexpr int kPictureSide = 164;
+// A display field without a width hint shows this much of its text at least; its column may
+// give it more.
+constexpr int kDisplayChars = 20;
+// A window manager's title bar and frame, when the frame cannot be measured yet.
+constexpr int kFrameAllowance = 32;
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // A drawing area painted through the field's Canvas callback.
 class DrawingArea : public QWidget {
@@ -76,13 +90,37 @@ bool IsComboKind(FieldKind k) {
          k == FieldKind::Year;
 }
 
+bool IsEntryKind(FieldKind k) {
+  return k == FieldKind::Text || k == FieldKind::Number;
+}
+
+// Kinds that take the whole width of their section, with any label on a line above.
+bool Spans(const ui::Field& f) {
+  return f.kind == FieldKind::Check || f.kind == FieldKind::ListGrid ||
+         f.kind == FieldKind::Drawing || f.kind == FieldKind::MultiLine ||
+         f.kind == FieldKind::Calendar || f.label.empty() ||
+         (f.kind == FieldKind::Label && f.text.empty());
+}
+
+// Kinds whose label sits at their top rather than their middle.
+bool TallKind(FieldKind k) {
+  return k == FieldKind::Radio || k == FieldKind::ListBox || k == FieldKind::Picture;
+}
+
+// Whether the field's label is shown as a label of its own (a check box and a note show it
+// themselves).
+bool OwnLabel(const ui::Field& f) {
+  return !f.label.empty() && f.kind != FieldKind::Check &&
+         !(f.kind == FieldKind::Label && f.text.empty());
+}
+
 // The entries a list shows.
 std::vector<std::string> ChoicesOf(const ui::Field& f) {
   std::vector<std::string> out;
   if (f.kind == FieldKind::Day)
     for (int d = 1; d <= 31; ++d) out.push_back(std::to_string(d));
   else if (f.kind == FieldKind::Month)
-    for (int m = 1; m <= 12; ++m) out.push_back(std::to_string(m));
+    out.assign(std::begin(kMonths), std::end(kMonths));
   else
     out = f.choices;
   return out;
@@ -100,8 +138,41 @@ int ChoiceOfIndex(const ui::Field& f, int index) {
 
 void SetRequired(QWidget* w, bool required) {
   QPalette p = w->palette();
-  p.setColor(QPalette::Base, required ? QColor(255, 255, 128) : QApplication::palette().color(QPalette::Base));
+  p.setColor(QPalette::Base,
+             required ? QColor(255, 255, 128) : QApplication::palette().color(QPalette::Base));
   w->setPalette(p);
+}
+
+// The longest of a list's lines, in characters.
+int LongestChoice(const std::vector<std::string>& choices) {
+  qsizetype longest = 0;
+  for (const auto& c : choices) longest = std::max(longest, ToQt(c).size());
+  return static_cast<int>(longest);
+}
+
+// A check box's label broken into lines of at most about `width` characters at blanks, so a long
+// option does not widen its form past the screen.
+QString Wrapped(const std::string& text, int width = 90) {
+  QString out;
+  int lineLength = 0;
+  for (const QString& word : ToQt(text).split(QLatin1Char(' '))) {
+    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+      out += QLatin1Char('\n');
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      out += QLatin1Char(' ');
+      ++lineLength;
+    }
+    out += word;
+    lineLength += static_cast<int>(word.size());
+  }
+  return out;
+}
+
+QRect AvailableArea(const QWidget* w) {
+  const QScreen* screen = w->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
 }
 
 }  // namespace
@@ -110,8 +181,23 @@ FormDialog::FormDialog(ui::Form& form, QWidget* parent) : QDialog(parent), form_
   setObjectName(ToQt(form.id));
   if (form_.noClose) setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   outer_ = new QVBoxLayout(this);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  outer_->addWidget(scroll_, 1);
   Build();
-  if (ViewOf(form_.focus) && ViewOf(form_.focus)->editor) ViewOf(form_.focus)->editor->setFocus();
+  View* target = ViewOf(form_.focus);
+  if (!target || !target->editor) {
+    // Left to itself Qt focuses the first radio button of a group, not the one ticked.
+    for (auto& v : views_) {
+      const ui::Field* f = form_.Find(v.id);
+      if (!f || !f->visible || !f->enabled || !v.editor) continue;
+      if (v.radios) target = &v;
+      if (v.radios || v.editor->focusPolicy() != Qt::NoFocus) break;
+    }
+  }
+  if (target && target->editor) FocusField(*target);
+  FitToScreen();
 }
 
 FormDialog::View* FormDialog::ViewOf(std::string_view id) {
@@ -150,9 +236,12 @@ QWidget* FormDialog::MakeEditor(View& view, const ui::Field& f, QWidget* parent)
     case FieldKind::Number: {
       auto* e = new QLineEdit(parent);
       if (f.limit > 0) e->setMaxLength(f.limit);
-      if (f.digitsOnly) e->setValidator(new DigitsValidator(e));
-      else if (f.kind == FieldKind::Number) e->setValidator(NumberValidator(e));
-      else if (f.upperCase) e->setValidator(new UpperCaseValidator(e));
+      if (f.digitsOnly)
+        e->setValidator(new DigitsValidator(e));
+      else if (f.kind == FieldKind::Number)
+        e->setValidator(NumberValidator(e));
+      else if (f.upperCase)
+        e->setValidator(view.capitals = new UpperCaseValidator(e));
       if (f.masked) e->setEchoMode(QLineEdit::Password);
       return e;
     }
@@ -163,7 +252,7 @@ QWidget* FormDialog::MakeEditor(View& view, const ui::Field& f, QWidget* parent)
       return e;
     }
     case FieldKind::Check:
-      return new QCheckBox(ToQt(f.label), parent);
+      return new QCheckBox(Wrapped(f.label), parent);
     case FieldKind::Radio: {
       auto* box = new QWidget(parent);
       auto* layout = new QVBoxLayout(box);
@@ -184,19 +273,34 @@ QWidget* FormDialog::MakeEditor(View& view, const ui::Field& f, QWidget* parent)
     case FieldKind::Year:
       return new QComboBox(parent);
     case FieldKind::ListBox: {
-      auto* list = new QListWidget(parent);
+      auto* list = new QListView(parent);
+      list->setUniformItemSizes(true);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      list->setModel(new FieldRowsModel([this, id = f.id] { return form_.Find(id); }, list));
       list->setMinimumHeight(100);
       return list;
     }
     case FieldKind::Slider: {
-      auto* s = new QSlider(Qt::Horizontal, parent);
+      // The slider, with the captions of its two ends under them.
+      auto* holder = new QWidget(parent);
+      auto* grid = new QGridLayout(holder);
+      grid->setContentsMargins(0, 0, 0, 0);
+      grid->setVerticalSpacing(0);
+      auto* s = new QSlider(Qt::Horizontal, holder);
       s->setTickPosition(QSlider::TicksBelow);
-      s->setMinimumWidth(200);
+      s->setMinimumWidth(240);
+      grid->addWidget(s, 0, 0, 1, 2);
+      if (f.choices.size() >= 2) {
+        grid->addWidget(new QLabel(ToQt(f.choices.front()), holder), 1, 0, Qt::AlignLeft);
+        grid->addWidget(new QLabel(ToQt(f.choices.back()), holder), 1, 1, Qt::AlignRight);
+      }
+      view.holder = holder;
       return s;
     }
     case FieldKind::Picture: {
       auto* p = new QLabel(parent);
-      p->setFixedSize(160, 160);
+      p->setFixedSize(kPictureSide, kPictureSide);
       p->setFrameShape(QFrame::StyledPanel);
       p->setAlignment(Qt::AlignCenter);
       return p;
@@ -219,34 +323,107 @@ QWidget* FormDialog::MakeEditor(View& view, const ui::Field& f, QWidget* parent)
     case FieldKind::Label: {
       auto* l = new QLabel(parent);
       l->setWordWrap(true);
+      l->setTextFormat(Qt::PlainText);
       return l;
     }
   }
   return new QWidget(parent);
 }
 
-void FormDialog::AddRow(View& view, const ui::Field& f, QFormLayout* layout) {
-  view.layout = layout;
-  const QString label = ToQt(f.label);
-  const bool spans = f.kind == FieldKind::Check || f.kind == FieldKind::ListGrid ||
-                     f.kind == FieldKind::Drawing || f.kind == FieldKind::MultiLine ||
-                     f.kind == FieldKind::Label || f.kind == FieldKind::Calendar;
-  if (f.kind == FieldKind::Check || label.isEmpty()) {
-    layout->addRow(view.editor);
-  } else if (spans) {
-    view.label = new QLabel(label, view.editor->parentWidget());
-    layout->addRow(view.label);
-    layout->addRow(view.editor);
-  } else {
-    view.label = new QLabel(label, view.editor->parentWidget());
-    layout->addRow(view.label, view.editor);
-  }
-  if (view.label) {
+FormDialog::View& FormDialog::MakeView(int index, QWidget* parent) {
+  const ui::Field& f = form_.fields[static_cast<std::size_t>(index)];
+  View& view = views_[static_cast<std::size_t>(index)];
+  view.id = f.id;
+  view.kind = f.kind;
+  view.editor = MakeEditor(view, f, parent);
+  if (!view.holder) view.holder = view.editor;
+  view.editor->setObjectName(ToQt(f.id));
+  // Assistive technology names each field by its label, in a table too where only the column
+  // heading is shown.
+  if (!f.label.empty() && (f.kind != FieldKind::Check || Wrapped(f.label) != ToQt(f.label)))
+    view.editor->setAccessibleName(ToQt(f.label));
+  if (OwnLabel(f) && f.column.empty()) {
+    view.label = new QLabel(ToQt(f.label), parent);
     view.label->setTextFormat(Qt::PlainText);
     if (f.kind != FieldKind::Label) view.label->setBuddy(view.editor);
   }
-  // Assistive technology names each field by its label.
-  if (!label.isEmpty() && f.kind != FieldKind::Check) view.editor->setAccessibleName(label);
+  return view;
+}
+
+void FormDialog::AddLines(const PlanPart& part, QGridLayout* grid, QWidget* parent) {
+  int row = 0;
+  for (const auto& line : part.lines) {
+    const ui::Field& first = form_.fields[static_cast<std::size_t>(line.front().field)];
+    View& lead = MakeView(line.front().field, parent);
+    const Qt::Alignment labelAlign =
+        Qt::AlignLeft | (TallKind(first.kind) ? Qt::AlignTop : Qt::AlignVCenter);
+    const bool spans = Spans(first);
+    if (spans && lead.label) grid->addWidget(lead.label, row++, 0, 1, 2);
+    QHBoxLayout* beside = nullptr;
+    if (line.size() > 1) {
+      beside = new QHBoxLayout;
+      beside->addWidget(lead.holder);
+    }
+    if (!spans) {
+      grid->addWidget(lead.label, row, 0, labelAlign);
+      if (beside)
+        grid->addLayout(beside, row, 1);
+      else
+        grid->addWidget(lead.holder, row, 1,
+                        lead.editor->maximumWidth() < QWIDGETSIZE_MAX
+                            ? Qt::AlignLeft | Qt::AlignVCenter
+                            : Qt::Alignment());
+    } else if (beside) {
+      grid->addLayout(beside, row, 0, 1, 2);
+    } else {
+      grid->addWidget(lead.holder, row, 0, 1, 2);
+    }
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      View& next = MakeView(line[i].field, parent);
+      beside->addSpacing(6);
+      if (next.label) beside->addWidget(next.label);
+      beside->addWidget(next.holder);
+    }
+    if (beside) beside->addStretch(1);
+    ++row;
+  }
+  grid->setColumnStretch(1, 1);
+}
+
+void FormDialog::AddTable(const PlanPart& part, QGridLayout* grid, QWidget* parent) {
+  // Blank headings (a table its box names) take no line.
+  int row = 0;
+  for (std::size_t c = 0; c < part.headings.size(); ++c) {
+    if (ToQt(part.headings[c]).trimmed().isEmpty()) continue;
+    auto* heading = new QLabel(ToQt(part.headings[c]), parent);
+    heading->setTextFormat(Qt::PlainText);
+    grid->addWidget(heading, 0, static_cast<int>(c), Qt::AlignLeft | Qt::AlignBottom);
+    row = 1;
+  }
+  for (const auto& line : part.lines) {
+    for (const PlanCell& cell : line) {
+      View& view = MakeView(cell.field, parent);
+      grid->addWidget(view.holder, row, cell.column, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    ++row;
+  }
+  grid->setColumnStretch(static_cast<int>(part.headings.size()), 1);
+}
+
+QWidget* FormDialog::MakeSection(const PlanSection& section, QWidget* parent) {
+  QWidget* box =
+      section.group.empty() ? new QWidget(parent) : new QGroupBox(ToQt(section.group), parent);
+  auto* inner = new QVBoxLayout(box);
+  if (section.group.empty()) inner->setContentsMargins(0, 0, 0, 0);
+  for (const PlanPart& part : section.parts) {
+    auto* grid = new QGridLayout;
+    inner->addLayout(grid);
+    if (part.table)
+      AddTable(part, grid, box);
+    else
+      AddLines(part, grid, box);
+  }
+  return box;
 }
 
 void FormDialog::Connect(View& view) {
@@ -288,18 +465,21 @@ void FormDialog::Connect(View& view) {
       Edited(id);
     });
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    // A read-only list opens and scrolls for reading; what it holds stays as the form says.
     connect(c, &QComboBox::currentIndexChanged, this, [this, id, field](int index) {
-      if (refreshing_ || !field()) return;
+      if (refreshing_ || !field() || field()->readOnly) return;
       field()->choice = ChoiceOfIndex(*field(), index);
       Edited(id);
     });
-  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-    connect(l, &QListWidget::currentRowChanged, this, [this, id, field](int row) {
-      if (refreshing_ || !field()) return;
-      field()->choice = row;
-      Edited(id);
-    });
-    connect(l, &QListWidget::itemDoubleClicked, this, [this] {
+  } else if (auto* l = qobject_cast<QListView*>(w)) {
+    connect(l->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, id, field](const QModelIndex& current) {
+              if (refreshing_ || !field() || field()->readOnly) return;
+              field()->choice = current.isValid() ? current.row() : -1;
+              Edited(id);
+            });
+    connect(l, &QListView::doubleClicked, this, [this, field] {
+      if (!field() || field()->readOnly) return;
       for (const auto& b : form_.buttons)
         if (b.isDefault && b.visible && b.enabled) return Press(b.id);
     });
@@ -325,65 +505,55 @@ void FormDialog::Connect(View& view) {
 }
 
 void FormDialog::Build() {
-  if (content_) {
+  if (QWidget* old = scroll_->takeWidget()) {
     // The widget whose signal got us here may be inside: let it go after the signal returns.
-    content_->hide();
-    content_->deleteLater();
+    old->hide();
+    old->deleteLater();
+  }
+  if (buttonBar_) {
+    buttonBar_->hide();
+    buttonBar_->deleteLater();
   }
   views_.clear();
+  views_.resize(form_.fields.size());
   buttons_.clear();
   shapeButtons_.clear();
-  content_ = new QWidget(this);
-  outer_->addWidget(content_);
-  auto* whole = new QVBoxLayout(content_);
-  whole->setContentsMargins(0, 0, 0, 0);
-  auto* columns = new QHBoxLayout;
-  whole->addLayout(columns);
 
-  QVBoxLayout* column = nullptr;
-  int rowsInColumn = 0;
-  std::map<std::string, QFormLayout*> groups;
-  QFormLayout* section = nullptr;
-  std::string sectionGroup = "\x01";  // no section yet
-  views_.reserve(form_.fields.size());
-  for (const auto& f : form_.fields) {
-    if (!column || (rowsInColumn >= kRowsPerColumn && f.group != sectionGroup &&
-                    !groups.count(f.group))) {
-      column = new QVBoxLayout;
-      columns->addLayout(column);
-      rowsInColumn = 0;
-      sectionGroup = "\x01";
-    }
-    if (f.group != sectionGroup) {
-      sectionGroup = f.group;
-      if (auto it = groups.find(f.group); it != groups.end() && !f.group.empty()) {
-        section = it->second;
-      } else if (!f.group.empty()) {
-        auto* box = new QGroupBox(ToQt(f.group), content_);
-        section = new QFormLayout(box);
-        column->addWidget(box);
-        groups[f.group] = section;
-      } else {
-        section = new QFormLayout;
-        column->addLayout(section);
-      }
-    }
-    QWidget* parent = section->parentWidget() ? section->parentWidget() : content_;
-    View view{f.id, f.kind};
-    view.editor = MakeEditor(view, f, parent);
-    view.editor->setObjectName(ToQt(f.id));
-    AddRow(view, f, section);
-    views_.push_back(std::move(view));
-    ++rowsInColumn;
+  content_ = new QWidget;
+  auto* whole = new QHBoxLayout(content_);
+  whole->setContentsMargins(0, 0, 0, 0);
+  auto* bands = new QVBoxLayout;
+  whole->addLayout(bands, 1);
+
+  PlanMetrics metrics;
+  {
+    QLineEdit probe;
+    probe.ensurePolished();
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    metrics.line = probe.sizeHint().height() + (spacing > 0 ? spacing : 6);
+    metrics.caption = fontMetrics().height() + 18;
+    QPushButton button("OK");
+    metrics.available =
+        AvailableArea(this).height() - kFrameAllowance - button.sizeHint().height() - 40;
   }
-  if (column) column->addStretch(1);
+  for (const PlanBand& band : PlanForm(form_, metrics)) {
+    auto* columns = new QHBoxLayout;
+    bands->addLayout(columns);
+    for (const PlanColumn& column : band.columns) {
+      auto* stack = new QVBoxLayout;
+      columns->addLayout(stack, 1);
+      for (const PlanSection& section : column.sections)
+        stack->addWidget(MakeSection(section, content_));
+      stack->addStretch(1);
+    }
+  }
+  bands->addStretch(1);
   for (auto& v : views_) Connect(v);
 
   // Digit keys (with "C" and "CE") form a keypad beside the fields; the others a row below.
   static const std::map<std::string, std::pair<int, int>> keypad = {
-      {"7", {0, 0}}, {"8", {0, 1}}, {"9", {0, 2}}, {"4", {1, 0}}, {"5", {1, 1}},
-      {"6", {1, 2}}, {"1", {2, 0}}, {"2", {2, 1}}, {"3", {2, 2}}, {"C", {3, 0}},
-      {"0", {3, 1}}, {"CE", {3, 2}}};
+      {"7", {0, 0}}, {"8", {0, 1}}, {"9", {0, 2}}, {"4", {1, 0}}, {"5", {1, 1}}, {"6", {1, 2}},
+      {"1", {2, 0}}, {"2", {2, 1}}, {"3", {2, 2}}, {"C", {3, 0}}, {"0", {3, 1}}, {"CE", {3, 2}}};
   int keys = 0;
   for (const auto& b : form_.buttons) keys += keypad.count(b.text) ? 1 : 0;
   QGridLayout* pad = nullptr;
@@ -392,27 +562,75 @@ void FormDialog::Build() {
     auto* padColumn = new QVBoxLayout;
     padColumn->addLayout(pad);
     padColumn->addStretch(1);
-    columns->addLayout(padColumn);
+    whole->addLayout(padColumn);
   }
-  auto* buttonRow = new QHBoxLayout;
-  buttonRow->addStretch(1);
+  buttonBar_ = new QWidget(this);
+  auto* buttonRows = new QVBoxLayout(buttonBar_);
+  buttonRows->setContentsMargins(0, 0, 0, 0);
+  std::vector<QPushButton*> rowButtons;
   for (const auto& b : form_.buttons) {
-    auto* pb = new QPushButton(ToQt(b.text), content_);
+    auto key = keypad.find(b.text);
+    const bool onPad = pad && key != keypad.end();
+    auto* pb = new QPushButton(ToQt(b.text), onPad ? content_ : buttonBar_);
     pb->setObjectName(ToQt(b.id));
     pb->setAutoDefault(false);
     const std::string id = b.id;
     connect(pb, &QPushButton::clicked, this, [this, id] { Press(id); });
-    if (auto key = keypad.find(b.text); pad && key != keypad.end()) {
+    if (onPad) {
       pb->setFixedSize(44, 36);
       pad->addWidget(pb, key->second.first, key->second.second);
     } else {
-      buttonRow->addWidget(pb);
+      rowButtons.push_back(pb);
     }
     buttons_.emplace_back(b.id, pb);
     shapeButtons_.push_back(b.id);
   }
-  whole->addLayout(buttonRow);
+  // The buttons wrap onto further rows rather than widen the window past the screen.
+  const int barWidth = AvailableArea(this).width() - 2 * kFrameAllowance;
+  QHBoxLayout* row = nullptr;
+  int used = 0;
+  for (QPushButton* pb : rowButtons) {
+    const int w = pb->sizeHint().width() + buttonRows->spacing();
+    if (!row || used + w > barWidth) {
+      row = new QHBoxLayout;
+      row->addStretch(1);
+      buttonRows->addLayout(row);
+      used = 0;
+    }
+    row->addWidget(pb);
+    used += w;
+  }
+  scroll_->setWidget(content_);
+  outer_->addWidget(buttonBar_);
   Refresh();
+}
+
+void FormDialog::SizeEntry(View& v, const ui::Field& f) {
+  if (IsEntryKind(f.kind)) {
+    auto* e = static_cast<QLineEdit*>(v.editor);
+    if (f.limit > 0 && f.width == 0 && !f.readOnly) {
+      // An entry for a few characters stays that narrow; the layout may not squeeze it.
+      e->setFixedWidth(EntryWidthFor(e, std::min(f.limit, ui::kWidestEntry)));
+      return;
+    }
+    int chars = f.width > 0 ? f.width : f.limit;
+    if (f.readOnly && chars == 0)
+      chars = std::clamp(static_cast<int>(ToQt(f.text).size()) + 1, 6, kDisplayChars);
+    chars = std::min(chars, ui::kWidestEntry);
+    if (chars > 0) e->setMinimumWidth(std::max(e->minimumWidth(), EntryWidthFor(e, chars)));
+  } else if (IsComboKind(f.kind)) {
+    auto* c = static_cast<QComboBox*>(v.editor);
+    if (!f.readOnly && f.width == 0) {
+      c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      return;
+    }
+    // A long read-only line is shown in part; its list opens wide enough to read it whole.
+    const int longest = LongestChoice(v.choices);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(std::clamp(f.width > 0 ? f.width : longest, 4, ui::kWidestEntry));
+    const int wide = c->fontMetrics().horizontalAdvance(QString(longest, QLatin1Char('X'))) + 32;
+    c->view()->setMinimumWidth(std::min(wide, AvailableArea(this).width() - 20));
+  }
 }
 
 void FormDialog::RefreshField(View& v, const ui::Field& f) {
@@ -422,9 +640,18 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
     case FieldKind::Text:
     case FieldKind::Number: {
       auto* e = static_cast<QLineEdit*>(w);
-      if (e->text() != text) e->setText(text);
+      const bool changed = e->text() != text;
+      if (changed) {
+        // The form's text is shown as it is; only typing turns to capitals.
+        if (v.capitals) v.capitals->Accept(text);
+        e->setText(text);
+      }
       e->setReadOnly(f.readOnly);
-      e->setMaxLength(f.limit > 0 ? f.limit : 32767);
+      // Setting the limit puts the text again, with the cursor at its end: only when it changes.
+      if (const int limit = f.limit > 0 ? f.limit : 32767; e->maxLength() != limit)
+        e->setMaxLength(limit);
+      // A display that cannot show all of its text shows its start.
+      if (changed && f.readOnly) e->setCursorPosition(0);
       break;
     }
     case FieldKind::MultiLine: {
@@ -435,7 +662,7 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
     }
     case FieldKind::Check: {
       auto* c = static_cast<QCheckBox*>(w);
-      c->setText(ToQt(f.label));
+      c->setText(Wrapped(f.label));
       c->setChecked(f.checked);
       break;
     }
@@ -460,13 +687,12 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
       break;
     }
     case FieldKind::ListBox: {
-      auto* l = static_cast<QListWidget*>(w);
-      if (f.choices != v.choices || l->count() != static_cast<int>(f.choices.size())) {
-        l->clear();
-        for (const auto& s : f.choices) l->addItem(ToQt(s));
-        v.choices = f.choices;
-      }
-      l->setCurrentRow(f.choice < l->count() ? f.choice : -1);
+      auto* l = static_cast<QListView*>(w);
+      auto* rows = static_cast<FieldRowsModel*>(l->model());
+      rows->Reload();
+      const QModelIndex current = rows->index(f.choice, 0);  // invalid for -1 or past the end
+      l->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+      if (current.isValid()) l->scrollTo(current);
       break;
     }
     case FieldKind::Slider: {
@@ -480,7 +706,11 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
       auto* p = static_cast<QLabel*>(w);
       if (v.shown != f.text) {
         QPixmap pixmap;
-        if (!f.text.empty() && pixmap.load(text))
+        if (f.text == ui::kLogoPicture)
+          pixmap = LogoPicture();
+        else if (!f.text.empty())
+          pixmap.load(text);
+        if (!pixmap.isNull())
           p->setPixmap(pixmap.scaled(p->size() - QSize(4, 4), Qt::KeepAspectRatio,
                                      Qt::SmoothTransformation));
         else
@@ -503,12 +733,16 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
         for (int c = 0; c < kGridColumns; ++c) {
           const QString cell = r < static_cast<int>(f.grid.size()) ? ToQt(f.grid[r][c]) : QString();
           QTableWidgetItem* item = t->item(r, c);
-          if (!item) t->setItem(r, c, new QTableWidgetItem(cell));
-          else if (item->text() != cell) item->setText(cell);
+          if (!item)
+            t->setItem(r, c, new QTableWidgetItem(cell));
+          else if (item->text() != cell)
+            item->setText(cell);
         }
       t->resizeColumnsToContents();
-      if (f.choice >= 0 && f.choice < rows) t->setCurrentCell(f.choice, 0);
-      else t->clearSelection();
+      if (f.choice >= 0 && f.choice < rows)
+        t->setCurrentCell(f.choice, 0);
+      else
+        t->clearSelection();
       break;
     }
     case FieldKind::Drawing:
@@ -518,25 +752,22 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
       static_cast<QLabel*>(w)->setText(f.text.empty() && !v.label ? ToQt(f.label) : text);
       break;
   }
-  const bool editable = f.enabled && !(f.readOnly && f.kind != FieldKind::Text &&
-                                       f.kind != FieldKind::Number &&
-                                       f.kind != FieldKind::MultiLine &&
-                                       f.kind != FieldKind::ListGrid);
-  w->setEnabled(editable);
+  SizeEntry(v, f);
+  // Read-only lists stay open to reading; other read-only choices are shown disabled.
+  const bool readable = IsEntryKind(f.kind) || IsComboKind(f.kind) ||
+                        f.kind == FieldKind::MultiLine || f.kind == FieldKind::ListGrid ||
+                        f.kind == FieldKind::ListBox;
+  w->setEnabled(f.enabled && (!f.readOnly || readable));
   if (v.label) {
-    if (v.label->text() != ToQt(f.label) && f.kind != FieldKind::Label) v.label->setText(ToQt(f.label));
+    if (v.label->text() != ToQt(f.label) && f.kind != FieldKind::Label)
+      v.label->setText(ToQt(f.label));
     v.label->setEnabled(f.enabled);
+    v.label->setHidden(!f.visible);
   }
-  if (f.kind == FieldKind::Text || f.kind == FieldKind::Number || f.kind == FieldKind::MultiLine ||
-      IsComboKind(f.kind) || f.kind == FieldKind::ListBox)
+  if (IsEntryKind(f.kind) || f.kind == FieldKind::MultiLine || IsComboKind(f.kind) ||
+      f.kind == FieldKind::ListBox)
     SetRequired(w, f.required);
-  v.layout->setRowVisible(w, f.visible);
-  if (v.label && v.layout->indexOf(v.label) >= 0) {
-    int row = -1;
-    QFormLayout::ItemRole role;
-    v.layout->getWidgetPosition(v.label, &row, &role);
-    if (role == QFormLayout::SpanningRole) v.layout->setRowVisible(v.label, f.visible);
-  }
+  v.holder->setHidden(!f.visible);
 }
 
 void FormDialog::Refresh() {
@@ -553,13 +784,77 @@ void FormDialog::Refresh() {
     pb->setDefault(b.isDefault);
   }
   refreshing_ = false;
+  // A form whose content grew or shrank (the next tip, a longer record) is fitted again.
+  if (!fitted_.isEmpty() && ContentSize() != fitted_) FitToScreen();
+}
+
+QSize FormDialog::ContentSize() {
+  // Let changed texts reach the layouts above them before they are measured.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QSize want = content_->sizeHint();
+  if (content_->hasHeightForWidth())
+    want.setHeight(std::max(want.height(), content_->heightForWidth(want.width())));
+  return want;
+}
+
+void FormDialog::FitToScreen() {
+  const QRect area = AvailableArea(this);
+  int frameWidth = 0, frameHeight = kFrameAllowance;
+  if (isVisible() && frameGeometry().height() > geometry().height()) {
+    frameWidth = frameGeometry().width() - geometry().width();
+    frameHeight = frameGeometry().height() - geometry().height();
+  }
+  const QSize want = ContentSize();
+  const QSize bar = buttonBar_->sizeHint();
+  const QMargins m = outer_->contentsMargins();
+  const int barHeight = bar.height() + outer_->spacing();
+  const int maxWidth = area.width() - frameWidth;
+  const int maxHeight = area.height() - frameHeight;
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int width = std::max(want.width(), bar.width()) + m.left() + m.right();
+  int height = want.height() + barHeight + m.top() + m.bottom();
+  if (height > maxHeight) {
+    height = maxHeight;
+    width += scrollBar;
+  }
+  if (width > maxWidth) {
+    width = maxWidth;
+    height = std::min(height + scrollBar, maxHeight);
+  }
+  fitted_ = want;
+  resize(width, height);
+  if (isVisible()) {
+    // Keep the whole window, title bar and buttons included, on the screen.
+    QRect frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+    frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
+  }
+}
+
+void FormDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitToScreen();
+}
+
+void FormDialog::FocusField(View& v) {
+  if (v.radios) {
+    // The ticked choice takes the focus, so the arrow keys move on from it.
+    QAbstractButton* ticked = v.radios->checkedButton();
+    if (!ticked && !v.radios->buttons().isEmpty()) ticked = v.radios->buttons().front();
+    if (ticked) ticked->setFocus();
+    return;
+  }
+  v.editor->setFocus();
 }
 
 void FormDialog::Edited(const std::string& id) {
   ui::Field* f = form_.Find(id);
   if (f && form_.onEdit) form_.onEdit(form_, *f);
-  if (!SameShape()) Build();
-  else Refresh();
+  if (!SameShape())
+    Build();
+  else
+    Refresh();
 }
 
 void FormDialog::Press(const std::string& id) {
@@ -570,10 +865,11 @@ void FormDialog::Press(const std::string& id) {
     done(QDialog::Accepted);
     return;
   }
-  if (!SameShape()) Build();
-  else Refresh();
-  if (View* v = ViewOf(form_.focus); v && v->editor && v->editor->isEnabled())
-    v->editor->setFocus();
+  if (!SameShape())
+    Build();
+  else
+    Refresh();
+  if (View* v = ViewOf(form_.focus); v && v->editor && v->editor->isEnabled()) FocusField(*v);
 }
 
 void FormDialog::reject() {

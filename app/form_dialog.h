@@ -1,24 +1,29 @@
 // The one dialog that renders any Form from its fields and runs its handlers, so the subsystems
-// add forms without writing Qt code.
+// add forms without writing Qt code. It follows the form's layout hints (sections, columns,
+// bands, fields side by side, tables, entry widths) and never opens larger than the screen: a
+// form that is still too tall scrolls its fields while the buttons stay in view.
 #pragma once
 
 #include <QDialog>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/form.h"
 
-class QAbstractButton;
 class QButtonGroup;
-class QFormLayout;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kv::app {
+
+struct PlanPart;
+struct PlanSection;
+class UpperCaseValidator;
 
 class FormDialog : public QDialog {
   Q_OBJECT
@@ -37,35 +42,48 @@ class FormDialog : public QDialog {
   // Escape and the close box: nothing for a form that only its buttons close; "Cancel" when the
   // form has one; else a plain close.
   void reject() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct View {
     std::string id;
     ui::FieldKind kind;
     QWidget* editor = nullptr;
-    QLabel* label = nullptr;  // the label beside or above the editor
-    QFormLayout* layout = nullptr;
+    QWidget* holder = nullptr;  // what the layout holds: the editor, or a box around it
+    QLabel* label = nullptr;    // the label beside or above the editor
     QButtonGroup* radios = nullptr;
-    std::vector<std::string> choices;  // as last put into the widget
-    std::string shown;                 // picture file as last loaded
+    UpperCaseValidator* capitals = nullptr;  // an entry's capitals as typed
+    std::vector<std::string> choices;        // as last put into the widget
+    std::string shown;                       // picture as last loaded
   };
 
   void Build();
   void Refresh();
   bool SameShape() const;
   QWidget* MakeEditor(View& view, const ui::Field& field, QWidget* parent);
-  void AddRow(View& view, const ui::Field& field, QFormLayout* layout);
+  QWidget* MakeSection(const PlanSection& section, QWidget* parent);
+  void AddLines(const PlanPart& part, QGridLayout* grid, QWidget* parent);
+  void AddTable(const PlanPart& part, QGridLayout* grid, QWidget* parent);
+  View& MakeView(int fieldIndex, QWidget* parent);
   void Connect(View& view);
   void RefreshField(View& view, const ui::Field& field);
+  void SizeEntry(View& view, const ui::Field& field);
   // A widget changed its field: run onEdit and show what the handler made of the form.
   void Edited(const std::string& id);
+  void FocusField(View& view);
+  // Sizes the window to its content, within the screen's free area.
+  void FitToScreen();
+  QSize ContentSize();
   View* ViewOf(std::string_view id);
 
   ui::Form& form_;
   std::string pressed_;
   bool refreshing_ = false;
-  QWidget* content_ = nullptr;
+  QWidget* content_ = nullptr;  // the fields (and a keypad), inside the scroll area
+  QWidget* buttonBar_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QVBoxLayout* outer_ = nullptr;
+  QSize fitted_;  // the content size the window was last fitted to
   std::vector<View> views_;
   std::vector<std::pair<std::string, QPushButton*>> buttons_;
   std::vector<std::string> shapeButtons_;

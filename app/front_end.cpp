@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include "qt_printing.h"
 #include "qt_text.h"
 #include "qt_ui.h"
+#include "shell/desktop.h"
 #include "shell/message_panel.h"
 #include "shell/session.h"
 #include "shell/terminal_service.h"
@@ -55,17 +57,26 @@ std::filesystem::path InstalledHelpPage() {
   return {};
 }
 
+void SetApplicationIdentity() {
+  QApplication::setApplicationName("kavendo");
+}
+
 int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service) {
-  // A second copy on the same data directory does nothing and shows nothing.
-  std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir);
-  if (!lock) return 0;
+  // A second copy on the same data directory does nothing and shows nothing; a directory that
+  // cannot be written is said so.
+  shell::DirectoryLock::Refusal refused{};
+  std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir, &refused);
+  if (!lock && refused == shell::DirectoryLock::Refusal::InUse) return 0;
 
   QtUi ui;
+  if (!lock) {
+    ui.Message(shell::DirectoryLock::RefusalText(refused, dataDir), "Fatal error");
+    return 1;
+  }
   const bool probe = StartupProbeEnabled();
-  const double opendataAlone = probe ? TimeOpendataAlone(dataDir) : 0;
   if (probe)
-    ui.SetFormHook([opendataAlone](const ui::Form& form) {
-      if (form.id == "KAVENDO LOGON") EndStartupProbe(opendataAlone);
+    ui.SetFormHook([](const ui::Form& form) {
+      if (form.id == "KAVENDO LOGON") EndStartupProbe();
       return true;  // nobody answers the tip of the day while timing
     });
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -82,6 +93,9 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
   ui.SetPanelSink([&panel](const std::string& line) { panel.Add(line); });
   MainWindow window(shop, panel);
   ui.SetWindow(&window);
+  ui.SetPictureSink([w = QPointer<MainWindow>(&window)](const QImage& picture) {
+    if (w) w->ShowPicture(picture);
+  });
   printing.SetWindow(&window);
 
   bool ended = false;

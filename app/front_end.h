@@ -8,6 +8,10 @@
 
 namespace kv::app {
 
+// The application's name. No display name is set: the platform would append it to every window
+// title ("... — Kavendo SC"), and the program's titles are shown exactly as it makes them.
+void SetApplicationIdentity();
+
 // Runs Kavendo SC on a data directory, serving client terminals with `service`; the exit code.
 int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service);
 

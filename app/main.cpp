@@ -8,16 +8,13 @@
 #include "front_end.h"
 #include "net/service_registration.h"
 #include "qt_text.h"
-#include "startup_probe.h"
 
 int main(int argc, char** argv) {
-  kv::app::MarkProgramStart();
   QApplication app(argc, argv);
   // Money is written and read with a decimal point whatever the desktop's language; dates keep
   // the system locale's names.
   std::setlocale(LC_NUMERIC, "C");
-  QApplication::setApplicationName("kavendo");
-  QApplication::setApplicationDisplayName("Kavendo SC");
+  kv::app::SetApplicationIdentity();
   QCommandLineParser parser;
   parser.setApplicationDescription("Kavendo SC: the counter and back office of a rental shop.");
   parser.addHelpOption();

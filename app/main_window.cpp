@@ -78,7 +78,10 @@ class CounterArea : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const shell::MainLayout l = Layout();
-    p.drawPixmap(l.logoX, l.logoY, LogoPicture());
+    if (window_->picture_.isNull())
+      p.drawPixmap(l.logoX, l.logoY, LogoPicture());
+    else
+      p.drawImage(QPoint(l.logoX, l.logoY), window_->picture_);
   }
   void resizeEvent(QResizeEvent*) override { window_->LayoutCounter(); }
 
@@ -192,6 +195,11 @@ QAction* MainWindow::ActionFor(int command) const {
     for (QAction* a : menu->actions())
       if (a->data().isValid() && a->data().toInt() == command) return a;
   return nullptr;
+}
+
+void MainWindow::ShowPicture(const QImage& picture) {
+  picture_ = picture;
+  if (counter_) counter_->update();
 }
 
 void MainWindow::Run(int command) {

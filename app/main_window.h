@@ -3,6 +3,7 @@
 // button, big button and key ends as a command number handed to `run`.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <functional>
 #include <string>
@@ -44,6 +45,8 @@ class MainWindow : public QMainWindow {
   // Handles a key of the main window; false when it is not one of the window's keys.
   bool HandleKey(QKeyEvent* event);
   void Run(int command);
+  // A picture in place of the logo (the clipboard preview); a null image brings the logo back.
+  void ShowPicture(const QImage& picture);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -61,6 +64,7 @@ class MainWindow : public QMainWindow {
   PanelWidget* panel_ = nullptr;
   BigButtonWidget* big_[4] = {};
   QToolBar* toolbar_ = nullptr;
+  QImage picture_;
 
   friend class CounterArea;
 };

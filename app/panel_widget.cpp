@@ -35,14 +35,17 @@ PanelWidget::PanelWidget(shell::MessagePanel& panel, store::Shop& shop, QWidget*
   });
   // Lines may be added from any thread; the repaint is queued to this one.
   panel_.SetOnChange([this] {
-    QMetaObject::invokeMethod(this, [this] { Follow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Follow(); }, Qt::QueuedConnection);
   });
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &PanelWidget::Tick);
   timer->start(1000);
 }
 
-PanelWidget::~PanelWidget() { panel_.SetOnChange({}); }
+PanelWidget::~PanelWidget() {
+  panel_.SetOnChange({});
+}
 
 int PanelWidget::VisibleLines() const {
   return std::max(1, (height() - kTopMargin) / fontMetrics().height());
@@ -98,8 +101,7 @@ void PanelWidget::paintEvent(QPaintEvent*) {
   for (int i = top, row = 0; i < static_cast<int>(lines.size()) && row < visible; ++i, ++row) {
     const shell::PanelLine& line = lines[i];
     const int y = kTopMargin + row * lineHeight;
-    if (line.bullet)
-      p.drawPixmap(4, y + (lineHeight - bullet.height()) / 2, bullet);
+    if (line.bullet) p.drawPixmap(4, y + (lineHeight - bullet.height()) / 2, bullet);
     p.setPen(line.grey ? QColor(140, 140, 140) : QColor(0, 0, 0));
     p.drawText(QRect(kTextLeft, y, area - kTextLeft, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                ToQt(line.text));

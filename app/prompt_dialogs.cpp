@@ -7,13 +7,25 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "qt_text.h"
+#include "ui/form.h"
 
 namespace kv::app {
 
 QValidator::State UpperCaseValidator::validate(QString& input, int&) const {
-  input = input.toUpper();
+  // Only what changed since the last accepted text is new typing.
+  const qsizetype shorter = std::min(input.size(), accepted_.size());
+  qsizetype head = 0;
+  while (head < shorter && input[head] == accepted_[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < shorter - head &&
+         input[input.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail])
+    ++tail;
+  input =
+      input.left(head) + input.mid(head, input.size() - head - tail).toUpper() + input.right(tail);
+  accepted_ = input;
   return Acceptable;
 }
 
@@ -21,6 +33,14 @@ QValidator::State DigitsValidator::validate(QString& input, int&) const {
   for (QChar c : input)
     if (!c.isDigit() || c.unicode() > 127) return Invalid;
   return Acceptable;
+}
+
+int EntryWidthFor(QLineEdit* entry, int chars) {
+  entry->ensurePolished();
+  const QFontMetrics fm(entry->font());
+  // Qt sizes an entry for 17 small x's plus its margins and frame; keep those, change the text.
+  return entry->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17 +
+         fm.horizontalAdvance(QString(chars, QLatin1Char('X')));
 }
 
 QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
@@ -35,14 +55,22 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
 
 namespace {
 
+// QLineEdit's own largest length: no cut.
+constexpr int kUnlimited = 32767;
+
 QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& caption, int limit,
-                        QObject* validatorParent) {
+                        const QString& proposed = {}) {
   auto* group = new QGroupBox(caption, dialog);
   auto* inner = new QVBoxLayout(group);
   auto* entry = new QLineEdit(group);
   entry->setMaxLength(limit);
   entry->setAccessibleName(caption.trimmed());
-  entry->setValidator(new UpperCaseValidator(validatorParent));
+  entry->setMinimumWidth(EntryWidthFor(entry, limit));
+  // The proposed answer is offered as it is stored; what the clerk types turns to capitals.
+  entry->setText(proposed.left(limit));
+  auto* capitals = new UpperCaseValidator(entry);
+  capitals->Accept(entry->text());
+  entry->setValidator(capitals);
   inner->addWidget(entry);
   layout->addWidget(group);
   return entry;
@@ -50,25 +78,26 @@ QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& cap
 
 }  // namespace
 
-PromptDialog::PromptDialog(const QString& question, const QString& proposed,
-                           ui::PromptKind kind, QWidget* parent)
+PromptDialog::PromptDialog(const QString& question, const QString& proposed, ui::PromptKind kind,
+                           QWidget* parent)
     : QDialog(parent) {
   setObjectName("Prompt");
   setWindowTitle(question);
   auto* layout = new QVBoxLayout(this);
-  entry_ = GroupedEntry(this, layout, question, static_cast<int>(ui::kPromptLimit), this);
-  if (kind == ui::PromptKind::Password) {
-    entry_->setEchoMode(QLineEdit::Password);
-    entry_->setValidator(new DigitsValidator(this));
-  }
-  entry_->setText(proposed.left(static_cast<int>(ui::kPromptLimit)));
+  // The entry follows the typing rules of the prompt's kind.
+  const ui::Field rules = ui::PromptEntry(kind);
+  entry_ = GroupedEntry(this, layout, question, rules.limit > 0 ? rules.limit : kUnlimited,
+                        proposed);
+  if (!rules.upperCase) entry_->setValidator(nullptr);
+  if (rules.digitsOnly) entry_->setValidator(new DigitsValidator(this));
+  if (rules.masked) entry_->setEchoMode(QLineEdit::Password);
   entry_->selectAll();
   layout->addWidget(OkCancelButtons(this));
   setMinimumWidth(320);
 }
 
 std::string PromptDialog::Value() const {
-  return FromQt(entry_->text().left(static_cast<int>(ui::kPromptLimit)));
+  return FromQt(entry_->text().left(entry_->maxLength()));
 }
 
 NamePromptDialog::NamePromptDialog(const QString& caption, const QString& groupLabel,
@@ -77,9 +106,9 @@ NamePromptDialog::NamePromptDialog(const QString& caption, const QString& groupL
   setObjectName("NamePrompt");
   setWindowTitle(caption);
   auto* layout = new QVBoxLayout(this);
-  main_ = GroupedEntry(this, layout, groupLabel, static_cast<int>(ui::kNameMainLimit), this);
+  main_ = GroupedEntry(this, layout, groupLabel, static_cast<int>(ui::kNameMainLimit));
   first_ = GroupedEntry(this, layout, "First name (not required)",
-                        static_cast<int>(ui::kNameFirstLimit), this);
+                        static_cast<int>(ui::kNameFirstLimit));
   layout->addWidget(OkCancelButtons(this));
   setMinimumWidth(320);
 }
@@ -100,8 +129,10 @@ SelectDialog::SelectDialog(const QString& caption, const std::vector<std::string
   label->setBuddy(list_);
   list_->setAccessibleName("Please select:");
   for (const auto& line : lines) list_->addItem(ToQt(line));
-  if (selected >= 0 && selected < list_->count()) list_->setCurrentRow(selected);
-  else if (list_->count() > 0) list_->setCurrentRow(0);
+  if (selected >= 0 && selected < list_->count())
+    list_->setCurrentRow(selected);
+  else if (list_->count() > 0)
+    list_->setCurrentRow(0);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   layout->addWidget(label);
   layout->addWidget(list_);
@@ -109,6 +140,8 @@ SelectDialog::SelectDialog(const QString& caption, const std::vector<std::string
   setMinimumSize(360, 300);
 }
 
-int SelectDialog::Value() const { return list_->currentRow(); }
+int SelectDialog::Value() const {
+  return list_->currentRow();
+}
 
 }  // namespace kv::app

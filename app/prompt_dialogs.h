@@ -15,11 +15,16 @@ class QListWidget;
 
 namespace kv::app {
 
-// Turns letters to capitals as they are typed.
+// Turns letters to capitals as they are typed. Text put in the entry with Accept (a stored name
+// proposed for amending) keeps its letters as they are.
 class UpperCaseValidator : public QValidator {
  public:
   using QValidator::QValidator;
+  void Accept(const QString& text) { accepted_ = text; }
   State validate(QString& input, int& pos) const override;
+
+ private:
+  mutable QString accepted_;  // the entry's text as last accepted
 };
 
 // Accepts digits only.
@@ -69,6 +74,9 @@ class SelectDialog : public QDialog {
  private:
   QListWidget* list_;
 };
+
+// The width of an entry that shows `chars` capitals without scrolling.
+int EntryWidthFor(QLineEdit* entry, int chars);
 
 // "OK" (the default) and "Cancel", accepting and rejecting the dialog.
 QDialogButtonBox* OkCancelButtons(QDialog* dialog);

@@ -67,7 +67,7 @@ void QtCanvas::FillRect(const ui::Rect& rect, ui::Colour colour) {
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2, const ui::Pen& pen) {
-  painter_.setPen(QPen(ToQColor(pen.colour), pen.width));
+  painter_.setPen(QPen(ToQColor(pen.colour), pen.width, pen.dotted ? Qt::DotLine : Qt::SolidLine));
   painter_.drawLine(x1, y1, x2, y2);
 }
 

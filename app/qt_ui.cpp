@@ -1,13 +1,17 @@
 #include "qt_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 #include <cassert>
 
+#include "clipboard_picture.h"
 #include "form_dialog.h"
 #include "prompt_dialogs.h"
 #include "qt_text.h"
@@ -16,7 +20,9 @@ namespace kv::app {
 
 QtUi::QtUi() = default;
 
-QtUi::~QtUi() { delete busyBox_; }
+QtUi::~QtUi() {
+  delete busyBox_;
+}
 
 void QtUi::CheckNotLocked() const {
   // Asking the clerk anything while holding the DataMutex would stall the client terminals.
@@ -29,8 +35,23 @@ QWidget* QtUi::Parent() const {
   return QApplication::activeWindow();
 }
 
+bool QtUi::OnInterfaceThread() const {
+  return QThread::currentThread() == receiver_.thread();
+}
+
 void QtUi::Message(std::string_view text, std::string_view caption) {
   CheckNotLocked();
+  if (!OnInterfaceThread()) {
+    // A worker thread (the e-mailed report) says what went wrong and ends: its box is shown by
+    // the interface thread, and the worker does not wait for the clerk to close it.
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this, text = std::string(text), caption = std::string(caption)] {
+          Message(text, caption);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   QMessageBox box(QMessageBox::NoIcon, ToQt(caption), ToQt(text), QMessageBox::NoButton, Parent());
   box.addButton("OK", QMessageBox::AcceptRole);
   box.exec();
@@ -107,7 +128,57 @@ std::string QtUi::Run(ui::Form& form) {
   return dialog.pressed();
 }
 
-void QtUi::Beep() { QApplication::beep(); }
+void QtUi::Beep() {
+  QApplication::beep();
+}
+
+std::optional<ui::Size> QtUi::ClipboardPictureSize() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage()) return std::nullopt;
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  if (image.isNull()) return std::nullopt;
+  return ui::Size{image.width(), image.height()};
+}
+
+std::optional<std::vector<std::uint8_t>> QtUi::ClipboardPicture(ui::Size size) {
+  if (size.width <= 0 || size.height <= 0) return std::nullopt;
+  QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) return std::nullopt;
+  if (image.width() != size.width || image.height() != size.height)
+    image = image.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return DeviceIndependentBitmap(image);
+}
+
+void QtUi::ShowPicture(const std::vector<std::uint8_t>& dib) {
+  if (pictureSink_) pictureSink_(dib.empty() ? QImage() : ImageOfBitmap(dib));
+}
+
+std::optional<std::string> QtUi::ChooseFile(const ui::FileChoice& choice) {
+  CheckNotLocked();
+  QStringList patterns;
+  for (const auto& f : choice.filters) {
+    // The label names the pattern already ("Text files (*.TXT)"); the dialog filters by the
+    // pattern itself.
+    QString label = ToQt(f.label);
+    const int open = label.indexOf('(');
+    if (open > 0) label = label.left(open).trimmed();
+    // Names on this system keep their case: "*.txt" finds FILM.TXT too.
+    QString pattern = ToQt(f.pattern);
+    if (pattern != pattern.toUpper()) pattern += " " + pattern.toUpper();
+    patterns << label + " (" + pattern + ")";
+  }
+  const bool save = choice.mode == ui::FileChoice::Mode::Save;
+  const QString caption = !choice.caption.empty() ? ToQt(choice.caption)
+                          : save                  ? QString("Save")
+                                                  : QString("Open");
+  // QFileDialog asks before an existing file is replaced.
+  const QString chosen = save ? QFileDialog::getSaveFileName(
+                                    Parent(), caption, ToQt(choice.directory), patterns.join(";;"))
+                              : QFileDialog::getOpenFileName(
+                                    Parent(), caption, ToQt(choice.directory), patterns.join(";;"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return FromQt(chosen);
+}
 
 void QtUi::SetPanelSink(std::function<void(const std::string&)> sink) {
   sink_ = std::move(sink);
@@ -117,13 +188,15 @@ void QtUi::SetPanelSink(std::function<void(const std::string&)> sink) {
 }
 
 void QtUi::Deliver(const std::string& line) {
-  if (sink_) sink_(line);
-  else pending_.push_back(line);
+  if (sink_)
+    sink_(line);
+  else
+    pending_.push_back(line);
 }
 
 void QtUi::Panel(std::string_view line) {
   std::string copy(line);
-  if (QThread::currentThread() == receiver_.thread()) return Deliver(copy);
+  if (OnInterfaceThread()) return Deliver(copy);
   QMetaObject::invokeMethod(
       &receiver_, [this, copy = std::move(copy)] { Deliver(copy); }, Qt::QueuedConnection);
 }

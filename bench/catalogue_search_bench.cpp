@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogue/film_search.h"
+#include "film_file_read.h"
 #include "seed_shop.h"
 #include "shell/console_ui.h"
 #include "store/data_file.h"
@@ -121,22 +122,8 @@ LargeShop& Shop() {
 // The yardstick: film.dat read once from front to back in 1 MB blocks, each record touched.
 void BM_SequentialRead(benchmark::State& state) {
   LargeShop& s = Shop();
-  std::vector<char> buffer((1 << 20) / 260 * 260);
   double seconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    store::DataLock lock(s.shop->dataMutex);
-    auto file = store::DataFile::Open(s.dir, store::kFilmFile, store::DataFile::Mode::Read);
-    std::int64_t sum = 0;
-    for (std::int64_t offset = 0;;) {
-      std::int64_t n = file->ReadSome(offset, buffer.data(), buffer.size());
-      if (n <= 0) break;
-      for (std::int64_t i = 0; i + 8 <= n; i += 260) sum += buffer[static_cast<std::size_t>(i) + 8];
-      offset += n;
-    }
-    benchmark::DoNotOptimize(sum);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  for (auto _ : state) seconds += bench::ReadFilmFileOnce(*s.shop);
   s.sequentialSeconds = seconds / static_cast<double>(state.iterations());
 }
 

@@ -1,5 +1,5 @@
-// Member searches on a shop of 200,000 members against reading member.dat straight through.
-// Each search should stay within three times the sequential read of the same run.
+// Member searches and the prune on a shop of 200,000 members against reading member.dat
+// straight through. Each should stay within three times the sequential read of the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "members/member_removal.h"
 #include "members/member_search.h"
 #include "seed_shop.h"
 #include "shell/console_ui.h"
@@ -37,8 +38,7 @@ class BenchUi : public ui::Ui {
   std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
     return std::nullopt;
   }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>& lines,
-                            int) override {
+  std::optional<int> Select(std::string_view, const std::vector<std::string>& lines, int) override {
     return static_cast<int>(lines.size()) - 1;
   }
   std::string Run(ui::Form&) override { return "ok"; }
@@ -60,11 +60,11 @@ struct LargeShop {
     dir =
         std::filesystem::temp_directory_path() / ("kv-members-bench-" + std::to_string(::getpid()));
     static const char* surnames[] = {
-        "SMITH",   "SMALL",    "SMART",  "JONES",  "TAYLOR", "BROWN",  "WILLIAMS", "WILSON",
-        "JOHNSON", "DAVIES",   "ROBINSON", "WRIGHT", "THOMPSON", "EVANS", "WALKER", "WHITE",
-        "ROBERTS", "GREEN",    "HALL",   "WOOD",   "JACKSON", "CLARKE", "PATEL",   "KHAN",
-        "LEWIS",   "JAMES",    "PHILLIPS", "MASON", "MITCHELL", "ROSE", "DAVIS",  "MORGAN",
-        "LEE",     "MARTIN",   "COOPER", "HARRIS", "KING",   "MOORE",  "CLARK",   "HUGHES"};
+        "SMITH",   "SMALL",  "SMART",    "JONES",  "TAYLOR",   "BROWN",  "WILLIAMS", "WILSON",
+        "JOHNSON", "DAVIES", "ROBINSON", "WRIGHT", "THOMPSON", "EVANS",  "WALKER",   "WHITE",
+        "ROBERTS", "GREEN",  "HALL",     "WOOD",   "JACKSON",  "CLARKE", "PATEL",    "KHAN",
+        "LEWIS",   "JAMES",  "PHILLIPS", "MASON",  "MITCHELL", "ROSE",   "DAVIS",    "MORGAN",
+        "LEE",     "MARTIN", "COOPER",   "HARRIS", "KING",     "MOORE",  "CLARK",    "HUGHES"};
     seed::LargeShopDetail detail;
     detail.firstMember = kFirstMember;
     detail.member = [](std::int64_t i, store::MemberRecord& m) {
@@ -74,6 +74,7 @@ struct LargeShop {
       char tel[20];
       std::snprintf(tel, sizeof tel, "01%09lld", static_cast<long long>(i * 3));
       m.telephone1 = tel;
+      m.lastUsed = "09:1501/12/2099";  // never before any cut-off: nothing to prune
     };
     const std::string error = seed::MakeLargeShop(dir, {1, kMembers, 1}, clock.Now(), detail);
     if (!error.empty()) {
@@ -118,13 +119,19 @@ void NameSearch(benchmark::State& state, const char* pattern, int listBox) {
     if (found != kFirstMember + kMembers - 1) state.SkipWithError("the last member was not found");
   }
 }
-void BM_NameSearchToLastSlot(benchmark::State& s) { NameSearch(s, "SMITHER", 0); }
+void BM_NameSearchToLastSlot(benchmark::State& s) {
+  NameSearch(s, "SMITHER", 0);
+}
 BENCHMARK(BM_NameSearchToLastSlot)->Unit(benchmark::kMillisecond);
 // A wildcard in the first two places defeats the prefix table: every record is read.
-void BM_NameSearchWildcardToLastSlot(benchmark::State& s) { NameSearch(s, "??ITHER", 0); }
+void BM_NameSearchWildcardToLastSlot(benchmark::State& s) {
+  NameSearch(s, "??ITHER", 0);
+}
 BENCHMARK(BM_NameSearchWildcardToLastSlot)->Unit(benchmark::kMillisecond);
 // The "Please select" list walks the index in number order.
-void BM_NameSearchListToLastMember(benchmark::State& s) { NameSearch(s, "SMITHER", 1); }
+void BM_NameSearchListToLastMember(benchmark::State& s) {
+  NameSearch(s, "SMITHER", 1);
+}
 BENCHMARK(BM_NameSearchListToLastMember)->Unit(benchmark::kMillisecond);
 
 // Find by telephone over the whole file: no member holds the entry.
@@ -137,6 +144,19 @@ void BM_TelephoneSearchWholeFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TelephoneSearchWholeFile)->Unit(benchmark::kMillisecond);
+
+// "&Prune" from the first member with nobody to offer: the index walked in number order over
+// the whole file, within three times the sequential read.
+void BM_PruneNothingToPrune(benchmark::State& state) {
+  LargeShop& large = Large();
+  large.ui.promptReply = "1";
+  const std::int64_t live = large.shop->members.liveCount;
+  for (auto _ : state) {
+    members::PruneMembers(*large.shop);
+    if (large.shop->members.liveCount != live) state.SkipWithError("a member was pruned");
+  }
+}
+BENCHMARK(BM_PruneNothingToPrune)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench_shop_dir.h"
 #include "seed_shop.h"
 #include "shell/console_ui.h"
 #include "store/config_record.h"
@@ -38,7 +39,6 @@ class ShopDayClock : public ui::Clock {
 };
 
 std::filesystem::path g_shop;
-bool g_temporary = false;
 ui::LocalTime g_day;
 
 ui::LocalTime ShopDay(const std::filesystem::path& dir) {
@@ -177,30 +177,13 @@ BENCHMARK(BM_FindSlot)->RangeMultiplier(16)->Range(1 << 10, 1 << 22)->Complexity
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* given = std::getenv("KV_BENCH_SHOP");
-  if (given && *given && std::filesystem::exists(std::filesystem::path(given) / "film.dat")) {
-    g_shop = given;
-  } else {
-    g_shop =
-        std::filesystem::temp_directory_path() / ("kv-bench-shop-" + std::to_string(::getpid()));
-    g_temporary = true;
-    std::printf("Making the benchmark shop in %s ...\n", g_shop.string().c_str());
-    std::fflush(stdout);
-    const std::string error =
-        seed::MakeLargeShop(g_shop, seed::LargeShopSize{}, ui::SystemClock().Now());
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
-  }
+  const auto shop = kv::bench::BenchShopDir::FromEnvironmentOrMade("kv-bench-shop-");
+  if (!shop) return 1;
+  g_shop = shop->path();
   g_day = ShopDay(g_shop);
   Report();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_temporary) {
-    std::error_code ec;
-    std::filesystem::remove_all(g_shop, ec);
-  }
   return 0;
 }

@@ -1,16 +1,54 @@
 #!/usr/bin/env bash
-# From process start to the logon dialog on the large benchmark shop, beside Opendata alone in
-# the same run (the program's KAVENDO_STARTUP_PROBE). Target: at most 1.5x.
-# Usage: bench/startup_to_logon.sh [SHOP-DIR]   (default: build/bench-shop, made when absent)
+# Start-up as a clerk waits for it, on the large benchmark shop, every process cold (the file
+# cache warm), median of RUNS runs of each:
+#   cat        the shop's files read to /dev/null
+#   open       kavendo-open: a whole process that runs Opendata and prints the counts
+#   logon      kavendo under Xvfb (xcb), from exec to the logon dialog, the splash wait excluded
+# Targets: open within 1.5x of cat at 1M films (2x at 4M); logon within 1.5x of open.
+# Usage: bench/startup_to_logon.sh [SHOP-DIR] [FILMS MEMBERS]
+#   (default: build/bench-shop with 1000000 films and 200000 members, made when absent)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shop=${1:-build/bench-shop}
-bin=build/release
-[ -x $bin/app/kavendo ] || scripts/build
+films=${2:-1000000}
+members=${3:-200000}
+runs=${RUNS:-7}
+bin=${BIN:-build/release}
+[ -x $bin/app/kavendo ] && [ -x $bin/tools/kavendo-open ] || scripts/build
 if [ ! -f "$shop/film.dat" ]; then
-  $bin/tools/kavendo-seed large "$shop" --films 1000000 --members 200000 --stock 10000
+  $bin/tools/kavendo-seed large "$shop" --films "$films" --members "$members" --stock 10000
 fi
-for run in 1 2 3; do
-  echo "run $run:"
-  KAVENDO_STARTUP_PROBE=1 QT_QPA_PLATFORM=offscreen $bin/app/kavendo --data "$shop"
+files=("$shop"/film.dat "$shop"/member.dat "$shop"/mans.dat "$shop"/kv.cfg)
+
+now() { date +%s%N; }
+median() { sort -n | awk '{a[NR]=$1} END {m=int((NR+1)/2); printf "%.1f", (NR%2 ? a[m] : (a[m]+a[m+1])/2)}'; }
+timed() {  # milliseconds taken by the command
+  local t0 t1
+  t0=$(now)
+  "$@" >/dev/null
+  t1=$(now)
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", (b - a) / 1e6}'
+}
+
+cat "${files[@]}" >/dev/null  # warm the cache
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+sleep 1
+
+catTimes=() openTimes=() logonTimes=()
+for ((i = 0; i < runs; i++)); do
+  catTimes+=("$(timed cat "${files[@]}")")
+  openTimes+=("$(timed $bin/tools/kavendo-open "$shop")")
+  line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb KAVENDO_STARTUP_PROBE=$(now) \
+    $bin/app/kavendo --data "$shop" | grep "exec to logon dialog")
+  logonTimes+=("$(echo "$line" | awk '{print $5}')")
 done
+catMs=$(printf '%s\n' "${catTimes[@]}" | median)
+openMs=$(printf '%s\n' "${openTimes[@]}" | median)
+logonMs=$(printf '%s\n' "${logonTimes[@]}" | median)
+echo "shop: $shop ($(du -sh "$shop" | cut -f1)), median of $runs cold processes each"
+echo "cat of the files:         $catMs ms"
+echo "kavendo-open (Opendata):  $openMs ms   x cat:  $(awk -v a="$openMs" -v b="$catMs" 'BEGIN {printf "%.2f", a / b}')"
+echo "exec to logon dialog:     $logonMs ms   x open: $(awk -v a="$logonMs" -v b="$openMs" 'BEGIN {printf "%.2f", a / b}')"

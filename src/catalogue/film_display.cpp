@@ -1,50 +1,28 @@
 #include "catalogue/film_display.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 #include "catalogue/film_search.h"
 #include "store/dates.h"
 #include "store/record_files.h"
+#include "store/tax.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/text.h"
 
 namespace kv::catalogue {
 
 using store::FilmRecord;
 
-std::string Format(const char* pattern, ...) {
-  char buf[256];
-  va_list args;
-  va_start(args, pattern);
-  int n = std::vsnprintf(buf, sizeof buf, pattern, args);
-  va_end(args);
-  if (n < 0) return {};
-  if (static_cast<std::size_t>(n) < sizeof buf)
-    return std::string(buf, static_cast<std::size_t>(n));
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  va_start(args, pattern);
-  std::vsnprintf(out.data(), out.size(), pattern, args);
-  va_end(args);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
 namespace {
 
 std::string Number(std::int64_t n) {
-  return Format("%lld", static_cast<long long>(n));
+  return ui::Format("%lld", static_cast<long long>(n));
 }
 
 std::string LastRentalText(std::string_view stamp) {
   if (stamp.size() < 12) return std::string(stamp);
-  std::string out(stamp.substr(0, 5));
-  out += ' ';
-  if (auto readable = store::ReadableDate(stamp))
-    out += *readable;
-  else
-    out += "  " + std::string(stamp.substr(5, 10));
-  return out;
+  return store::StampDisplayText(stamp);
 }
 
 std::string ReturnDateText(std::string_view stamp) {
@@ -88,21 +66,23 @@ ui::Form FilmDisplayForm(FilmLayout layout) {
   ui::Form form;
   form.id = find ? "FindFilmDisplay" : "FilmDisplay";
   form.caption = find ? "FIND FILM" : "FILM";
+  // The item on the left; its purchase, takings and loans on the right.
   for (const auto& f : kFilmFields) {
     const char* label = find ? f.findLabel : f.label;
-    if (label) form.Add({.id = f.id, .label = label, .readOnly = true});
+    if (!label) continue;
+    ui::Field& field = form.Add(ui::DisplayField(f.id, label));
+    if (std::string_view(f.id) == "purchased") field.place = ui::Place::NewColumn;
   }
-  for (int i = 0; i < 3; ++i)
-    form.Add({.id = "renter" + std::to_string(i + 1),
-              .label = i == 0 ? "Last rented by:" : "",
-              .readOnly = true});
+  for (int i = 0; i < 3; ++i) {
+    ui::Field& renter =
+        form.Add(ui::DisplayField("renter" + std::to_string(i + 1), i == 0 ? "Last rented by:" : ""));
+    renter.place = i == 0 ? ui::Place::Below : ui::Place::Beside;
+    renter.width = 7;
+  }
   if (!find) {
-    form.Add({.id = "last7", .label = "Last 7 days", .readOnly = true, .group = "Rentals"});
-    form.Add({.id = "last30", .label = "Last 30 days", .readOnly = true, .group = "Rentals"});
-    form.Add({.id = "rentalsNote",
-              .label = "Not incremented more than once on any day",
-              .kind = ui::FieldKind::Label,
-              .group = "Rentals"});
+    form.Add(ui::DisplayField("last7", "Last 7 days", "Rentals"));
+    form.Add(ui::DisplayField("last30", "Last 30 days", "Rentals"));
+    form.Add(ui::NoteField("rentalsNote", "Not incremented more than once on any day", "Rentals"));
   }
   form.AddButton("ok", "OK", true);
   if (find) form.AddButton("cancel", "Cancel");
@@ -129,18 +109,18 @@ FilmTexts FormatFilm(const FilmRecord& film, const ui::LocalTime& today) {
   t.actor2 = film.actor2.Str();
   t.director = film.director.Str();
   t.format = film.format.Str();
-  t.band = Format("%d", static_cast<int>(film.chargeBand));
+  t.band = ui::Format("%d", static_cast<int>(film.chargeBand));
   auto purchased = store::ReadableBareDate(film.datePurchased.View());
   t.purchased = purchased ? *purchased : film.datePurchased.Str();
-  t.cost = Format("%.2f", static_cast<double>(film.cost.Get()));
-  t.rentals = Format("%d", static_cast<int>(film.rentalCount));
-  t.revenue = Format("%.2f", static_cast<double>(film.totalRevenue.Get()));
+  t.cost = store::MoneyText(film.cost);
+  t.rentals = ui::Format("%d", static_cast<int>(film.rentalCount));
+  t.revenue = store::MoneyText(film.totalRevenue);
   t.lastRental = LastRentalText(film.lastRental.View());
   t.onLoanTo = Number(film.onLoanTo);
   t.returnDate = ReturnDateText(film.dueBack.View());
   for (int i = 0; i < 3; ++i) t.renters[i] = Number(film.lastRenters[i]);
-  t.last7 = Format("%d", store::CountRentalDays(film, 7, today));
-  t.last30 = Format("%d", store::CountRentalDays(film, 30, today));
+  t.last7 = ui::Format("%d", store::CountRentalDays(film, 7, today));
+  t.last30 = ui::Format("%d", store::CountRentalDays(film, 30, today));
   return t;
 }
 

@@ -8,13 +8,11 @@
 
 #include "store/film_record.h"
 #include "store/shop.h"
+#include "ui/captions.h"
 #include "ui/clock.h"
 #include "ui/form.h"
 
 namespace kv::catalogue {
-
-inline constexpr std::string_view kProblem = "Problem";
-inline constexpr std::string_view kFatalError = "Fatal error";
 inline constexpr std::string_view kFilmNotPresent = "Data file: film.dat, not present.";
 
 // An item's fields as the film displays show them.
@@ -42,8 +40,5 @@ void ShowFilm(store::Shop& shop);
 bool ShowFilmNumber(store::Shop& shop, store::ItemNumber number);
 // Key 5: the current film, when one has been used in this run.
 void ShowCurrentFilm(store::Shop& shop);
-
-// printf into a string.
-std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace kv::catalogue

@@ -1,8 +1,6 @@
 #include "catalogue/film_maintenance.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,7 +10,14 @@
 #include "catalogue/film_search.h"
 #include "store/config_record.h"
 #include "store/data_file.h"
+#include "store/dates.h"
 #include "store/record_files.h"
+#include "store/tax.h"
+#include "store/time_stamp.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::catalogue {
 
@@ -23,55 +28,13 @@ using store::Shop;
 
 namespace {
 
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kFirstYear = 1990;
 constexpr std::string_view kAmendCaption = "Amend film";
 
-// --- reading typed entries ---------------------------------------------------------------
-
-std::int32_t LeadingInt(std::string_view text) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(LeadingNumber(text), std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
-}
-
-// A decimal amount: blanks, a sign, digits and one point; the rest of the entry is ignored.
-float LeadingAmount(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  std::string number;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '.' && !point) {
-      point = true;
-    } else if (c < '0' || c > '9') {
-      break;
-    }
-    number += c;
-  }
-  return static_cast<float>(std::strtod(number.c_str(), nullptr));
-}
-
-// Day, month and year of a "DD/MM/YYYY" text; 0 for a part that does not read.
-struct DateParts {
-  int day = 0, month = 0, year = 0;
-};
-
-int Digits(std::string_view s, std::size_t pos, std::size_t count) {
-  if (pos + count > s.size()) return 0;
-  int v = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return 0;
-    v = v * 10 + (s[i] - '0');
-  }
-  return v;
-}
-
-DateParts ParseDate(std::string_view date) {
-  DateParts d{Digits(date, 0, 2), Digits(date, 3, 2), Digits(date, 6, 4)};
+// A stored "DD/MM/YYYY" date as the date lists select it: 0 for a part that does not read or
+// lies outside its list.
+store::DayMonthYear ListDate(std::string_view date) {
+  store::DayMonthYear d = store::SplitBareDate(date);
   if (d.day > 31) d.day = 0;
   if (d.month > 12) d.month = 0;
   return d;
@@ -87,16 +50,12 @@ int YearPosition(const ui::Field& list, int year) {
 // The year at a list position, or 0 for no selection and the "0" entry.
 int YearAt(const ui::Field& list) {
   if (list.choice < 0 || static_cast<std::size_t>(list.choice) >= list.choices.size()) return 0;
-  return std::atoi(list.choices[static_cast<std::size_t>(list.choice)].c_str());
-}
-
-std::string DateText(int day, int month, int year) {
-  return Format("%02d/%02d/%d", day, month, year);
+  return static_cast<int>(ui::LeadingNumber(list.choices[static_cast<std::size_t>(list.choice)]));
 }
 
 // --- the form ----------------------------------------------------------------------------
 
-// The text entries of the item form, in the order shown, and where each is kept.
+// The text entries of the item form, in the order shown (the purchase date follows the band).
 struct TextEntry {
   const char* id;
   const char* label;
@@ -110,11 +69,11 @@ const TextEntry kTextEntries[] = {
     {"category", "Category", 3, false},
     {"rating", "Rating / Cert", 2, false},
     {"supplier", "Supplier", 3, false},
+    {"format", "Format", 5, false},
+    {"band", "Charge band", 9, true},
     {"actor1", "Actor 1", 19, false},
     {"actor2", "Actor 2", 19, false},
     {"director", "Director", 19, false},
-    {"format", "Format", 5, false},
-    {"band", "Charge band", 9, true},
     {"cost", "Cost", 19, false},
     {"rentals", "Number of rentals", 19, false},
     {"revenue", "Total revenue", 19, false},
@@ -168,7 +127,7 @@ Write WriteLocked(const DataLock& lock, const Shop& shop, const FilmRecord& film
   auto found = store::FindFilmSlot(lock, shop, film.number);
   if (!found) return Write::InvalidNumber;
   slot = *found;
-  if (!store::FileExists(shop.dataDir, store::kFilmFile)) return Write::Missing;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Write::Missing;
   return store::WriteFilmSlot(lock, shop, slot, film) ? Write::Ok : Write::Failed;
 }
 
@@ -177,61 +136,45 @@ void ShowWriteProblem(Shop& shop, Write result) {
     case Write::Ok:
       break;
     case Write::InvalidNumber:
-      shop.ui.Message("Invalid number.", kProblem);
+      shop.ui.Message("Invalid number.", ui::kProblem);
       break;
     case Write::Missing:
-      shop.ui.Message(kFilmNotPresent, kProblem);
+      shop.ui.Message(kFilmNotPresent, ui::kProblem);
       break;
     case Write::Failed:
-      shop.ui.Message("Film.dat", kProblem);
+      shop.ui.Message("Film.dat", ui::kProblem);
       break;
   }
-}
-
-// A failed append must not leave part of a record behind: the file ends at the last slot the
-// index knows.
-void TrimFilmFile(const Shop& shop, std::int64_t slots) {
-  const auto path = shop.dataDir / std::string(store::kFilmFile);
-  const auto size = static_cast<std::uintmax_t>(slots) * sizeof(FilmRecord);
-  std::error_code ec;
-  if (std::filesystem::file_size(path, ec) > size && !ec)
-    std::filesystem::resize_file(path, size, ec);
 }
 
 // Saves a checked new item; false (with the message shown) when the command must end.
 bool SaveNewItem(Shop& shop, ItemKind kind, FilmRecord& item) {
   StartAsNewItem(item);
   std::optional<std::string_view> problem;
-  std::string_view caption = kProblem;
-  std::int64_t slots = 0, deleted = 0;
+  std::string_view caption = ui::kProblem;
+  std::string countLine;
   {
     DataLock lock(shop.dataMutex);
     if (store::FindFilmSlot(lock, shop, item.number)) {
       problem = "Number in use.";
-    } else if (!store::FileExists(shop.dataDir, store::kFilmFile)) {
+    } else if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) {
       problem = kFilmNotPresent;
-      caption = kFatalError;
+      caption = ui::kFatalError;
     } else {
-      const std::int64_t before = shop.films.slotCount;
-      if (!store::AddFilmRecord(lock, shop, item)) {
-        TrimFilmFile(shop, before);
-        problem = "Not able to write to film.dat";
-      }
+      // The store cuts back a partly appended record.
+      if (!store::AddFilmRecord(lock, shop, item)) problem = "Not able to write to film.dat";
     }
-    slots = shop.films.slotCount;
-    deleted = shop.films.deletedCount;
+    countLine = store::RecordCountLine(lock, "Film", shop.films);
   }
   if (problem) {
     shop.ui.Message(*problem, caption);
     return false;
   }
   shop.currentFilm = item;
-  shop.ui.Panel(Format(kind == ItemKind::Game ? "New game: %lld %s" : "New film: %lld %s",
-                       static_cast<long long>(item.number), item.title.Str().c_str()));
+  shop.ui.Panel(ui::Format(kind == ItemKind::Game ? "New game: %lld %s" : "New film: %lld %s",
+                           static_cast<long long>(item.number), item.title.Str().c_str()));
   shop.ui.Panel("  ");
-  shop.ui.Panel(deleted > 0 ? Format("Film records: %lld (%lld deleted)",
-                                     static_cast<long long>(slots), static_cast<long long>(deleted))
-                            : Format("Film records: %lld", static_cast<long long>(slots)));
+  shop.ui.Panel(countLine);
   shop.ui.Panel("  ");
   return true;
 }
@@ -260,7 +203,8 @@ void SetNewDefaults(ui::Form& form, Shop& shop, ItemKind kind) {
 
 // --- public ------------------------------------------------------------------------------
 
-ItemNumber NextFreeFilmNumber(const DataLock&, const Shop& shop, ItemKind kind) {
+ItemNumber NextFreeFilmNumber(const DataLock&, const Shop& shop, ItemKind kind)
+    REQUIRES(shop.dataMutex) {
   const std::int64_t start =
       (kind == ItemKind::Game ? shop.config.GameStart() : shop.config.FilmStart()) + 1;
   return store::NextFreeNumber(shop.films, start);
@@ -273,33 +217,49 @@ ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
   form.caption = mode == ItemFormMode::Amend ? std::string(kAmendCaption)
                  : kind == ItemKind::Game    ? "New game"
                                              : "NEW ITEM";
+  // The item itself on the left; the people, the purchase and the rental record on the right.
   for (const auto& e : kTextEntries) {
+    const std::string_view id = e.id;
     ui::Field& f = form.Add({.id = e.id, .label = e.label, .limit = e.limit});
     f.required = e.required;
-    f.upperCase = true;
-    if (std::string_view(e.id) == "number" || std::string_view(e.id) == "band")
-      f.kind = ui::FieldKind::Number;
-    if (std::string_view(e.id) == "band") {
-      // The purchase date sits between the band and the cost.
-      form.Add({.id = "purchasedDay", .label = "Date purchased", .kind = ui::FieldKind::Day});
-      form.Add({.id = "purchasedMonth", .label = "", .kind = ui::FieldKind::Month});
-      form.Add({.id = "purchasedYear",
-                .label = "",
-                .kind = ui::FieldKind::Year,
-                .choices = YearChoices(year, false)});
-    }
+    // Amounts and counts are read as numbers; "None" rentals is shown as written.
+    const bool figure =
+        id == "number" || id == "band" || id == "cost" || id == "rentals" || id == "revenue";
+    f.upperCase = !figure;
+    if (id == "number" || id == "band") f.kind = ui::FieldKind::Number;
+    if (id == "actor1") f.place = ui::Place::NewColumn;
   }
+  // The two dates as a table: a row each under "Day", "Month" and "Year".
   std::vector<std::string> days{"0"}, months{"0"};
   for (int d = 1; d <= 31; ++d) days.push_back(std::to_string(d));
-  for (const char* m : kMonths) months.emplace_back(m);
+  for (int m = 1; m <= 12; ++m) months.emplace_back(store::MonthName(m).substr(0, 3));
+  const auto cell = [](ui::Field f, const char* column) {
+    f.column = column;
+    f.place = ui::Place::Beside;
+    return f;
+  };
+  form.Add(ui::RowHeading("purchasedRow", "Date purchased"));
   form.Add(
-      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days});
-  form.Add({.id = "lastMonth", .label = "", .kind = ui::FieldKind::DropDown, .choices = months});
-  form.Add({.id = "lastYear",
-            .label = "",
-            .kind = ui::FieldKind::DropDown,
-            .choices = YearChoices(year, true)});
-  form.Add({.id = "requiredNote", .label = "Yellow = required", .kind = ui::FieldKind::Label});
+      cell({.id = "purchasedDay", .label = "Date purchased", .kind = ui::FieldKind::Day}, "Day"));
+  form.Add(cell({.id = "purchasedMonth", .label = "Month", .kind = ui::FieldKind::Month}, "Month"));
+  form.Add(cell({.id = "purchasedYear",
+                 .label = "Year",
+                 .kind = ui::FieldKind::Year,
+                 .choices = YearChoices(year, false)},
+                "Year"));
+  form.Add(ui::RowHeading("lastRow", "Last rental"));
+  form.Add(cell(
+      {.id = "lastDay", .label = "Last rental", .kind = ui::FieldKind::DropDown, .choices = days},
+      "Day"));
+  form.Add(cell(
+      {.id = "lastMonth", .label = "Month", .kind = ui::FieldKind::DropDown, .choices = months},
+      "Month"));
+  form.Add(cell({.id = "lastYear",
+                 .label = "Year",
+                 .kind = ui::FieldKind::DropDown,
+                 .choices = YearChoices(year, true)},
+                "Year"));
+  form.Add(ui::NoteField("requiredNote", "Yellow = required")).place = ui::Place::BelowColumns;
   form.AddOkCancel();
   if (mode == ItemFormMode::New) {
     form.AddButton("multiple", "&Multiple");
@@ -310,7 +270,7 @@ ui::Form ItemForm(const Shop& shop, ItemFormMode mode, ItemKind kind) {
 }
 
 void FillItemForm(ui::Form& form, const FilmRecord& film) {
-  form["number"].text = Format("%lld", static_cast<long long>(film.number));
+  form["number"].text = ui::Format("%lld", static_cast<long long>(film.number));
   form["title"].text = film.title.Str();
   form["category"].text = film.category.Str();
   form["rating"].text = film.rating.Str();
@@ -319,14 +279,14 @@ void FillItemForm(ui::Form& form, const FilmRecord& film) {
   form["actor2"].text = film.actor2.Str();
   form["director"].text = film.director.Str();
   form["format"].text = film.format.Str();
-  form["band"].text = Format("%d", static_cast<int>(film.chargeBand));
-  form["cost"].text = Format("%.2f", static_cast<double>(film.cost.Get()));
-  form["rentals"].text = Format("%d", static_cast<int>(film.rentalCount));
-  form["revenue"].text = Format("%.2f", static_cast<double>(film.totalRevenue.Get()));
+  form["band"].text = ui::Format("%d", static_cast<int>(film.chargeBand));
+  form["cost"].text = store::MoneyText(film.cost);
+  form["rentals"].text = ui::Format("%d", static_cast<int>(film.rentalCount));
+  form["revenue"].text = store::MoneyText(film.totalRevenue);
 
   // The purchase lists are selected only from a whole stored date.
   const std::string_view bought = film.datePurchased.View();
-  DateParts p = bought.size() >= 10 ? ParseDate(bought) : DateParts{};
+  store::DayMonthYear p = bought.size() >= 10 ? ListDate(bought) : store::DayMonthYear{};
   form["purchasedDay"].choice = p.day > 0 ? p.day : -1;
   form["purchasedMonth"].choice = p.month > 0 ? p.month : -1;
   form["purchasedYear"].choice = YearPosition(form["purchasedYear"], p.year);
@@ -337,7 +297,7 @@ void FillItemForm(ui::Form& form, const FilmRecord& film) {
   if (stamp.empty()) {
     form["lastDay"].choice = form["lastMonth"].choice = form["lastYear"].choice = 0;
   } else {
-    DateParts r = ParseDate(stamp.size() > 5 ? stamp.substr(5) : std::string_view());
+    store::DayMonthYear r = ListDate(stamp.size() > 5 ? stamp.substr(5) : std::string_view());
     form["lastDay"].choice = r.day > 0 ? r.day : -1;
     form["lastMonth"].choice = r.month > 0 ? r.month : -1;
     int y = YearPosition(form["lastYear"], r.year);
@@ -346,7 +306,7 @@ void FillItemForm(ui::Form& form, const FilmRecord& film) {
 }
 
 void ReadItemForm(const ui::Form& form, FilmRecord& film) {
-  film.number = LeadingNumber(ui::Typed(form, "number"));
+  film.number = ui::LeadingNumber(ui::Typed(form, "number"));
   film.title = ui::Typed(form, "title");
   film.category = ui::Typed(form, "category");
   film.rating = ui::Typed(form, "rating");
@@ -355,15 +315,15 @@ void ReadItemForm(const ui::Form& form, FilmRecord& film) {
   film.actor2 = ui::Typed(form, "actor2");
   film.director = ui::Typed(form, "director");
   film.format = ui::Typed(form, "format");
-  film.chargeBand = LeadingInt(ui::Typed(form, "band"));
-  film.cost = LeadingAmount(ui::Typed(form, "cost"));
-  film.rentalCount = LeadingInt(ui::Typed(form, "rentals"));
-  film.totalRevenue = LeadingAmount(ui::Typed(form, "revenue"));
+  film.chargeBand = ui::LeadingInt(ui::Typed(form, "band"));
+  film.cost = static_cast<float>(ui::LeadingAmount(ui::Typed(form, "cost")));
+  film.rentalCount = ui::LeadingInt(ui::Typed(form, "rentals"));
+  film.totalRevenue = static_cast<float>(ui::LeadingAmount(ui::Typed(form, "revenue")));
 
   const int day = form["purchasedDay"].choice, month = form["purchasedMonth"].choice;
   const int year = YearAt(form["purchasedYear"]);
   if (day >= 1 && day <= 31 && month >= 1 && month <= 12 && year > 0)
-    film.datePurchased = DateText(day, month, year);
+    film.datePurchased = store::MakeDate(day, month, year);
 
   const int lastDay = form["lastDay"].choice, lastMonth = form["lastMonth"].choice;
   const ui::Field& lastYear = form["lastYear"];
@@ -373,13 +333,13 @@ void ReadItemForm(const ui::Form& form, FilmRecord& film) {
              YearAt(lastYear) > 0) {
     const std::string_view old = film.lastRental.View();
     std::string time = old.size() < 12 ? "00:00" : std::string(old.substr(0, 5));
-    film.lastRental = time + DateText(lastDay, lastMonth, YearAt(lastYear));
+    film.lastRental = time + store::MakeDate(lastDay, lastMonth, YearAt(lastYear));
   }
 }
 
 void WriteFilmRecord(Shop& shop) {
   if (shop.currentFilm.number <= 0) {
-    shop.ui.Message("Invalid number.", kProblem);
+    shop.ui.Message("Invalid number.", ui::kProblem);
     return;
   }
   Write result;
@@ -399,7 +359,7 @@ void NewItem(Shop& shop, ItemKind kind) {
     {
       DataLock lock(shop.dataMutex);
       proposed = NextFreeFilmNumber(lock, shop, kind);
-      inhibitStart = shop.config.Setting(store::setting::kInhibitFilmStart) != 0;
+      inhibitStart = shop.config.InhibitFilmStart();
     }
     ui::Form form = ItemForm(shop, ItemFormMode::New, kind);
     FilmRecord item = copy ? *copy : store::NewFilmRecord();
@@ -411,7 +371,7 @@ void NewItem(Shop& shop, ItemKind kind) {
       form["number"].text.clear();
       form.focus = "number";
     } else {
-      form["number"].text = Format("%lld", static_cast<long long>(proposed));
+      form["number"].text = ui::Format("%lld", static_cast<long long>(proposed));
     }
 
     // Entry errors show the form again as "Amend film" with the values typed; its OK repeats
@@ -422,7 +382,7 @@ void NewItem(Shop& shop, ItemKind kind) {
       ReadItemForm(f, typed);
       if (auto problem = NewItemProblem(typed)) {
         shop.ui.Beep();
-        shop.ui.Message(*problem, kProblem);
+        shop.ui.Message(*problem, ui::kProblem);
         f.caption = kAmendCaption;
         for (const char* id : {"multiple", "next"}) f.FindButton(id)->visible = false;
         return false;
@@ -466,7 +426,7 @@ void AmendFilm(Shop& shop) {
   else
     problem = TitleOrBandProblem(amended);
   if (problem) {
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
     return;
   }
 
@@ -496,8 +456,8 @@ void AmendFilm(Shop& shop) {
     return;
   }
   shop.currentFilm = amended;
-  shop.ui.Panel(Format("Film %lld %s amended", static_cast<long long>(amended.number),
-                       amended.title.Str().c_str()));
+  shop.ui.Panel(ui::Format("Film %lld %s amended", static_cast<long long>(amended.number),
+                           amended.title.Str().c_str()));
   shop.ui.Panel("  ");
 }
 

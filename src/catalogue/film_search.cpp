@@ -13,7 +13,11 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::catalogue {
 
@@ -89,11 +93,11 @@ Scan ScanTitles(Shop& shop, const std::string& pattern, std::int64_t& slot, Film
 // Reports a scan that could not go on; true when it did.
 bool ScanFailed(Shop& shop, Scan result, std::string_view readFailedText) {
   if (result == Scan::Missing) {
-    shop.ui.Message(kFilmNotPresent, kFatalError);
+    shop.ui.Message(kFilmNotPresent, ui::kFatalError);
     return true;
   }
   if (result == Scan::ReadFailed) {
-    shop.ui.Message(readFailedText, kProblem);
+    shop.ui.Message(readFailedText, ui::kProblem);
     return true;
   }
   return false;
@@ -108,13 +112,13 @@ ItemNumber FindByNumber(Shop& shop, ItemNumber number, bool display) {
     auto reader = store::FilmSlotReader::Open(lock, shop);
     if (!reader) {
       lock.Release();
-      shop.ui.Message(kFilmNotPresent, kFatalError);
+      shop.ui.Message(kFilmNotPresent, ui::kFatalError);
       return 0;
     }
     if (!reader->Read(*slot, record)) {
       reader.reset();
       lock.Release();
-      shop.ui.Message("Not able to read film.dat", kProblem);
+      shop.ui.Message("Not able to read film.dat", ui::kProblem);
       return 0;
     }
   }
@@ -164,7 +168,7 @@ ItemNumber FromList(Shop& shop, const std::string& pattern, bool display) {
     auto reader = store::FilmSlotReader::Open(lock, shop);
     if (!reader) {
       lock.Release();
-      shop.ui.Message(kFilmNotPresent, kFatalError);
+      shop.ui.Message(kFilmNotPresent, ui::kFatalError);
       return 0;
     }
     FilmRecord record;
@@ -183,43 +187,28 @@ ItemNumber FromList(Shop& shop, const std::string& pattern, bool display) {
         break;
       }
       lines.push_back(
-          Format("%lld  %s", static_cast<long long>(e.number), record.title.Str().c_str()));
+          ui::Format("%lld  %s", static_cast<long long>(e.number), record.title.Str().c_str()));
     }
   }
-  if (outOfSpace) shop.ui.Message("Out of space", kProblem);
-  if (readFailed) shop.ui.Message("film.dat", kProblem);
+  if (outOfSpace) shop.ui.Message("Out of space", ui::kProblem);
+  if (readFailed) shop.ui.Message("film.dat", ui::kProblem);
   auto chosen = shop.ui.Select("Please select:", lines, 0);
   if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= lines.size()) return 0;
-  ItemNumber number = LeadingNumber(lines[static_cast<std::size_t>(*chosen)]);
+  ItemNumber number = ui::LeadingNumber(lines[static_cast<std::size_t>(*chosen)]);
   return number > 0 ? FindByNumber(shop, number, display) : 0;
 }
 
 ItemNumber SearchTitles(Shop& shop, std::string_view text, bool display) {
   if (text.empty()) return 0;
   std::string pattern = Upper(store::TwoCharacterPattern(text));
-  if (store::SettingsSnapshot(shop).Setting(store::setting::kMemberListBox) != 0)
-    return FromList(shop, pattern, display);
+  if (store::SettingsSnapshot(shop).MemberListBox()) return FromList(shop, pattern, display);
   return OneAtATime(shop, pattern);
 }
 
 }  // namespace
 
-std::int64_t LeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    int digit = text[i] - '0';
-    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
-  }
-  return negative ? -value : value;
-}
-
 FilmRequest RequestFromEntry(std::string_view entry, std::int64_t highest) {
-  std::int64_t n = LeadingNumber(entry);
+  std::int64_t n = ui::LeadingNumber(entry);
   if (n >= 1 && n <= highest) return FilmRequest::ByNumber(n);
   return FilmRequest::ByTitle(std::string(entry));
 }
@@ -238,10 +227,10 @@ ItemNumber FindFilm(Shop& shop, const FilmRequest& request, bool display) {
   return FindFilm(shop, RequestFromEntry(*entry), display);
 }
 
-void FindFilmCommand(Shop& shop) {
+ItemNumber FindFilmCommand(Shop& shop) {
   auto entry = shop.ui.Prompt("Find film number / title / fragment", "");
-  if (!entry) return;
-  FindFilm(shop, RequestFromEntry(*entry, store::kMaxRecordNumber), true);
+  if (!entry) return 0;
+  return FindFilm(shop, RequestFromEntry(*entry, store::kMaxRecordNumber), true);
 }
 
 void FindByTitle(Shop& shop) {
@@ -269,7 +258,7 @@ ItemNumber FindThatContain(Shop& shop) {
       return 0;
     }
     ui::Answer answer = shop.ui.Ask(
-        Format("%lld, %s", static_cast<long long>(record.number), record.title.Str().c_str()),
+        ui::Format("%lld, %s", static_cast<long long>(record.number), record.title.Str().c_str()),
         "Search: No to continue", ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::No) {
       ++slot;
@@ -286,8 +275,7 @@ void MulticopyAnalysis(Shop& shop) {
   if (!entry) return;
   if (FindFilm(shop, RequestFromEntry(*entry), false) == 0) return;
   const std::string title = shop.currentFilm.title.Str();
-  const store::Prefix prefix{title.size() > 0 ? title[0] : '\0',
-                             title.size() > 1 ? title[1] : '\0'};
+  const store::Prefix prefix{!title.empty() ? title[0] : '\0', title.size() > 1 ? title[1] : '\0'};
   const ui::LocalTime today = shop.clock.Now();
   int copies = 0, total7 = 0, total30 = 0;
   std::int64_t slot = 0;
@@ -309,26 +297,20 @@ void MulticopyAnalysis(Shop& shop) {
 
   auto share = [copies](int total, int days) {
     if (total == 0) return std::string("0 (0%)");
-    return Format("%d (%.0f%%)", total, total * 100.0 / (copies * days));
+    return ui::Format("%d (%.0f%%)", total, total * 100.0 / (copies * days));
   };
   ui::Form form;
   form.id = "MulticopyDisplay";
   form.caption = "Multiple copy analysis";
-  form.Add({.id = "title",
-            .label = "Title",
-            .text = Format("%s (%d copies)", title.c_str(), copies),
-            .readOnly = true});
-  form.Add(
-      {.id = "last7", .label = "In the last 7 days", .text = share(total7, 7), .readOnly = true});
-  form.Add({.id = "last30",
-            .label = "In the last 30 days",
-            .text = share(total30, 30),
-            .readOnly = true});
-  form.Add({.id = "note",
-            .label = "The totals include the current day. Items are not included more than once "
-                     "on a day. Items rented for more than one day are included just on the "
-                     "initial day.",
-            .kind = ui::FieldKind::Label});
+  ui::Field& titleLine = form.Add(ui::DisplayField("title", "Title"));
+  titleLine.text = ui::Format("%s (%d copies)", title.c_str(), copies);
+  titleLine.width = ui::kWidestEntry;
+  form.Add(ui::DisplayField("last7", "In the last 7 days")).text = share(total7, 7);
+  form.Add(ui::DisplayField("last30", "In the last 30 days")).text = share(total30, 30);
+  form.Add(ui::NoteField("note",
+                         "The totals include the current day. Items are not included more than "
+                         "once on a day. Items rented for more than one day are included just on "
+                         "the initial day."));
   form.AddButton("ok", "OK", true);
   shop.ui.Run(form);
 }

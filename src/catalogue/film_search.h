@@ -25,10 +25,6 @@ struct FilmRequest {
   static FilmRequest ByTitle(std::string t) { return {Kind::Title, 0, std::move(t)}; }
 };
 
-// A typed entry read as a decimal number: leading blanks skipped, an optional sign, then digits
-// up to the first other character. 0 when there are none; out-of-range values saturate.
-std::int64_t LeadingNumber(std::string_view text);
-
 // A typed "number / title" entry as a request: a leading number from 1 to `highest` is a number,
 // anything else a title.
 FilmRequest RequestFromEntry(std::string_view entry,
@@ -40,8 +36,8 @@ FilmRequest RequestFromEntry(std::string_view entry,
 store::ItemNumber FindFilm(store::Shop& shop, const FilmRequest& request, bool display);
 
 // --- commands ---------------------------------------------------------------------------
-// "&Find" (F2): number, title or fragment.
-void FindFilmCommand(store::Shop& shop);
+// "&Find" (F2): number, title or fragment. Returns the film chosen, or 0.
+store::ItemNumber FindFilmCommand(store::Shop& shop);
 // "Find by title" (Ctrl+N).
 void FindByTitle(store::Shop& shop);
 // "Find that contain": titles holding a fragment anywhere. Returns the film chosen, or 0.

@@ -1,23 +1,28 @@
 #include "counter/client_transactions.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
+#include "counter/commit_writes.h"
 #include "counter/pricing.h"
+#include "store/commit.h"
 #include "store/data_file.h"
 #include "store/dates.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/time_stamp.h"
+#include "ui/text.h"
 
 namespace kv::counter {
 
-using store::DataFile;
 using store::DataLock;
 using store::FilmRecord;
 using store::MemberRecord;
+namespace tally = store::counter;  // the configuration record's counter indexes
 
 namespace {
 
@@ -33,46 +38,9 @@ std::string_view BoundedText(const char* text, std::size_t size) {
                           z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
 }
 
-std::string Format(const char* format, auto... args) {
-  int n = std::snprintf(nullptr, 0, format, args...);
-  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  std::snprintf(s.data(), s.size() + 1, format, args...);
-  return s;
-}
-
-// An item read in the first pass, with its image as read, so a failed write can be undone.
-struct HeldItem {
-  std::int64_t slot;
-  FilmRecord before;
-  FilmRecord after;
-  int days;
-};
-
-// How the writes of a commit ended. Torn: a write failed and what was already written could not
-// all be put back.
-enum class CommitWrite { Written, Failed, Torn };
-
-// Puts the first `count` items back as they were read; false when one of them cannot be.
-bool RestoreItems(DataFile& films, const std::vector<HeldItem>& items, std::size_t count) {
-  bool restored = true;
-  for (std::size_t k = 0; k < count; ++k)
-    restored = films.WriteSlot(items[k].slot, &items[k].before, sizeof(FilmRecord)) && restored;
-  return restored;
-}
-
-// Writes the items; on a failure puts back those already written, so a commit is all or nothing.
-CommitWrite WriteItems(DataFile& films, const std::vector<HeldItem>& items) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!films.WriteSlot(items[i].slot, &items[i].after, sizeof(FilmRecord)))
-      return RestoreItems(films, items, i) ? CommitWrite::Failed : CommitWrite::Torn;
-  }
-  return CommitWrite::Written;
-}
-
-// The member of a client commit, read under the lock; member.dat stays open for the write.
+// The member of a client commit, read under the lock.
 struct CommitMember {
   std::int64_t slot = 0;
-  std::optional<DataFile> file;
   MemberRecord record;
 };
 
@@ -88,42 +56,51 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
     return std::nullopt;
   }
   m.slot = *slot;
-  m.file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
-  if (!m.file || !m.file->ReadSlot(m.slot, &m.record, sizeof m.record)) {
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile) ||
+      !store::ReadMemberSlot(lock, shop, m.slot, m.record)) {
     code = missingFile;
     return std::nullopt;
   }
   return m;
 }
 
-// Writes the items and then the member; a failed write undoes the items already written.
-CommitWrite WriteCommit(DataFile& films, const std::vector<HeldItem>& items, CommitMember& member,
-                        const MemberRecord& updated) {
-  if (const CommitWrite w = WriteItems(films, items); w != CommitWrite::Written) return w;
-  if (!member.file->WriteSlot(member.slot, &updated, sizeof updated))
-    return RestoreItems(films, items, items.size()) ? CommitWrite::Failed : CommitWrite::Torn;
-  return CommitWrite::Written;
-}
-
-// A commit whose failed write could not be undone leaves items and member disagreeing: the log
-// says which member to look at.
-std::int32_t FailedCommit(const DataLock& lock, const store::Shop& shop, CommitWrite write,
-                          std::string_view what, store::MemberNumber member,
-                          const ui::LocalTime& now) REQUIRES(shop.dataMutex) {
-  if (write == CommitWrite::Torn)
-    store::LogFailure(
-        lock, shop, now,
-        Format("%.*s for member %lld failed half written: film.dat not restored.",
-               static_cast<int>(what.size()), what.data(), static_cast<long long>(member)));
-  return client_code::kFileError;
-}
-
-// The "Client:" line of both log entries.
+// The "Client:" line of both log entries; the terminal's text cannot break the line.
 std::string ClientLine(const char (&clientText)[512]) {
-  return "\r\nClient: " + std::string(BoundedText(clientText, 512)) + "\r\n";
+  return "\r\nClient: " + ui::WithoutControlCharacters(BoundedText(clientText, 512)) + "\r\n";
 }
 
-bool Repeated(const store::I64 (&items)[10], int i) {
+// A member's last name for a log line.
+std::string LogName(const MemberRecord& member) {
+  return ui::WithoutControlCharacters(member.lastName.View());
+}
+
+// Journals the items, the member, the figures and the log entry as one commit; the terminal
+// hears 0 only once it is on disk.
+std::int32_t WriteCommit(DataLock& lock, store::Shop& shop, const std::vector<HeldItem>& items,
+                         const CommitMember& member, const MemberRecord& updated,
+                         const store::ConfigRecord& figures, std::string entry)
+    REQUIRES(shop.dataMutex) {
+  const store::CommitResult result =
+      CommitLoans(lock, shop, items, HeldMember{member.slot, updated}, figures, std::move(entry));
+  return result == store::CommitResult::Committed ? client_code::kCommitted
+                                                  : client_code::kFileError;
+}
+
+// Money a terminal sends must be a number: NaN or infinity would spread into every sum.
+bool Finite(std::initializer_list<float> amounts) {
+  for (float a : amounts)
+    if (!std::isfinite(a)) return false;
+  return true;
+}
+
+// Item numbers are positive; a negative one would find a deleted slot (0 is an empty place).
+bool AnyNegative(const store::I64 (&items)[store::kLoanSlots]) {
+  for (const store::I64& item : items)
+    if (item < 0) return true;
+  return false;
+}
+
+bool Repeated(const store::I64 (&items)[store::kLoanSlots], int i) {
   for (int k = 0; k < i; ++k)
     if (items[k] == items[i]) return true;
   return false;
@@ -139,9 +116,9 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
                      const ItemRental& rental, const ui::LocalTime& now) {
   const store::ItemNumber number = item.number;
   int s = -1;
-  for (int i = 0; i < 10 && s < 0; ++i)
+  for (int i = 0; i < store::kLoanSlots && s < 0; ++i)
     if (member.onLoan[i] == number) s = i;
-  for (int i = 0; i < 10 && s < 0; ++i)
+  for (int i = 0; i < store::kLoanSlots && s < 0; ++i)
     if (member.onLoan[i] == 0) s = i;
   if (s < 0) return -1;
   member.onLoan[s] = number;
@@ -170,20 +147,20 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
   c.rentalsLog[0] += 1;
   const int band = item.chargeBand;
   const int b = !rental.dayReturn && band >= 1 && band <= 9 ? band : 9;
-  for (int base : {60, 70}) {
-    c.counters[base] += 1;
-    c.counters[base + b] += 1;
+  for (int all : {tally::kRentalsToday, tally::kRentalsMonth}) {
+    c.counters[all] += 1;
+    c.counters[all + b] += 1;
   }
   const std::string category(item.category.View().substr(0, 3));
   for (int k = 1; k <= 9; ++k) {
     std::string code1 = c.CategoryCode(k), code2 = c.CategoryCode(9 + k);
     if (!code1.empty() && code1 == category) {
-      c.counters[79 + k] += 1;
-      c.counters[89 + k] += 1;
+      c.counters[tally::kCategoryRentalsToday + k] += 1;
+      c.counters[tally::kCategoryRentalsMonth + k] += 1;
     }
     if (!code2.empty() && code2 == category) {
-      c.counters[39 + k] += 1;
-      c.counters[49 + k] += 1;
+      c.counters[tally::kUpperCategoryRentalsToday + k] += 1;
+      c.counters[tally::kUpperCategoryRentalsMonth + k] += 1;
     }
   }
   if (!item.format.Empty() && item.format.View() == c.filmFormat.View())
@@ -195,10 +172,33 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
   return s;
 }
 
+void RecordItemReturn(store::ConfigRecord& config, MemberRecord& member, store::ItemNumber item,
+                      std::string_view rented, std::string_view returned) {
+  for (int s = 0; s < 10; ++s) {
+    if (member.onLoan[s] == item) {
+      member.onLoan[s] = 0;
+      break;
+    }
+  }
+  member.lastReturned = returned;
+  store::PushReturnHistory(member, item, rented, returned);
+  PushRecent(config.returnsLog, item);
+  config.returnsLog[0] += 1;
+}
+
+bool HoldsItems(const MemberRecord& member) {
+  for (int s = 0; s < 10; ++s)
+    if (member.onLoan[s] != 0) return true;
+  return false;
+}
+
 std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request) {
   using namespace client_code;
   const store::MemberNumber number = request.member;
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  if (!Finite({request.balanceBefore, request.balanceAfter, request.rentalValue, request.takings}))
+    return kOutOfRange;
+  if (AnyNegative(request.items)) return kNotFound;
 
   DataLock lock(shop.dataMutex);
   std::int32_t code = kCommitted;
@@ -207,26 +207,25 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   const MemberRecord& member = commit->record;
 
   int held = 0, requested = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     if (member.onLoan[i] != 0) ++held;
     if (request.items[i] != 0) ++requested;
   }
-  if (held + requested > 10) return kLimit;
+  if (held + requested > store::kLoanSlots) return kLimit;
   const float previous = held > 0 ? member.transactionTotal.Get() : 0.0f;
 
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
-  if (!films) return kFileError;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return kFileError;
   std::vector<HeldItem> items;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
     if (item == 0) continue;
     auto slot = store::FindFilmSlot(lock, shop, item);
     if (!slot) return kNotFound;
     FilmRecord film;
-    if (!films->ReadSlot(*slot, &film, sizeof film)) return kFileError;
+    if (!store::ReadFilmSlot(lock, shop, *slot, film)) return kFileError;
     // The same item twice in one request would be lent twice.
     if (film.onLoanTo != 0 || Repeated(request.items, i)) return kLoanState;
-    items.push_back(HeldItem{*slot, film, film, request.days[i]});
+    items.push_back(HeldItem{*slot, film, request.days[i]});
   }
 
   const ui::LocalTime now = shop.clock.Now();
@@ -249,30 +248,25 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
   updated.transactionTotal = request.rentalValue + previous;
   updated.rentalCredits = request.rentalCredits.Get();
-
-  if (const CommitWrite w = WriteCommit(*films, items, *commit, updated); w != CommitWrite::Written)
-    return FailedCommit(lock, shop, w, "Client rental", number, now);
   config.transactionNumber += 1;
   config.takingsToday += request.takings;
-  shop.config = config;
 
   std::string entry =
-      Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
-             now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
+      ui::Format("\r\n%02d:%02d %02d/%02d/%d Client rental: %d", now.hour, now.minute, now.day,
+                 now.month, now.year, static_cast<int>(config.rentalsLog[0].Get()));
   entry += ClientLine(request.clientText);
-  entry += Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
-                  updated.lastName.Str().c_str(), requested);
-  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
-  // The commit stands without its entry; the failure is noted where it can be.
-  if (!store::AppendLog(lock, shop, entry))
-    store::LogFailure(lock, shop, now, "Client rental not logged.");
-  return kCommitted;
+  entry += ui::Format("Member %lld %s, %d items\r\n", static_cast<long long>(number),
+                      LogName(updated).c_str(), requested);
+  entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+  return WriteCommit(lock, shop, items, *commit, updated, config, std::move(entry));
 }
 
 std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request) {
   using namespace client_code;
   const store::MemberNumber number = request.member;
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  if (!Finite({request.balanceBefore, request.balanceAfter, request.takings})) return kOutOfRange;
+  if (AnyNegative(request.items)) return kNotFound;
 
   DataLock lock(shop.dataMutex);
   std::int32_t code = kCommitted;
@@ -281,27 +275,26 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   const MemberRecord& member = commit->record;
   if (member.transactionOpen == 0) return kLimit;
 
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
     if (item == 0) continue;
     bool held = false;
-    for (int s = 0; s < 10; ++s)
+    for (int s = 0; s < store::kLoanSlots; ++s)
       if (member.onLoan[s] == item) held = true;
     if (!held || Repeated(request.items, i)) return kLoanState;
   }
 
-  auto films = DataFile::Open(shop.dataDir, store::kFilmFile, DataFile::Mode::ReadWrite);
-  if (!films) return kFileError;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return kFileError;
   std::vector<HeldItem> items;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
     if (item == 0) continue;
     auto slot = store::FindFilmSlot(lock, shop, item);
     if (!slot) return kNotFound;
     FilmRecord film;
-    if (!films->ReadSlot(*slot, &film, sizeof film)) return kFileError;
+    if (!store::ReadFilmSlot(lock, shop, *slot, film)) return kFileError;
     if (film.onLoanTo != number) return kLoanState;
-    items.push_back(HeldItem{*slot, film, film, 0});
+    items.push_back(HeldItem{*slot, film, 0});
   }
 
   const ui::LocalTime now = shop.clock.Now();
@@ -310,41 +303,22 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   MemberRecord updated = member;
   for (HeldItem& h : items) {
     FilmRecord& film = h.after;
-    const store::ItemNumber item = film.number;
     film.onLoanTo = 0;
     film.dueBack = std::string(15, ' ');
     film.totalRevenue += static_cast<float>(config.BandOverdue(film.chargeBand)) * 0.01f;
-    for (int s = 0; s < 10; ++s) {
-      if (updated.onLoan[s] == item) {
-        updated.onLoan[s] = 0;
-        break;
-      }
-    }
-    updated.lastReturned = stamp;
-    store::PushReturnHistory(updated, item, film.lastRental.View(), stamp);
-    PushRecent(config.returnsLog, item);
-    config.returnsLog[0] += 1;
+    RecordItemReturn(config, updated, film.number, film.lastRental.View(), stamp);
   }
-  bool anyHeld = false;
-  for (int s = 0; s < 10; ++s)
-    if (updated.onLoan[s] != 0) anyHeld = true;
-  if (!anyHeld) updated.transactionOpen = 0;
+  if (!HoldsItems(updated)) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
-
-  if (const CommitWrite w = WriteCommit(*films, items, *commit, updated); w != CommitWrite::Written)
-    return FailedCommit(lock, shop, w, "Client return", number, now);
   config.takingsToday += request.takings;
-  shop.config = config;
 
-  std::string entry = Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
-                             now.day, now.month, now.year);
+  std::string entry = ui::Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,
+                                 now.day, now.month, now.year);
   entry += ClientLine(request.clientText);
   entry +=
-      Format("Member %lld %s\r\n", static_cast<long long>(number), updated.lastName.Str().c_str());
-  entry += Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
-  if (!store::AppendLog(lock, shop, entry))
-    store::LogFailure(lock, shop, now, "Client return not logged.");
-  return kCommitted;
+      ui::Format("Member %lld %s\r\n", static_cast<long long>(number), LogName(updated).c_str());
+  entry += ui::Format("Takings: %.2f\r\n", static_cast<double>(config.takingsToday.Get()));
+  return WriteCommit(lock, shop, items, *commit, updated, config, std::move(entry));
 }
 
 }  // namespace kv::counter

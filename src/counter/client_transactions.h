@@ -14,9 +14,9 @@ namespace kv::counter {
 struct ClientRentalRequest {
   char clientText[512];
   store::I64 member;
-  store::I64 items[10];  // 0: empty entry
-  store::I32 days[10];   // 0: due at the moment of the rental
-  store::I32 offer;      // 1-4: an offer rental
+  store::I64 items[store::kLoanSlots];  // 0: empty entry
+  store::I32 days[store::kLoanSlots];   // 0: due at the moment of the rental
+  store::I32 offer;                     // 1-4: an offer rental
   store::F32 balanceBefore;
   store::F32 balanceAfter;
   store::F32 rentalValue;
@@ -34,7 +34,7 @@ static_assert(offsetof(ClientRentalRequest, rentalCredits) == 664);
 struct ClientReturnRequest {
   char clientText[512];
   store::I64 member;
-  store::I64 items[10];
+  store::I64 items[store::kLoanSlots];
   store::F32 balanceBefore;
   store::F32 balanceAfter;
   store::F32 takings;
@@ -70,6 +70,15 @@ struct ItemRental {
 // shop's rental figures count it. Returns the slot, or -1 when all ten are taken.
 int RecordItemRental(store::ConfigRecord& config, store::MemberRecord& member,
                      store::FilmRecord& item, const ItemRental& rental, const ui::LocalTime& now);
+
+// The member's and the shop's side of one item coming back, shared by the counter and the client
+// return: the member's slot holding it is cleared (nothing is cleared when none does), the return
+// time and the return history take it, and the shop's return figures count it. The item record
+// itself is the caller's.
+void RecordItemReturn(store::ConfigRecord& config, store::MemberRecord& member,
+                      store::ItemNumber item, std::string_view rented, std::string_view returned);
+// True when any of the member's ten loan slots is occupied.
+bool HoldsItems(const store::MemberRecord& member);
 
 // The balance rule of client commits: a balance changed meanwhile by someone else moves by the
 // terminal's difference; otherwise it takes the terminal's new value.

@@ -1,11 +1,11 @@
 #include "counter/pricing.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "store/dates.h"
-#include "store/settings_entry.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::counter {
 
@@ -45,27 +45,9 @@ Date DateOfDayNumber(std::int64_t n) {
   return Date{year, month, static_cast<int>(rest) + 1};
 }
 
-// The number a C library reads at the start of a text: optional blanks and sign, then digits.
-std::int64_t LeadingNumber(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  std::int64_t v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 100000000000000000LL; ++i)
-    v = v * 10 + (s[i] - '0');
-  return negative ? -v : v;
-}
-
-// Exactly `count` digits at `pos`, or nothing.
-std::optional<int> Digits(std::string_view s, std::size_t pos, std::size_t count) {
-  if (pos + count > s.size()) return std::nullopt;
-  int v = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + (s[i] - '0');
-  }
-  return v;
+// A share of a price in whole pence, rounded down.
+std::int64_t PenceShare(std::int64_t pence, int parts) {
+  return pence / parts;
 }
 
 std::string_view UpToZero(std::string_view s) {
@@ -123,7 +105,7 @@ bool BandDaysRule(const store::ConfigRecord& config, RateType rate) {
 // --- periods and due dates ---------------------------------------------------------------
 
 std::optional<std::int64_t> DaysFieldValue(std::string_view text) {
-  return store::ReadNumberInRange(UpToZero(text), 1, kMaxDaysField);
+  return ui::ReadNumberInRange(UpToZero(text), 1, kMaxDaysField);
 }
 
 std::int64_t StartingDays(const store::ConfigRecord& config, RateType rate) {
@@ -163,10 +145,8 @@ std::int64_t ExtendForClosedDay(const store::ConfigRecord& config, std::int64_t 
 std::string DueStampAfter(std::int64_t days, const ui::LocalTime& now) {
   days = std::clamp<std::int64_t>(days, 0, kMaxPeriod);
   Date due = DateOfDayNumber(DayNumber(now.year, now.month, now.day) + days);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d:%02d%02d/%02d/%lld", now.hour, now.minute, due.day,
-                due.month, static_cast<long long>(due.year));
-  return buf;
+  return ui::Format("%02d:%02d%02d/%02d/%lld", now.hour, now.minute, due.day, due.month,
+                    static_cast<long long>(due.year));
 }
 
 std::string ItemDueStamp(const store::ConfigRecord& config, RateType rate,
@@ -215,7 +195,7 @@ Money ItemCharge(const store::ConfigRecord& config, const store::BlanketPrices& 
     else if (k == 2)
       total = static_cast<Money>(static_cast<double>(p2) * 0.01 * m);
     else if (k > 2 && p3 == 0)
-      total = static_cast<Money>(total + static_cast<double>(p2 / 2) * 0.01 * m);
+      total = static_cast<Money>(total + static_cast<double>(PenceShare(p2, 2)) * 0.01 * m);
   }
   if (p3 != 0) {
     if (k < 3 && a == 0 && p2 == 0)
@@ -223,7 +203,7 @@ Money ItemCharge(const store::ConfigRecord& config, const store::BlanketPrices& 
     else if (k == 3)
       total = static_cast<Money>(static_cast<double>(p3) * 0.01 * m);
     else if (k > 3)
-      total = static_cast<Money>(total + static_cast<double>(p3 / 3) * 0.01 * m);
+      total = static_cast<Money>(total + static_cast<double>(PenceShare(p3, 3)) * 0.01 * m);
   }
   return static_cast<Money>(total);
 }
@@ -231,14 +211,15 @@ Money ItemCharge(const store::ConfigRecord& config, const store::BlanketPrices& 
 std::int64_t OverdueDays(const store::ConfigRecord& config, std::string_view dueStamp,
                          const ui::LocalTime& now) {
   dueStamp = UpToZero(dueStamp);
-  auto day = Digits(dueStamp, 5, 2), month = Digits(dueStamp, 8, 2), year = Digits(dueStamp, 11, 4);
+  auto day = ui::DigitsAt(dueStamp, 5, 2), month = ui::DigitsAt(dueStamp, 8, 2),
+       year = ui::DigitsAt(dueStamp, 11, 4);
   // An unreadable due date is not taken as thousands of days late.
   if (!day || !month || !year || *day < 1 || *day > 31 || *month < 1 || *month > 12) return 0;
 
   std::string_view deadline = config.returnDeadline.View();
   const std::int64_t deadlineMinute =
-      LeadingNumber(deadline.substr(0, std::min<std::size_t>(2, deadline.size()))) * 60 +
-      LeadingNumber(deadline.size() > 3 ? deadline.substr(3, 2) : std::string_view());
+      ui::LeadingNumber(deadline.substr(0, std::min<std::size_t>(2, deadline.size()))) * 60 +
+      ui::LeadingNumber(deadline.size() > 3 ? deadline.substr(3, 2) : std::string_view());
   const std::int64_t nowMinute = now.hour * 60 + now.minute;
 
   const std::int64_t d = DayNumber(now.year, now.month, now.day) - DayNumber(*year, *month, *day);

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/typed_numbers.h"
+
 namespace kv::lists {
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
 
 void CopyPage(ui::Form& form, const ListGrid& grid) {
   ui::Field& f = form["grid"];
@@ -41,7 +43,7 @@ bool ListGrid::Add(const ListRow& row) {
 }
 
 std::int64_t RowNumber(const ListRow& row) {
-  return std::strtoll(row[0].c_str(), nullptr, 10);
+  return ui::LeadingNumber(row[0]);
 }
 
 ui::Form ListForm(const ListKind& kind, const ListGrid& grid) {
@@ -53,16 +55,12 @@ ui::Form ListForm(const ListKind& kind, const ListGrid& grid) {
   g.kind = ui::FieldKind::ListGrid;
   g.readOnly = true;
   form.Add(std::move(g));
-  ui::Field hint;
-  hint.id = "hint";
-  hint.kind = ui::FieldKind::Label;
-  hint.text = kind.OpensRows() ? "Left click for record" : "";
-  form.Add(std::move(hint));
+  form.Add(ui::NoteField("hint", kind.OpensRows() ? "Left click for record" : ""));
   form.AddButton("more", "More");
   form.AddButton("cancel", "Cancel");
   form.AddButton("ok", "OK");
   CopyPage(form, grid);
-  SetButtons(form, grid.Full());
+  SetButtons(form, grid.Full() && !kind.SinglePage());
   return form;
 }
 
@@ -82,7 +80,7 @@ void ShowList(store::Shop& shop, ListKind& kind, ListGrid& grid) {
     const int row = field.choice;
     field.choice = -1;
     if (kind.OpensRows()) kind.OpenRow(shop, grid.rows[static_cast<std::size_t>(row)]);
-    f.focus = grid.Full() ? "more" : "ok";
+    f.focus = grid.Full() && !kind.SinglePage() ? "more" : "ok";
   };
   shop.ui.Run(form);
 }
@@ -92,7 +90,7 @@ bool RunList(store::Shop& shop, ListKind& kind, std::string title, bool messageW
   grid.title = std::move(title);
   const bool read = kind.FillPage(shop, grid);
   if (grid.filled == 0) {
-    if (read && messageWhenEmpty) shop.ui.Message("No items on record.", kProblem);
+    if (read && messageWhenEmpty) shop.ui.Message("No items on record.", ui::kProblem);
     return false;
   }
   ShowList(shop, kind, grid);

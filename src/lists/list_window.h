@@ -55,6 +55,8 @@ class ListKind {
   virtual bool FillPage(store::Shop& shop, ListGrid& grid) = 0;
   // Whether a click on a row opens the record it names ("Left click for record").
   virtual bool OpensRows() const { return false; }
+  // A list of one page shows "OK" alone even when its page is full.
+  virtual bool SinglePage() const { return false; }
   // Opens the record a clicked row names; the kind that lists the records knows their display.
   virtual void OpenRow(store::Shop& /*shop*/, const ListRow& /*row*/) {}
 };

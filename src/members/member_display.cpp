@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
+#include "members/member_photo.h"
 #include "members/member_texts.h"
 #include "store/dates.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "store/tax.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 
 namespace kv::members {
 
@@ -13,9 +17,7 @@ using store::MemberRecord;
 
 std::string StampText(std::string_view stamp) {
   if (stamp.empty() || stamp == "NEW") return std::string(stamp);
-  std::string time(stamp.substr(0, 5));
-  if (auto readable = store::ReadableDate(stamp)) return time + " " + *readable;
-  return time + "  " + std::string(stamp.size() > 5 ? stamp.substr(5) : std::string_view());
+  return store::StampDisplayText(stamp);
 }
 
 std::string DateText(std::string_view date) {
@@ -23,9 +25,9 @@ std::string DateText(std::string_view date) {
   return std::string(date);
 }
 
-std::string TenNumbers(const store::I64 (&numbers)[10]) {
+std::string TenNumbers(const store::I64 (&numbers)[store::kHistoryItems]) {
   std::string out;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < store::kHistoryItems; ++i) {
     if (i) out += ',';
     out += std::to_string(numbers[i].Get());
   }
@@ -34,19 +36,6 @@ std::string TenNumbers(const store::I64 (&numbers)[10]) {
 
 std::string FullName(const MemberRecord& m) {
   return m.title.Str() + " " + m.firstName.Str() + " " + m.lastName.Str();
-}
-
-std::string Money(float amount) {
-  return Printf("%.2f", static_cast<double>(amount));
-}
-
-ui::Field DisplayField(std::string id, std::string label, std::string group) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.label = std::move(label);
-  f.readOnly = true;
-  f.group = std::move(group);
-  return f;
 }
 
 void SetText(ui::Form& form, std::string_view id, std::string text) {
@@ -64,8 +53,6 @@ void FillNameAndAddress(ui::Form& form, const MemberRecord& m) {
 
 namespace {
 
-constexpr int kOnLoanPlaces = 10;
-
 std::string OnLoanId(int place) {
   return "onLoan" + std::to_string(place + 1);
 }
@@ -77,7 +64,7 @@ void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberReco
   SetText(form, "telephone2", m.telephone2.Str());
   SetText(form, "email", m.email.Str());
   SetText(form, "rentalCredits", std::to_string(m.rentalCredits.Get()));
-  SetText(form, "discount", Money(m.discount));
+  SetText(form, "discount", store::MoneyText(m.discount));
   SetText(form, "category", std::to_string(m.category.Get()));
   SetText(form, "comment", m.comment.Str());
   // The last byte of "Comment 2" is never shown, so the text cannot run on into the next field.
@@ -96,13 +83,13 @@ void FillMemberDisplay(ui::Form& form, const store::Shop& shop, const MemberReco
   SetText(form, "lastReturned", StampText(m.lastReturned.View()));
   SetText(form, "previousItems", TenNumbers(m.previousItems));
   SetText(form, "lastItems", TenNumbers(m.lastItems));
-  SetText(form, "balance", Money(m.balance));
-  for (int i = 0; i < kOnLoanPlaces; ++i) SetText(form, OnLoanId(i), "");
+  SetText(form, "balance", store::MoneyText(m.balance));
+  for (int i = 0; i < store::kLoanSlots; ++i) SetText(form, OnLoanId(i), "");
   int place = 0;
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < store::kLoanSlots; ++i)
     if (m.onLoan[i].Get() != 0) SetText(form, OnLoanId(place++), std::to_string(m.onLoan[i].Get()));
-  const std::string photo = "m" + std::to_string(m.number.Get()) + ".bmp";
-  SetText(form, "photo", m.hasPhoto.Get() ? (shop.dataDir / photo).string() : std::string());
+  SetText(form, "photo",
+          m.hasPhoto.Get() ? PhotoPath(shop.dataDir, m.number).string() : std::string());
 }
 
 }  // namespace
@@ -111,7 +98,14 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
   ui::Form form;
   form.id = "MEMBER";
   form.caption = "MEMBER";
-  const char* fields[][2] = {
+  // Three columns: who and where, with the last visits; the account; the photo over the items on
+  // loan. The previous items run under all three.
+  struct Entry {
+    const char* id;
+    const char* label;
+    ui::Place place = ui::Place::Below;
+  };
+  const Entry fields[] = {
       {"number", "Number"},
       {"name", "Name"},
       {"road", "Road"},
@@ -121,36 +115,43 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
       {"telephone1", "Telephone 1"},
       {"telephone2", "Telephone 2"},
       {"email", "Email"},
-      {"rentalCredits", "Rental credits"},
-      {"discount", "Discount"},
-      {"category", "Category"},
-      {"comment", "Comment"},
-      {"comment2", "Comment 2"},
-      {"creditCard", "Credit card"},
-      {"ccExpiry", "Exp"},
-      {"totalRented", "Total rented"},
-      {"pin", "Pin"},
-      {"family1", "Family 1"},
-      {"family2", "Family 2"},
-      {"drivingLicence", "Driving licence"},
-      {"social", "Social"},
       {"dateOfBirth", "Date of birth"},
       {"joinDate", "Join date"},
       {"lastUsed", "Last used"},
       {"lastReturned", "Last returned"},
-      {"previousItems", "Previous items"},
-      {"lastItems", ""},
+      {"category", "Category", ui::Place::NewColumn},
+      {"rentalCredits", "Rental credits"},
+      {"discount", "Discount"},
+      {"totalRented", "Total rented"},
       {"balance", "Owed / Credit"},
+      {"pin", "Pin"},
+      {"comment", "Comment"},
+      {"comment2", "Comment 2"},
+      {"creditCard", "Credit card"},
+      {"ccExpiry", "Exp"},
+      {"family1", "Family 1"},
+      {"family2", "Family 2"},
+      {"drivingLicence", "Driving licence"},
+      {"social", "Social"},
   };
-  for (const auto& f : fields) {
-    ui::Field field = DisplayField(f[0], f[1]);
-    if (field.id == "previousItems" || field.id == "lastItems") field.group = "Previous items";
-    form.Add(std::move(field));
-  }
-  for (int i = 0; i < kOnLoanPlaces; ++i) form.Add(DisplayField(OnLoanId(i), "On loan", "On loan"));
-  ui::Field photo = DisplayField("photo", "Photo");
+  for (const auto& f : fields) form.Add(ui::DisplayField(f.id, f.label)).place = f.place;
+  ui::Field photo = ui::DisplayField("photo", "");
   photo.kind = ui::FieldKind::Picture;
+  photo.place = ui::Place::NewColumn;
   form.Add(std::move(photo));
+  // The ten places on loan as a table of two columns in the box that names them once.
+  for (int i = 0; i < store::kLoanSlots; ++i) {
+    ui::Field& place = form.Add(ui::DisplayField(OnLoanId(i), "On loan", "On loan"));
+    place.column = " ";
+    place.place = i % 2 == 0 ? ui::Place::Below : ui::Place::Beside;
+    place.width = 8;
+  }
+  // Two rows of up to ten long numbers each.
+  ui::Field previous = ui::DisplayField("previousItems", "", "Previous items");
+  previous.place = ui::Place::BelowColumns;
+  previous.width = ui::kWidestEntry;
+  form.Add(std::move(previous));
+  form.Add(ui::DisplayField("lastItems", "", "Previous items")).width = ui::kWidestEntry;
   form.AddButton("ok", "OK", true);
   form.AddButton("next", "Next");
   FillMemberDisplay(form, shop, member);
@@ -175,7 +176,7 @@ void ShowMember(store::Shop& shop) {
       }
     }
     if (next == Next::NotPresent)
-      shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+      shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
     if (next != Next::Shown) return true;
     FillMemberDisplay(f, shop, shop.currentMember);
     return false;
@@ -197,7 +198,7 @@ void ShowMemberNumber(store::Shop& shop, store::MemberNumber number) {
     }
   }
   if (read == Read::NotPresent)
-    shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+    shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
   if (read == Read::Shown) ShowMember(shop);
 }
 

@@ -22,19 +22,17 @@ void ShowMemberNumber(store::Shop& shop, store::MemberNumber number);
 ui::Form MemberDisplayForm(const store::Shop& shop, const store::MemberRecord& member);
 
 // --- texts shared by the displays -------------------------------------------------------
-// "Last used" / "Last returned": "NEW" and empty as stored; else the time, a space and the
-// readable date, or the time, two spaces and the stored date when the date cannot be read.
+// "Last used" / "Last returned": "NEW" and empty as stored; else as the film displays show a
+// stamp (store::StampDisplayText).
 std::string StampText(std::string_view stamp);
 // A bare "DD/MM/YYYY" date in readable form, as stored when it cannot be read.
 std::string DateText(std::string_view date);
 // Ten item numbers joined by commas.
-std::string TenNumbers(const store::I64 (&numbers)[10]);
+std::string TenNumbers(const store::I64 (&numbers)[store::kHistoryItems]);
 // Title, first name and last name, each followed by one blank but the last.
 std::string FullName(const store::MemberRecord& member);
-std::string Money(float amount);  // "%.2f"
 
 // A read-only one-line field.
-ui::Field DisplayField(std::string id, std::string label, std::string group = "");
 void SetText(ui::Form& form, std::string_view id, std::string text);
 // "number", "name", "road", "town", "state" and "postCode" of a member display.
 void FillNameAndAddress(ui::Form& form, const store::MemberRecord& member);

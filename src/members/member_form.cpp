@@ -1,14 +1,13 @@
 #include "members/member_form.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "members/member_display.h"
 #include "members/member_texts.h"
 #include "store/dates.h"
 #include "store/settings_entry.h"
+#include "store/tax.h"
+#include "store/time_stamp.h"
+#include "ui/fields.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 
@@ -24,33 +23,35 @@ struct TextSpec {
   const char* label;
   int limit;
   bool number;  // read as a decimal number
+  ui::Place place = ui::Place::Below;
 };
 
-// The form's entries in the order they are shown.
+// The form's entries in the order they are shown: the name, address and longer texts in the
+// first column; the short entries, the dates and the fee in the second.
 constexpr TextSpec kEntries[] = {
     {"number", "Number", 19, true},
     {"title", "Title", 5, false},
-    {"firstName", "First name", 7, false},
+    {"firstName", "First name", 7, false, ui::Place::Beside},
     {"lastName", "Last name", 29, false},
     {"road", "Road", 29, false},
     {"town", "Town", 29, false},
     {"state", "State", 19, false},
     {"postCode", "Zip / Post", 9, false},
-    {"telephone1", "Telephone 1", 19, false},
-    {"telephone2", "Telephone 2", 19, false},
-    {"category", "Category", 19, true},
-    {"pin", "Pin", 19, false},
+    {"email", "Email", 39, false},
+    {"creditCard", "Credit card", 39, false},
     {"comment", "Comment", 29, false},
     {"comment2", "Comment 2", 29, false},
-    {"creditCard", "Credit card", 39, false},
-    {"ccExpiry", "CC expiry date", 7, false},
     {"family1", "Family 1", 29, false},
     {"family2", "Family 2", 29, false},
     {"drivingLicence", "Driving licence", 29, false},
     {"social", "Social", 29, false},
+    {"telephone1", "Telephone 1", 19, false, ui::Place::NewColumn},
+    {"telephone2", "Telephone 2", 19, false},
+    {"ccExpiry", "CC expiry date", 7, false},
+    {"category", "Category", 19, true},
+    {"pin", "Pin", 19, false},
     {"totalRented", "Total rented", 19, true},
     {"rentalCredits", "Rental credits", 19, true},
-    {"email", "Email", 39, false},
     {"discount", "Discount", 19, true},
 };
 
@@ -58,18 +59,16 @@ std::string MonthAbbreviation(int month) {
   return std::string(store::MonthName(month).substr(0, 3));
 }
 
-ui::Field DateList(std::string id, std::string label, std::string group,
+// One of the day, month and year lists of a date. The dates form a small table: a row for each
+// date under the headings "Day", "Month" and "Year".
+ui::Field DateList(std::string id, std::string label, std::string column,
                    std::vector<std::string> choices, int choice) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.label = std::move(label);
-  f.kind = ui::FieldKind::DropDown;
-  f.group = std::move(group);
-  f.choices = std::move(choices);
-  f.choice = choice;
+  ui::Field f = ui::ChoiceField(std::move(id), std::move(label), ui::FieldKind::DropDown,
+                                std::move(choices), choice);
+  f.column = std::move(column);
+  f.place = ui::Place::Beside;
   return f;
 }
-
 std::vector<std::string> Numbers(int from, int to, bool withZero) {
   std::vector<std::string> out;
   if (withZero) out.emplace_back("0");
@@ -82,41 +81,6 @@ std::vector<std::string> Months(bool withZero) {
   if (withZero) out.emplace_back("0");
   for (int m = 1; m <= 12; ++m) out.push_back(MonthAbbreviation(m));
   return out;
-}
-
-struct DayMonthYear {
-  int day = 0, month = 0, year = 0;
-};
-
-// "DD/MM/YYYY" as three numbers (0 where a part does not read).
-DayMonthYear SplitDate(std::string_view date) {
-  auto part = [&](std::size_t pos, std::size_t len) {
-    if (date.size() < pos + len) return 0;
-    int v = 0;
-    for (std::size_t i = pos; i < pos + len; ++i) {
-      if (date[i] < '0' || date[i] > '9') return 0;
-      v = v * 10 + (date[i] - '0');
-    }
-    return v;
-  };
-  return DayMonthYear{part(0, 2), part(3, 2), part(6, 4)};
-}
-
-std::string FormatDate(int day, int month, int year) {
-  return Printf("%02d/%02d/%d", day, month, year);
-}
-
-long long ReadNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
-
-// An amount typed; what does not read as a number (including "NAN" and "INF") counts as 0.
-float ReadAmount(const std::string& text) {
-  const float v = std::strtof(text.c_str(), nullptr);
-  return std::isfinite(v) ? v : 0.0f;
-}
-
-std::int32_t ReadInt(const std::string& text) {
-  const long long v = ReadNumber(text);
-  return static_cast<std::int32_t>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
 }
 
 }  // namespace
@@ -137,12 +101,12 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
     f.limit = entry.limit;
     f.upperCase = !entry.number;
     f.required = f.id == "number" || f.id == "lastName" || f.id == "category";
+    f.place = entry.place;
     form.Add(std::move(f));
   }
   auto set = [&form](std::string_view id, std::string text) { form[id].text = std::move(text); };
   if (isNew) {
-    const bool inhibit =
-        store::SettingsSnapshot(shop).Setting(store::setting::kInhibitMemberStart) == 1;
+    const bool inhibit = store::SettingsSnapshot(shop).InhibitMemberStart();
     set("number", inhibit ? std::string() : std::to_string(proposed));
     if (inhibit) form.focus = "number";
     set("category", "1");
@@ -171,51 +135,43 @@ ui::Form MemberForm(const store::Shop& shop, const MemberRecord& m, MemberFormMo
     set("totalRented", std::to_string(m.totalRented.Get()));
     set("rentalCredits", std::to_string(m.rentalCredits.Get()));
     set("email", m.email.Str());
-    set("discount", Money(m.discount));
+    set("discount", store::MoneyText(m.discount));
   }
 
   // Date of birth: every list starts with "0", which leaves the date empty.
-  DayMonthYear birth;
+  store::DayMonthYear birth;
   if (!isNew) {
-    const DayMonthYear d = SplitDate(m.dateOfBirth.View());
+    const store::DayMonthYear d = store::SplitBareDate(m.dateOfBirth.View());
     if (d.day >= 1 && d.day <= 31 && d.month >= 1 && d.month <= 12 && d.year >= kFirstBirthYear &&
         d.year <= today.year)
-      birth = DayMonthYear{d.day, d.month, d.year - kFirstBirthYear + 1};
+      birth = store::DayMonthYear{d.day, d.month, d.year - kFirstBirthYear + 1};
   }
-  form.Add(DateList("birthDay", "Date of birth", "Date of birth", Numbers(1, 31, true), birth.day));
-  form.Add(DateList("birthMonth", "Month", "Date of birth", Months(true), birth.month));
-  form.Add(DateList("birthYear", "Year", "Date of birth",
-                    Numbers(kFirstBirthYear, today.year, true), birth.year));
+  form.Add(ui::RowHeading("birthRow", "Date of birth"));
+  form.Add(DateList("birthDay", "Date of birth", "Day", Numbers(1, 31, true), birth.day));
+  form.Add(DateList("birthMonth", "Month", "Month", Months(true), birth.month));
+  form.Add(DateList("birthYear", "Year", "Year", Numbers(kFirstBirthYear, today.year, true),
+                    birth.year));
 
   // Join date: no "0"; a list without a selection keeps the stored date.
-  DayMonthYear join{-1, -1, -1};
+  store::DayMonthYear join{-1, -1, -1};
   if (isNew) {
-    join = DayMonthYear{today.day - 1, today.month - 1, today.year - kFirstJoinYear};
+    join = store::DayMonthYear{today.day - 1, today.month - 1, today.year - kFirstJoinYear};
   } else if (m.joinDate.View().size() >= 10) {
-    const DayMonthYear d = SplitDate(m.joinDate.View());
+    const store::DayMonthYear d = store::SplitBareDate(m.joinDate.View());
     join.day = d.day >= 1 && d.day <= 31 ? d.day - 1 : -1;
     join.month = d.month >= 1 && d.month <= 12 ? d.month - 1 : -1;
     join.year = d.year >= kFirstJoinYear && d.year <= today.year ? d.year - kFirstJoinYear : -1;
   }
-  form.Add(DateList("joinDay", "Join date", "Join date", Numbers(1, 31, false), join.day));
-  form.Add(DateList("joinMonth", "Month", "Join date", Months(false), join.month));
-  form.Add(DateList("joinYear", "Year", "Join date", Numbers(kFirstJoinYear, today.year, false),
-                    join.year));
+  form.Add(ui::RowHeading("joinRow", "Join date"));
+  form.Add(DateList("joinDay", "Join date", "Day", Numbers(1, 31, false), join.day));
+  form.Add(DateList("joinMonth", "Month", "Month", Months(false), join.month));
+  form.Add(
+      DateList("joinYear", "Year", "Year", Numbers(kFirstJoinYear, today.year, false), join.year));
 
   if (isNew) {
-    ui::Field fee;
-    fee.id = "fee";
-    fee.label = "Membership fee";
-    fee.kind = ui::FieldKind::Number;
-    fee.limit = 19;
-    fee.text = "0";
-    form.Add(std::move(fee));
+    form.Add(ui::EntryField("fee", "Membership fee", "0", 19, ui::FieldKind::Number));
   }
-  ui::Field note;
-  note.id = "requiredNote";
-  note.kind = ui::FieldKind::Label;
-  note.text = "Yellow = required";
-  form.Add(std::move(note));
+  form.Add(ui::NoteField("requiredNote", "Yellow = required")).place = ui::Place::BelowColumns;
 
   form.AddOkCancel();
   if (isNew) form.AddButton("next", "&Next");
@@ -229,7 +185,7 @@ void ReshowAsAmend(ui::Form& form) {
 }
 
 void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
-  m.number = ReadNumber(ui::Typed(form, "number"));
+  m.number = ui::LeadingNumber(ui::Typed(form, "number"));
   m.title = ui::Typed(form, "title");
   m.firstName = ui::Typed(form, "firstName");
   m.lastName = ui::Typed(form, "lastName");
@@ -239,7 +195,7 @@ void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
   m.postCode = ui::Typed(form, "postCode");
   m.telephone1 = ui::Typed(form, "telephone1");
   m.telephone2 = ui::Typed(form, "telephone2");
-  m.category = ReadInt(ui::Typed(form, "category"));
+  m.category = ui::LeadingInt(ui::Typed(form, "category"));
   m.pin = ui::Typed(form, "pin");
   m.comment = ui::Typed(form, "comment");
   m.comment2 = ui::Typed(form, "comment2");
@@ -249,26 +205,28 @@ void ReadMemberForm(const ui::Form& form, MemberRecord& m) {
   m.family2 = ui::Typed(form, "family2");
   m.drivingLicence = ui::Typed(form, "drivingLicence");
   m.social = ui::Typed(form, "social");
-  m.totalRented = ReadInt(ui::Typed(form, "totalRented"));
-  m.rentalCredits = ReadInt(ui::Typed(form, "rentalCredits"));
+  m.totalRented = ui::LeadingInt(ui::Typed(form, "totalRented"));
+  m.rentalCredits = ui::LeadingInt(ui::Typed(form, "rentalCredits"));
   m.email = ui::Typed(form, "email");
-  m.discount = ReadAmount(ui::Typed(form, "discount"));
+  m.discount = static_cast<float>(ui::LeadingAmount(ui::Typed(form, "discount")));
 
   const int bd = form["birthDay"].choice, bm = form["birthMonth"].choice,
             by = form["birthYear"].choice;
   if (bd > 0 && bm > 0 && by > 0)
-    m.dateOfBirth = FormatDate(bd, bm, kFirstBirthYear + by - 1);
+    m.dateOfBirth = store::MakeDate(bd, bm, kFirstBirthYear + by - 1);
   else
     m.dateOfBirth = "";
 
   const int jd = form["joinDay"].choice, jm = form["joinMonth"].choice,
             jy = form["joinYear"].choice;
-  if (jd >= 0 && jm >= 0 && jy >= 0) m.joinDate = FormatDate(jd + 1, jm + 1, kFirstJoinYear + jy);
+  if (jd >= 0 && jm >= 0 && jy >= 0)
+    m.joinDate = store::MakeDate(jd + 1, jm + 1, kFirstJoinYear + jy);
 }
 
 float MembershipFee(const ui::Form& form) {
   for (const ui::Field& f : form.fields)
-    if (f.id == "fee") return ReadAmount(ui::ApplyTypingRules(f, f.text));
+    if (f.id == "fee")
+      return static_cast<float>(ui::LeadingAmount(ui::ApplyTypingRules(f, f.text)));
   return 0.0f;
 }
 

@@ -1,11 +1,12 @@
 #include "members/member_lists.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "members/member_display.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "store/tax.h"
+#include "ui/captions.h"
 
 namespace kv::members {
 
@@ -37,7 +38,7 @@ bool MemberIndexList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
       if (member.number.Get() >= 1 && Selects(member)) grid.Add(Row(member));
     }
   }
-  if (!present) shop.ui.Message("Data file: member.dat, not present.", "Fatal error");
+  if (!present) shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
   return present;
 }
 
@@ -56,10 +57,8 @@ bool SameNameList::Selects(const MemberRecord& member) const {
 }
 
 lists::ListRow SameNameList::Row(const MemberRecord& m) const {
-  char balance[64];
-  std::snprintf(balance, sizeof balance, "%.2f", static_cast<double>(m.balance.Get()));
   return lists::ListRow{std::to_string(m.number.Get()), m.lastName.Str() + " " + m.firstName.Str(),
-                        m.road.Str(), balance};
+                        m.road.Str(), store::MoneyText(m.balance)};
 }
 
 bool SameRoadList::Selects(const MemberRecord& member) const {
@@ -80,7 +79,7 @@ void MembersByAddress(store::Shop& shop) {
   auto road = shop.ui.Prompt("Enter first line of address", "");
   if (!road) return;
   if (road->size() >= 30) {
-    shop.ui.Message("Limit 28 characters", "Problem");
+    shop.ui.Message("Limit 28 characters", ui::kProblem);
     return;
   }
   MembersByAddress(shop, *road);

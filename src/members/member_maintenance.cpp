@@ -11,6 +11,8 @@
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::members {
 
@@ -20,19 +22,12 @@ using store::MemberRecord;
 
 namespace {
 
-std::string RecordCountLine(const DataLock&, const store::Shop& shop) REQUIRES(shop.dataMutex) {
-  const auto& idx = shop.members;
-  if (idx.deletedCount == 0) return Printf("Member records: %lld", AsLongLong(idx.slotCount));
-  return Printf("Member records: %lld (%lld deleted)", AsLongLong(idx.slotCount),
-                AsLongLong(idx.deletedCount));
-}
-
 enum class Store { Stored, InUse, NotPresent, WriteFailed };
 
 Store StoreNewMember(const DataLock& lock, store::Shop& shop, const MemberRecord& m)
     REQUIRES(shop.dataMutex) {
   if (store::FindMemberSlot(lock, shop, m.number)) return Store::InUse;
-  if (!store::FileExists(shop.dataDir, store::kMemberFile)) return Store::NotPresent;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile)) return Store::NotPresent;
   return store::AddMemberRecord(lock, shop, m) ? Store::Stored : Store::WriteFailed;
 }
 
@@ -56,24 +51,24 @@ bool AddOneMember(store::Shop& shop) {
     auto problem = CheckMemberEntry(m);
     if (!problem) break;
     shop.ui.Beep();
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
     ReshowAsAmend(form);
     button = shop.ui.Run(form);
     if (button != "ok") return false;
   }
 
   if (fee < 0) {
-    shop.ui.Message("Invalid membership fee", kProblem);
+    shop.ui.Message("Invalid membership fee", ui::kProblem);
     return false;
   }
   bool inUse, newSearches;
   {
     DataLock lock(shop.dataMutex);
     inUse = store::FindMemberSlot(lock, shop, m.number).has_value();
-    newSearches = shop.config.Setting(store::setting::kNewSearches) == 1;
+    newSearches = shop.config.NewSearches();
   }
   if (inUse) {
-    shop.ui.Message("Number in use.", kProblem);
+    shop.ui.Message("Number in use.", ui::kProblem);
     return false;
   }
   if (newSearches) {
@@ -88,23 +83,23 @@ bool AddOneMember(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     stored = StoreNewMember(lock, shop, m);
-    countLine = RecordCountLine(lock, shop);
+    countLine = store::RecordCountLine(lock, "Member", shop.members);
   }
   switch (stored) {
     case Store::InUse:
-      shop.ui.Message("Number in use.", kProblem);
+      shop.ui.Message("Number in use.", ui::kProblem);
       return false;
     case Store::NotPresent:
-      shop.ui.Message(kMemberNotPresent, kFatal);
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
       return false;
     case Store::WriteFailed:
-      shop.ui.Message("Not able to write to member.dat", kProblem);
+      shop.ui.Message("Not able to write to member.dat", ui::kProblem);
       return false;
     case Store::Stored:
       break;
   }
-  shop.ui.Panel(Printf("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                       m.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
+                           m.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(countLine);
   shop.ui.Panel("  ");
@@ -116,50 +111,48 @@ bool AddOneMember(store::Shop& shop) {
       shop.config.takingsToday += fee;
       logged = store::AppendLog(lock, shop,
                                 store::LogHead(shop.clock.Now()) +
-                                    Printf("  New member %lld", AsLongLong(m.number)) +
-                                    Printf("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
+                                    ui::Format("  New member %lld", AsLongLong(m.number)) +
+                                    ui::Format("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
     }
     if (logged) ++shop.config.NewMembersToday();
   }
-  if (!logged) shop.ui.Message(kLogNotPresent, kFatal);
+  if (!logged) shop.ui.Message(kLogNotPresent, ui::kFatalError);
   return button == "next";
 }
 
 // The details an amendment logs before and after.
 std::string AmendBlock(const MemberRecord& m, const char* head) {
-  return Printf("%s%s %s %s", head, m.title.Str().c_str(), m.firstName.Str().c_str(),
-                m.lastName.Str().c_str()) +
-         Printf("\r\n%s, %s", m.road.Str().c_str(), m.town.Str().c_str()) +
-         Printf("\r\n%s, %s", m.state.Str().c_str(), m.postCode.Str().c_str()) +
-         Printf("\r\nTel: %s, Category: %d", m.telephone1.Str().c_str(), m.category.Get()) +
-         Printf("\r\nComment: %s", m.comment.Str().c_str()) +
-         Printf("\r\nCredit card: %s, Films rented: %d", m.creditCard.Str().c_str(),
-                m.totalRented.Get());
+  return ui::Format("%s%s %s %s", head, m.title.Str().c_str(), m.firstName.Str().c_str(),
+                    m.lastName.Str().c_str()) +
+         ui::Format("\r\n%s, %s", m.road.Str().c_str(), m.town.Str().c_str()) +
+         ui::Format("\r\n%s, %s", m.state.Str().c_str(), m.postCode.Str().c_str()) +
+         ui::Format("\r\nTel: %s, Category: %d", m.telephone1.Str().c_str(), m.category.Get()) +
+         ui::Format("\r\nComment: %s", m.comment.Str().c_str()) +
+         ui::Format("\r\nCredit card: %s, Films rented: %d", m.creditCard.Str().c_str(),
+                    m.totalRented.Get());
 }
 
 std::string AmendLogEntry(const ui::LocalTime& now, const MemberRecord& before,
                           const MemberRecord& after) {
-  return store::LogHead(now) + Printf("  Member %lld amended:", AsLongLong(before.number)) +
+  return store::LogHead(now) + ui::Format("  Member %lld amended:", AsLongLong(before.number)) +
          AmendBlock(before, "\r\nBefore: ") +
-         Printf("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
+         ui::Format("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
          AmendBlock(after, "\r\n\r\nAfter: ") + "\r\n";
 }
 
 void Amend(store::Shop& shop, bool current) {
-  if (!current || shop.currentMember.number.Get() < 1) {
-    if (AskMember(shop, "Amend member") == 0) return;
-  }
+  if (!current && AskMember(shop, "Amend member") == 0) return;
   const MemberRecord before = shop.currentMember;
   ui::Form form = MemberForm(shop, before, MemberFormMode::Amend);
   if (shop.ui.Run(form) != "ok") return;
   MemberRecord edited = before;
   ReadMemberForm(form, edited);
   if (edited.number.Get() != before.number.Get()) {
-    shop.ui.Message("Number cannot be changed", kProblem);
+    shop.ui.Message("Number cannot be changed", ui::kProblem);
     return;
   }
   if (auto problem = CheckMemberEntry(edited)) {
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
     return;
   }
 
@@ -183,28 +176,28 @@ void Amend(store::Shop& shop, bool current) {
   // Whatever stops the write is said: the clerk's changes are not stored.
   switch (refreshed) {
     case RefreshResult::NotPresent:
-      shop.ui.Message(kMemberNotPresent, kFatal);
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
       return;
     case RefreshResult::NotFound:
-      shop.ui.Message(Printf("Member %lld not found. Not amended.", AsLongLong(edited.number)),
-                      kProblem);
+      shop.ui.Message(ui::Format("Member %lld not found. Not amended.", AsLongLong(edited.number)),
+                      ui::kProblem);
       return;
     case RefreshResult::ReadFailed:
-      shop.ui.Message("Not able to read member.dat", kProblem);
+      shop.ui.Message("Not able to read member.dat", ui::kProblem);
       return;
     case RefreshResult::Refreshed:
       break;
   }
   if (written != WriteResult::Written) {
-    shop.ui.Message("Member.dat", kProblem);
+    shop.ui.Message("Member.dat", ui::kProblem);
     return;
   }
   if (!logged) {
-    shop.ui.Message(kLogNotPresent, kFatal);
+    shop.ui.Message(kLogNotPresent, ui::kFatalError);
     return;
   }
-  shop.ui.Panel(Printf("Member %lld %s %s amended", AsLongLong(edited.number),
-                       edited.title.Str().c_str(), edited.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("Member %lld %s %s amended", AsLongLong(edited.number),
+                           edited.title.Str().c_str(), edited.lastName.Str().c_str()));
   shop.ui.Panel("  ");
 }
 
@@ -220,17 +213,21 @@ void AmendMember(store::Shop& shop) {
 }
 
 void AmendCurrentMember(store::Shop& shop) {
+  if (shop.currentMember.number.Get() < 1) return;  // no member has been used yet
   Amend(shop, true);
 }
 
 void CopyLoanFields(const MemberRecord& from, MemberRecord& to) {
   to.lastUsed = from.lastUsed;
   to.lastReturned = from.lastReturned;
-  for (int i = 0; i < 10; ++i) {
+  // `lastItems` keeps the value read when the amendment began.
+  for (int i = 0; i < store::kHistoryItems; ++i) {
     to.lastItemsRented[i] = from.lastItemsRented[i];
     to.lastItemsReturned[i] = from.lastItemsReturned[i];
-    to.onLoan[i] = from.onLoan[i];
     to.previousItems[i] = from.previousItems[i];
+  }
+  for (int i = 0; i < store::kLoanSlots; ++i) {
+    to.onLoan[i] = from.onLoan[i];
     to.onLoanRented[i] = from.onLoanRented[i];
     to.onLoanDue[i] = from.onLoanDue[i];
   }
@@ -240,7 +237,7 @@ void CopyLoanFields(const MemberRecord& from, MemberRecord& to) {
   to.hasPhoto = from.hasPhoto;
 }
 
-RefreshResult RefreshLoanFields(const DataLock& lock, store::Shop& shop) {
+RefreshResult RefreshLoanFields(const DataLock& lock, store::Shop& shop) REQUIRES(shop.dataMutex) {
   if (shop.currentMember.number.Get() < 1) return RefreshResult::NotFound;
   auto slot = store::FindMemberSlot(lock, shop, shop.currentMember.number);
   if (!slot) return RefreshResult::NotFound;
@@ -258,19 +255,18 @@ RefreshResult RefreshLoanFields(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     r = RefreshLoanFields(lock, shop);
   }
-  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, kFatal);
+  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, ui::kFatalError);
   return r;
 }
 
-WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) {
+WriteResult WriteMemberRecord(const DataLock& lock, store::Shop& shop) REQUIRES(shop.dataMutex) {
   const MemberRecord& m = shop.currentMember;
   if (m.number.Get() < 1) return WriteResult::NotWritten;
   auto slot = store::FindMemberSlot(lock, shop, m.number);
   if (!slot) return WriteResult::NotWritten;
-  auto file =
-      store::DataFile::Open(shop.dataDir, store::kMemberFile, store::DataFile::Mode::ReadWrite);
-  if (!file) return WriteResult::NotWritten;
-  return file->WriteSlot(*slot, &m, sizeof m) ? WriteResult::Written : WriteResult::Failed;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile))
+    return WriteResult::NotWritten;
+  return store::WriteMemberSlot(lock, shop, *slot, m) ? WriteResult::Written : WriteResult::Failed;
 }
 
 WriteResult WriteMemberRecord(store::Shop& shop) {
@@ -279,7 +275,7 @@ WriteResult WriteMemberRecord(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     r = WriteMemberRecord(lock, shop);
   }
-  if (r == WriteResult::Failed) shop.ui.Message("Member.dat", kProblem);
+  if (r == WriteResult::Failed) shop.ui.Message("Member.dat", ui::kProblem);
   return r;
 }
 

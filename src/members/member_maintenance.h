@@ -10,7 +10,7 @@ void AddMember(store::Shop& shop);
 
 // "Amend" (Members menu, amend-member button, key 4): asks for the member, then amends it.
 void AmendMember(store::Shop& shop);
-// F9: amends the current member (asks when there is none).
+// F9: amends the current member; does nothing when there is none.
 void AmendCurrentMember(store::Shop& shop);
 
 enum class WriteResult { Written, NotWritten, Failed };

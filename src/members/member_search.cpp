@@ -1,7 +1,7 @@
 #include "members/member_search.h"
 
-#include <cstdlib>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "members/member_display.h"
@@ -9,6 +9,11 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "store/tax.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::members {
 
@@ -41,10 +46,16 @@ MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) 
     }
   }
   switch (read) {
-    case Read::Absent: return 0;
-    case Read::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); return 0;
-    case Read::Failed: shop.ui.Message("Not able to read member.dat", kProblem); return 0;
-    case Read::Found: break;
+    case Read::Absent:
+      return 0;
+    case Read::NotPresent:
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      return 0;
+    case Read::Failed:
+      shop.ui.Message("Not able to read member.dat", ui::kProblem);
+      return 0;
+    case Read::Found:
+      break;
   }
   shop.currentMember = record;
   if (display) ShowMember(shop);
@@ -95,7 +106,7 @@ void FillFindDisplay(ui::Form& form, const MemberRecord& m) {
   SetText(form, "lastUsed", StampText(m.lastUsed.View()));
   SetText(form, "lastReturned", StampText(m.lastReturned.View()));
   SetText(form, "lastItems", TenNumbers(m.lastItems));
-  SetText(form, "balance", Money(m.balance));
+  SetText(form, "balance", store::MoneyText(m.balance));
   SetText(form, "transactionOpen", m.transactionOpen.Get() != 0 ? "Yes" : "No");
 }
 
@@ -103,18 +114,32 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
   ui::Form form;
   form.id = "FINDMEMBER";
   form.caption = "FIND MEMBER";
+  // Who and where on the left, the account on the right, the items rented last under both.
   const char* fields[][2] = {
-      {"number", "Number"},       {"name", "Name"},
-      {"road", "Road"},           {"town", "Town"},
-      {"state", "State"},         {"postCode", "Zip / Post"},
-      {"telephone", "Telephone"}, {"category", "Category"},
-      {"comment", "Comment"},     {"creditCard", "Credit card"},
-      {"totalRented", "Total rented"}, {"dateOfBirth", "Date of birth"},
-      {"joinDate", "Join date"},  {"lastUsed", "Last used"},
-      {"lastReturned", "Last returned"}, {"lastItems", "Last items rented"},
-      {"balance", "Owed / Credit"}, {"transactionOpen", "Transaction open"},
+      {"number", "Number"},
+      {"name", "Name"},
+      {"road", "Road"},
+      {"town", "Town"},
+      {"state", "State"},
+      {"postCode", "Zip / Post"},
+      {"telephone", "Telephone"},
+      {"dateOfBirth", "Date of birth"},
+      {"joinDate", "Join date"},
+      {"category", "Category"},
+      {"comment", "Comment"},
+      {"creditCard", "Credit card"},
+      {"totalRented", "Total rented"},
+      {"lastUsed", "Last used"},
+      {"lastReturned", "Last returned"},
+      {"balance", "Owed / Credit"},
+      {"transactionOpen", "Transaction open"},
+      {"lastItems", "Last items rented"},
   };
-  for (const auto& f : fields) form.Add(DisplayField(f[0], f[1]));
+  for (const auto& f : fields) {
+    ui::Field& field = form.Add(ui::DisplayField(f[0], f[1]));
+    if (field.id == "category") field.place = ui::Place::NewColumn;
+    if (field.id == "lastItems") field.place = ui::Place::BelowColumns;
+  }
   form.AddOkCancel();
   form.AddButton("next", "Next");
   FillFindDisplay(form, member);
@@ -124,10 +149,17 @@ ui::Form FindDisplayForm(const MemberRecord& member) {
 // Reports a scan that did not find a match; `next` tells the messages of "Next" apart.
 void ReportScan(store::Shop& shop, Scan scan, bool next) {
   switch (scan) {
-    case Scan::End: shop.ui.Message(kNoMatch, kFinished); break;
-    case Scan::NotPresent: shop.ui.Message(kMemberNotPresent, kFatal); break;
-    case Scan::ReadFailed: shop.ui.Message(next ? "Member.dat" : "member.dat", kProblem); break;
-    case Scan::Found: break;
+    case Scan::End:
+      shop.ui.Message(kNoMatch, kFinished);
+      break;
+    case Scan::NotPresent:
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      break;
+    case Scan::ReadFailed:
+      shop.ui.Message(next ? "Member.dat" : "member.dat", ui::kProblem);
+      break;
+    case Scan::Found:
+      break;
   }
 }
 
@@ -193,31 +225,29 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
         full = true;
         break;
       }
-      lines.push_back(Printf("%lld %s %s %s,  %s", AsLongLong(r.number), r.title.Str().c_str(),
-                             r.firstName.Str().c_str(), r.lastName.Str().c_str(),
-                             r.road.Str().c_str()));
+      lines.push_back(ui::Format("%lld %s %s %s,  %s", AsLongLong(r.number), r.title.Str().c_str(),
+                                 r.firstName.Str().c_str(), r.lastName.Str().c_str(),
+                                 r.road.Str().c_str()));
     }
   }
   if (!present) {
-    shop.ui.Message(kMemberNotPresent, kFatal);
+    shop.ui.Message(kMemberNotPresent, ui::kFatalError);
     return 0;
   }
-  if (readFailed) shop.ui.Message("member.dat", kProblem);
-  if (full) shop.ui.Message("Out of space", kProblem);
+  if (readFailed) shop.ui.Message("member.dat", ui::kProblem);
+  if (full) shop.ui.Message("Out of space", ui::kProblem);
   if (lines.empty()) {
     if (!readFailed) shop.ui.Message(kNoMatch, kFinished);
     return 0;
   }
   auto chosen = shop.ui.Select("Please select", lines, 0);
   if (!chosen || *chosen < 0 || static_cast<std::size_t>(*chosen) >= lines.size()) return 0;
-  return FindByNumber(shop, std::strtoll(lines[static_cast<std::size_t>(*chosen)].c_str(), nullptr, 10),
-                      display);
+  return FindByNumber(shop, ui::LeadingNumber(lines[static_cast<std::size_t>(*chosen)]), display);
 }
 
-MemberNumber FindByName(store::Shop& shop, NameRequest request, bool display) {
+MemberNumber FindByName(store::Shop& shop, const NameRequest& request, bool display) {
   if (request.last.empty()) return 0;
-  if (store::SettingsSnapshot(shop).Setting(store::setting::kMemberListBox) == 1)
-    return ListNameSearch(shop, request, display);
+  if (store::SettingsSnapshot(shop).MemberListBox()) return ListNameSearch(shop, request, display);
   return OneAtATime(shop, request);
 }
 
@@ -234,7 +264,7 @@ MemberNumber FindMember(store::Shop& shop, const MemberRequest& request, bool di
 }
 
 MemberRequest ReadMemberEntry(const ui::NameAnswer& answer, bool findRange) {
-  const long long n = std::strtoll(answer.main.c_str(), nullptr, 10);
+  const std::int64_t n = ui::LeadingNumber(answer.main);
   if (n >= 1 && (!findRange || n <= store::kMaxRecordNumber)) return MemberNumber{n};
   return NameRequest{answer.main.substr(0, ui::kNameMainLimit),
                      answer.first.substr(0, ui::kNameFirstLimit)};
@@ -246,21 +276,23 @@ MemberNumber AskMember(store::Shop& shop, std::string_view caption, std::string_
   return FindMember(shop, ReadMemberEntry(*answer), false);
 }
 
-void FindMemberCommand(store::Shop& shop) {
+MemberNumber FindMemberCommand(store::Shop& shop) {
   auto answer = shop.ui.NamePrompt("Find member", "Number / last name / fragment");
-  if (!answer) return;
-  FindMember(shop, ReadMemberEntry(*answer, true), true);
+  if (!answer) return 0;
+  return FindMember(shop, ReadMemberEntry(*answer, true), true);
 }
 
 // --- telephone --------------------------------------------------------------------------
 
-void FindByTelephone(store::Shop& shop) { FindByTelephone(shop, true); }
+void FindByTelephone(store::Shop& shop) {
+  FindByTelephone(shop, true);
+}
 
 MemberNumber FindByTelephone(store::Shop& shop, bool display) {
   auto entry = shop.ui.Prompt("Enter telephone number", "");
   if (!entry || entry->empty()) return 0;
   if (entry->size() > 19) {
-    shop.ui.Message("Limit 19 characters", kProblem);
+    shop.ui.Message("Limit 19 characters", ui::kProblem);
     return 0;
   }
   return FindByTelephone(shop, *entry, display);
@@ -290,11 +322,11 @@ MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool dis
         scan = Scan::ReadFailed;
     }
     if (scan == Scan::NotPresent) {
-      shop.ui.Message(kMemberNotPresent, kFatal);
+      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
       return 0;
     }
     if (scan == Scan::ReadFailed) {
-      shop.ui.Message("Member.dat", kProblem);
+      shop.ui.Message("Member.dat", ui::kProblem);
       return 0;
     }
     if (scan == Scan::End) {
@@ -304,10 +336,10 @@ MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool dis
     const std::string_view tel = match.telephone1.View().find(entry) != std::string_view::npos
                                      ? match.telephone1.View()
                                      : match.telephone2.View();
-    const ui::Answer answer = shop.ui.Ask(
-        Printf("%lld, %s: %s", AsLongLong(match.number), match.lastName.Str().c_str(),
-               std::string(tel).c_str()),
-        "Search: No to continue", ui::Buttons::YesNoCancel);
+    const ui::Answer answer =
+        shop.ui.Ask(ui::Format("%lld, %s: %s", AsLongLong(match.number),
+                               match.lastName.Str().c_str(), std::string(tel).c_str()),
+                    "Search: No to continue", ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::No) continue;
     shop.currentMember = match;
     if (answer != ui::Answer::Yes) return 0;
@@ -331,10 +363,12 @@ std::string StampDate(std::string_view stamp) {
   return stamp.size() > 4 ? std::string(stamp.substr(5, 10)) : std::string();
 }
 
+// A read-only list: the clerk opens it to read every line, but cannot change it.
 ui::Field ChoiceList(std::string id, std::string label, std::string group,
                      std::vector<std::string> lines) {
-  ui::Field f = DisplayField(std::move(id), std::move(label), std::move(group));
+  ui::Field f = ui::DisplayField(std::move(id), std::move(label), std::move(group));
   f.kind = ui::FieldKind::DropDown;
+  f.width = 30;
   f.choices = std::move(lines);
   f.choice = f.choices.empty() ? -1 : 0;
   return f;
@@ -361,16 +395,16 @@ void GatherRecentRentals(const DataLock& lock, const store::Shop& shop, const Me
     store::FilmRecord film;
     if (!store::ReadFilmSlot(lock, shop, *slot, film)) {
       if (!reported) {
-        if (store::FileExists(shop.dataDir, store::kFilmFile))
-          out.Problem("Film.dat", kProblem);
+        if (store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
+          out.Problem("Film.dat", ui::kProblem);
         else
-          out.Problem(kFilmNotPresent, kFatal);
+          out.Problem(kFilmNotPresent, ui::kFatalError);
       }
       reported = true;
       continue;
     }
     const std::size_t row = static_cast<std::size_t>(entry - 6);
-    out.recent[row] = Printf("%lld %s", AsLongLong(item), film.title.Str().c_str());
+    out.recent[row] = ui::Format("%lld %s", AsLongLong(item), film.title.Str().c_str());
     out.rented[row] = StampDate(m.lastItemsRented[entry].View());
     out.returned[row] = StampDate(m.lastItemsReturned[entry].View());
   }
@@ -380,7 +414,7 @@ void GatherIdentical(const DataLock& lock, const store::Shop& shop, const Member
                      Investigation& out) REQUIRES(shop.dataMutex) {
   auto reader = store::MemberSlotReader::Open(lock, shop);
   if (!reader) {
-    out.Problem(kMemberNotPresent, kFatal);
+    out.Problem(kMemberNotPresent, ui::kFatalError);
     return;
   }
   const std::string_view tel = m.telephone1.View();
@@ -389,25 +423,27 @@ void GatherIdentical(const DataLock& lock, const store::Shop& shop, const Member
     const auto number = AsLongLong(r.number);
     const std::string last = r.lastName.Str();
     if (r.lastName.View() == m.lastName.View())
-      out.sameName.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
+      out.sameName.push_back(
+          ui::Format("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
     if (r.road.View() == m.road.View())
-      out.sameRoad.push_back(Printf("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
+      out.sameRoad.push_back(
+          ui::Format("%lld, %s: %s", number, last.c_str(), r.road.Str().c_str()));
     if (!tel.empty() && r.telephone1.View().starts_with(tel))
       out.sameTelephone.push_back(
-          Printf("%lld, %s: %s", number, last.c_str(), r.telephone1.Str().c_str()));
+          ui::Format("%lld, %s: %s", number, last.c_str(), r.telephone1.Str().c_str()));
     if (r.joinDate.View() == m.joinDate.View())
       out.sameJoinDate.push_back(
-          Printf("%lld, %s: %s", number, last.c_str(), r.joinDate.Str().c_str()));
+          ui::Format("%lld, %s: %s", number, last.c_str(), r.joinDate.Str().c_str()));
     return true;
   });
-  if (!read) out.Problem("Member.dat", kProblem);
+  if (!read) out.Problem("Member.dat", ui::kProblem);
 }
 
 void GatherPreviousRentals(const DataLock& lock, const store::Shop& shop, const MemberRecord& m,
                            Investigation& out) REQUIRES(shop.dataMutex) {
   auto reader = store::FilmSlotReader::Open(lock, shop);
   if (!reader) {
-    out.Problem(kFilmNotPresent, kFatal);
+    out.Problem(kFilmNotPresent, ui::kFatalError);
     return;
   }
   const bool read = reader->ForEach(0, [&](std::int64_t, const store::FilmRecord& f) {
@@ -415,37 +451,51 @@ void GatherPreviousRentals(const DataLock& lock, const store::Shop& shop, const 
     for (const auto& renter : f.lastRenters)
       if (renter.Get() == m.number.Get()) {
         out.previousRentals.push_back(
-            Printf("%lld, %s", AsLongLong(f.number), f.title.Str().c_str()));
+            ui::Format("%lld, %s", AsLongLong(f.number), f.title.Str().c_str()));
         break;
       }
     return true;
   });
-  if (!read) out.Problem("Film.dat", kProblem);
+  if (!read) out.Problem("Film.dat", ui::kProblem);
 }
 
 ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
   ui::Form form;
   form.id = "INVESTIGATE";
   form.caption = "Investigate member";
-  form.Add(DisplayField("member", "Member")).text =
-      Printf("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
-  form.Add(DisplayField("road", "")).text = m.road.Str();
-  form.Add(DisplayField("lastRented", "Last rented")).text =
+  // The member on the left, the members who look alike on the right, the recent rentals as a
+  // table under both.
+  ui::Field& member = form.Add(ui::DisplayField("member", "Member"));
+  member.text = ui::Format("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
+  member.width = 32;
+  form.Add(ui::DisplayField("road", "")).text = m.road.Str();
+  form.Add(ui::DisplayField("lastRented", "Last rented")).text =
       m.lastUsed.View() == "NEW" ? m.lastUsed.Str() : SpacedStamp(m.lastUsed.View());
-  form.Add(DisplayField("lastReturned", "Last returned")).text =
+  form.Add(ui::DisplayField("lastReturned", "Last returned")).text =
       SpacedStamp(m.lastReturned.View());
-  for (int row = 0; row < 4; ++row) {
-    const std::string n = std::to_string(row + 1);
-    form.Add(DisplayField("recent" + n, "Recent rentals", "Recent rentals")).text = inv.recent[row];
-    form.Add(DisplayField("rented" + n, "Rented", "Recent rentals")).text = inv.rented[row];
-    form.Add(DisplayField("returned" + n, "Returned", "Recent rentals")).text = inv.returned[row];
-  }
-  form.Add(DisplayField("balance", "Amount owed")).text = Money(m.balance);
-  form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName));
+  form.Add(ui::DisplayField("balance", "Amount owed")).text = store::MoneyText(m.balance);
+  form.Add(ChoiceList("sameName", "Last name", "Identical", inv.sameName)).place =
+      ui::Place::NewColumn;
   form.Add(ChoiceList("sameRoad", "Road", "Identical", inv.sameRoad));
   form.Add(ChoiceList("sameTelephone", "Telephone", "Identical", inv.sameTelephone));
   form.Add(ChoiceList("sameJoinDate", "Join date", "Identical", inv.sameJoinDate));
   form.Add(ChoiceList("previousRentals", "Previous rentals", "", inv.previousRentals));
+  for (int row = 0; row < 4; ++row) {
+    const std::string n = std::to_string(row + 1);
+    ui::Field& recent = form.Add(ui::DisplayField("recent" + n, "Recent rentals"));
+    recent.text = inv.recent[row];
+    recent.column = "Recent rentals";
+    recent.width = 30;
+    if (row == 0) recent.place = ui::Place::BelowColumns;
+    for (auto [id, label, text] : {std::tuple{"rented", "Rented", &inv.rented[row]},
+                                   std::tuple{"returned", "Returned", &inv.returned[row]}}) {
+      ui::Field& date = form.Add(ui::DisplayField(id + n, label));
+      date.text = *text;
+      date.column = label;
+      date.width = 10;
+      date.place = ui::Place::Beside;
+    }
+  }
   form.AddButton("ok", "OK", true);
   return form;
 }

@@ -34,8 +34,8 @@ MemberRequest ReadMemberEntry(const ui::NameAnswer& answer, bool findRange = fal
 store::MemberNumber AskMember(store::Shop& shop, std::string_view caption,
                               std::string_view groupLabel = "Number / name");
 
-// "&Find" (F4): asks "Find member" and shows what is found.
-void FindMemberCommand(store::Shop& shop);
+// "&Find" (F4): asks "Find member" and shows what is found. Returns the member chosen, or 0.
+store::MemberNumber FindMemberCommand(store::Shop& shop);
 
 // "Find by telephone" (Ctrl+E): the member chosen with Yes, shown on the MEMBER display.
 void FindByTelephone(store::Shop& shop);

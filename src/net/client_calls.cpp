@@ -88,6 +88,27 @@ std::optional<std::int32_t> CallClientReturn(rpc::RpcClient& c,
   return Code(Invoke(c, ClientOp::ClientReturn, ToWire(kClientReturnLayout, request), outcome));
 }
 
+counter::ClientRentalRequest OneItemRental(std::string_view clientText, std::int64_t member,
+                                           std::int64_t item, int days, float takings) {
+  counter::ClientRentalRequest r{};
+  clientText.copy(r.clientText, sizeof r.clientText - 1);
+  r.member = member;
+  r.items[0] = item;
+  r.days[0] = days;
+  r.takings = takings;
+  return r;
+}
+
+counter::ClientReturnRequest OneItemReturn(std::string_view clientText, std::int64_t member,
+                                           std::int64_t item, float takings) {
+  counter::ClientReturnRequest r{};
+  clientText.copy(r.clientText, sizeof r.clientText - 1);
+  r.member = member;
+  r.items[0] = item;
+  r.takings = takings;
+  return r;
+}
+
 FilmKey MakeFilmKey(std::int64_t number, std::string_view text) {
   FilmKey k;
   k.number = number;

@@ -36,6 +36,11 @@ std::optional<std::int32_t> CallClientReturn(rpc::RpcClient& c,
                                              CallOutcome* outcome = nullptr);
 
 FilmKey MakeFilmKey(std::int64_t number, std::string_view text);
+// A rental of one item for `days` days, and its return, each taking `takings` (load generators).
+counter::ClientRentalRequest OneItemRental(std::string_view clientText, std::int64_t member,
+                                           std::int64_t item, int days, float takings);
+counter::ClientReturnRequest OneItemReturn(std::string_view clientText, std::int64_t member,
+                                           std::int64_t item, float takings);
 MemberKey MakeMemberKey(std::int64_t number, std::string_view text, std::string_view first = {});
 
 }  // namespace kv::net

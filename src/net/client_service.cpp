@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "store/commit.h"
 #include "store/data_file.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::net {
 
@@ -39,50 +43,61 @@ bool PlainFileName(std::string_view name) {
   return true;
 }
 
+// A text field as a terminal sent it, its control characters made blanks, so that none reaches
+// a log line later (a client rental's member line, a clerk's amendment).
+template <std::size_t N>
+store::FixedText<N> TerminalText(const store::FixedText<N>& sent) {
+  store::FixedText<N> text = sent;
+  const std::string clean = ui::WithoutControlCharacters(sent.View());
+  std::memcpy(text.data, clean.data(), clean.size());
+  return text;
+}
+
 // The fields a terminal may set in an added or amended member; loans, balance, histories and
 // the photo flag stay the shop's.
 void TakeTerminalFields(store::MemberRecord& m, const store::MemberRecord& request) {
   m.category = request.category.Get();
+  m.discount = request.discount.Get();
+  m.title = TerminalText(request.title);
+  m.firstName = TerminalText(request.firstName);
+  m.lastName = TerminalText(request.lastName);
+  m.road = TerminalText(request.road);
+  m.town = TerminalText(request.town);
+  m.state = TerminalText(request.state);
+  m.postCode = TerminalText(request.postCode);
+  m.telephone1 = TerminalText(request.telephone1);
+  m.telephone2 = TerminalText(request.telephone2);
+  m.pin = TerminalText(request.pin);
+  m.comment = TerminalText(request.comment);
+  m.creditCard = TerminalText(request.creditCard);
+  m.family1 = TerminalText(request.family1);
+  m.family2 = TerminalText(request.family2);
+  m.drivingLicence = TerminalText(request.drivingLicence);
+  m.social = TerminalText(request.social);
+  m.comment2 = TerminalText(request.comment2);
+  m.ccExpiry = TerminalText(request.ccExpiry);
+  m.email = TerminalText(request.email);
+  m.dateOfBirth = TerminalText(request.dateOfBirth);
+  m.joinDate = TerminalText(request.joinDate);
+}
+
+// The figures rentals change, which a new member takes from the terminal.
+void TakeStartingFigures(store::MemberRecord& m, const store::MemberRecord& request) {
   m.totalRented = request.totalRented.Get();
   m.rentalCredits = request.rentalCredits.Get();
-  m.discount = request.discount.Get();
-  m.title = request.title;
-  m.firstName = request.firstName;
-  m.lastName = request.lastName;
-  m.road = request.road;
-  m.town = request.town;
-  m.state = request.state;
-  m.postCode = request.postCode;
-  m.telephone1 = request.telephone1;
-  m.telephone2 = request.telephone2;
-  m.pin = request.pin;
-  m.comment = request.comment;
-  m.creditCard = request.creditCard;
-  m.family1 = request.family1;
-  m.family2 = request.family2;
-  m.drivingLicence = request.drivingLicence;
-  m.social = request.social;
-  m.comment2 = request.comment2;
-  m.ccExpiry = request.ccExpiry;
-  m.email = request.email;
-  m.dateOfBirth = request.dateOfBirth;
-  m.joinDate = request.joinDate;
+}
+
+// Every amount of a member image must be a number: NaN or infinity would spread into sums.
+bool FiniteMoney(const store::MemberRecord& m) {
+  return std::isfinite(m.discount.Get()) && std::isfinite(m.balance.Get()) &&
+         std::isfinite(m.transactionTotal.Get());
 }
 
 }  // namespace
 
 std::optional<std::int64_t> ClientNumberText(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  bool digits = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    digits = true;
-    if (value <= store::kMaxClientNumber) value = value * 10 + (text[i] - '0');
-  }
-  if (!digits || negative || value < 1 || value > store::kMaxClientNumber) return std::nullopt;
+  const std::int64_t value = ui::LeadingNumber(text);
+  if (value < 1 || value > store::kMaxClientNumber) return std::nullopt;
   return value;
 }
 
@@ -159,7 +174,7 @@ void FetchFile(store::Shop& shop, FileChunk& chunk) {
   std::optional<DataFile> file;
   if (PlainFileName(name) && ::lstat((shop.dataDir / name).c_str(), &st) == 0 &&
       S_ISREG(st.st_mode))
-    file = DataFile::Open(shop.dataDir, name, DataFile::Mode::Read);
+    file = DataFile::Open(shop.files, shop.dataDir, name, DataFile::Mode::Read);
   if (!file) {
     chunk.offset = 0;
     return;
@@ -176,32 +191,53 @@ void FetchFile(store::Shop& shop, FileChunk& chunk) {
 std::int32_t AddMember(store::Shop& shop, const store::MemberRecord& request) {
   using namespace member_code;
   const store::MemberNumber number = request.number;
-  if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  if (number < 1 || number > store::kMaxClientNumber || !FiniteMoney(request)) return kOutOfRange;
   store::MemberRecord m = store::NewMemberRecord();
   m.number = number;
   TakeTerminalFields(m, request);
+  TakeStartingFigures(m, request);
 
   DataLock lock(shop.dataMutex);
   if (store::FindMemberSlot(lock, shop, number)) return kInUseOrMissing;
-  // The index entry is undone when the record cannot be written.
-  if (!store::AddMemberRecord(lock, shop, m)) return kFileError;
-  shop.config.NewMembersToday() += 1;
-  return kDone;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile)) return kFileError;
+  // The record and the day's count of new members go to disk together.
+  const store::PendingInsert entry =
+      store::InsertMemberEntry(lock, shop, number, m.lastName.View());
+  shop.members.CommitInsert(entry);
+  store::ConfigRecord figures = shop.config;
+  figures.NewMembersToday() += 1;
+  store::Commit commit(shop);
+  commit.Member(entry.slot, m);
+  commit.Figures(figures);
+  switch (commit.Apply(lock)) {
+    case store::CommitResult::Committed:
+      return kDone;
+    case store::CommitResult::NotDurable:
+      return kFileError;
+    case store::CommitResult::NotWritten:
+    case store::CommitResult::LogNotWritten:
+      break;
+  }
+  shop.members.RevertInsert(entry);
+  return kFileError;
 }
 
 std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request) {
   using namespace member_code;
   const store::MemberNumber number = request.number;
-  if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
+  if (number < 1 || number > store::kMaxClientNumber || !FiniteMoney(request)) return kOutOfRange;
   DataLock lock(shop.dataMutex);
   auto slot = store::FindMemberSlot(lock, shop, number);
   if (!slot) return kInUseOrMissing;
-  auto file = DataFile::Open(shop.dataDir, store::kMemberFile, DataFile::Mode::ReadWrite);
+  // Read and written back within one holding of the lock: the rentals counted meanwhile, the
+  // credits, the money and the loans all stay as they are on file.
   store::MemberRecord m;
-  if (!file || !file->ReadSlot(*slot, &m, sizeof m)) return kFileError;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile) ||
+      !store::ReadMemberSlot(lock, shop, *slot, m))
+    return kFileError;
   TakeTerminalFields(m, request);
+  if (!store::WriteMemberSlot(lock, shop, *slot, m)) return kWriteFailed;
   store::SetMemberPrefix(lock, shop, *slot, m.lastName.View());
-  if (!file->WriteSlot(*slot, &m, sizeof m)) return kWriteFailed;
   return kDone;
 }
 

@@ -55,9 +55,10 @@ ConfigSnapshot MakeConfigSnapshot(const store::StoreHeading& heading,
   CopyText(s.categoryCodes2AndFormat + sizeof c.categoryCodes2,
            sizeof s.categoryCodes2AndFormat - sizeof c.categoryCodes2, c.filmFormat.View());
   std::memcpy(s.dayFigures, c.dayFigures, sizeof s.dayFigures);
-  for (int i = 0; i < 20; ++i) CopyText(s.operatorNames2 + 20 * i, 20, c.operatorNames2[i].View());
+  for (std::size_t i = 0; i < 20; ++i)
+    CopyText(s.operatorNames2 + 20 * i, 20, c.operatorNames2[i].View());
   // The password slots, their spare bytes and the setup version, as kv.cfg keeps them.
-  for (int i = 0; i <= store::kOperators; ++i)
+  for (std::size_t i = 0; i <= store::kOperators; ++i)
     CopyText(s.operatorPasswords + 9 * i, 9, c.operatorPasswords[i].View());
   std::memcpy(s.operatorPasswords + sizeof c.operatorPasswords, c.operatorPasswordsSpare,
               sizeof c.operatorPasswordsSpare);
@@ -69,7 +70,8 @@ ConfigSnapshot MakeConfigSnapshot(const store::StoreHeading& heading,
   CopyText(s.printerDriver, sizeof s.printerDriver, c.printerDriver.View());
   CopyText(s.tillPrinterOn, sizeof s.tillPrinterOn, c.tillPrinterOn.View());
   s.currentOperator = c.currentOperator;
-  for (int i = 0; i < 10; ++i) CopyText(s.operatorNames1 + 30 * i, 30, c.operatorNames1[i].View());
+  for (std::size_t i = 0; i < 10; ++i)
+    CopyText(s.operatorNames1 + 30 * i, 30, c.operatorNames1[i].View());
   std::memcpy(s.spare4, c.spare4, sizeof s.spare4);
   std::memcpy(s.spare5, c.spare5, sizeof s.spare5);
   CopyText(s.receiptFooter, sizeof s.receiptFooter, c.receiptFooter.View());

@@ -5,6 +5,7 @@
 #include "net/client_service.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
+#include "ui/captions.h"
 
 namespace kv::net {
 
@@ -43,8 +44,8 @@ rpc::ServerError ClientService::Start(std::string* detail) {
 bool ClientService::Publish() {
   std::string text;
   for (const std::string& b : StringBindings()) text += b + "\n";
-  impl_->published =
-      store::WriteWholeFile(impl_->shop.dataDir, kBindingsFile, text.data(), text.size());
+  impl_->published = store::WriteWholeFile(impl_->shop.files, impl_->shop.dataDir, kBindingsFile,
+                                           text.data(), text.size());
   return impl_->published;
 }
 
@@ -75,7 +76,7 @@ bool StartClientService(store::Shop& shop, const ServiceSettings& settings,
                         std::unique_ptr<ClientService>& service) {
   auto fail = [&](std::string_view message) {
     service.reset();
-    shop.ui.Message(message, "Problem");
+    shop.ui.Message(message, ui::kProblem);
     return false;
   };
   service = std::make_unique<ClientService>(shop, settings);

@@ -11,9 +11,25 @@ namespace kv::printing {
 // Draws one page. `pageNumber` starts at 1; the function advances it when more pages follow.
 using PageFunction = std::function<void(ui::Canvas& canvas, int& pageNumber)>;
 
-// The print dialog, then one single-page document "Kavendo" per copy. False on Cancel.
+// Every job tells the clerk itself when the printer cannot be opened ("Unable to open printer")
+// or released afterwards ("Unable to release printer"), both with the caption "Problem"; the
+// results below are for callers whose flow goes on differently.
+
+// The print dialog, then one single-page document "Kavendo" per copy. False on Cancel or when
+// the printer failed.
 bool PrintJob(store::Shop& shop, const PageFunction& page);
+enum class PrintResult { Printed, Cancelled, NotOpened, NotReleased };
+// As PrintJob, telling a cancelled dialog from a printer that could not be opened or released.
+[[nodiscard]] PrintResult PrintJobResult(store::Shop& shop, const PageFunction& page);
 // As PrintJob, with the cancel window and as many pages as the function asks for.
 bool PagedPrintJob(store::Shop& shop, const PageFunction& page);
+// The pages of one job on a printer already chosen, with the cancel window (the mailmerge prints
+// a document per member). False when the job was cancelled or failed.
+[[nodiscard]] bool PrintPages(store::Shop& shop, const ui::PrintSetup& setup,
+                              const PageFunction& page);
+// A receipt: on the receipt printer when one is chosen, else on the default printer without a
+// dialog when "Omit print confirm" is on, else through the print dialog with its copies; one
+// page per copy.
+void ReceiptPrintJob(store::Shop& shop, const PageFunction& page);
 
 }  // namespace kv::printing

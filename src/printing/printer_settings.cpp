@@ -2,7 +2,8 @@
 
 #include "printing/till.h"
 #include "store/settings_entry.h"
-#include "ui/whole_number.h"
+#include "ui/fields.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::printing {
 
@@ -10,24 +11,6 @@ namespace {
 
 namespace setting = store::setting;
 namespace option = store::option;
-
-ui::Field Make(std::string id, std::string label, ui::FieldKind kind) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.label = std::move(label);
-  f.kind = kind;
-  return f;
-}
-
-ui::Field Note(std::string id, std::string text) {
-  ui::Field f = Make(std::move(id), "", ui::FieldKind::Label);
-  f.text = std::move(text);
-  return f;
-}
-
-void OkCancel(ui::Form& form) {
-  form.AddOkCancel();
-}
 
 }  // namespace
 
@@ -39,32 +22,25 @@ void ReceiptPrinterSettings(store::Shop& shop) {
   ui::Form form;
   form.id = "Receipt printer";
   form.caption = "Receipt printer";
-  ui::Field printer = Make("printer", "Printer", ui::FieldKind::ListBox);
-  printer.choices.push_back("Default");
-  printer.choices.insert(printer.choices.end(), printers.begin(), printers.end());
-  printer.choice = 0;
+  std::vector<std::string> printerChoices{"Default"};
+  printerChoices.insert(printerChoices.end(), printers.begin(), printers.end());
+  int printerChoice = 0;
   for (std::size_t i = 0; i < printers.size(); ++i)
     if (!c.printerName.Empty() && printers[i] == c.printerName.View())
-      printer.choice = static_cast<int>(i + 1);
-  form.Add(printer);
-  ui::Field footer =
-      Make("footer", "Footer text (up to 252 characters).", ui::FieldKind::MultiLine);
-  footer.text = c.receiptFooter.Str();
-  footer.limit = 252;
-  form.Add(footer);
-  ui::Field omit = Make("omitConfirm", "Omit print confirm", ui::FieldKind::Check);
-  omit.checked = c.Option(option::kPrintConfirm) == 0;
-  form.Add(omit);
-  ui::Field two = Make("twoCopies", "Two copies", ui::FieldKind::Check);
-  two.checked = c.Option(option::kTwoCopies) == 2;
-  form.Add(two);
-  ui::Field style = Make("autoReceipt", "Auto receipt", ui::FieldKind::DropDown);
-  style.choices = {"None",           "Page receipt",   "Till receipt 1", "Two per page 1",
-                   "Two per page 2", "Custom receipt", "Till receipt 2"};
+      printerChoice = static_cast<int>(i + 1);
+  form.Add(ui::ChoiceField("printer", "Printer", ui::FieldKind::ListBox, std::move(printerChoices),
+                           printerChoice));
+  form.Add(ui::EntryField("footer", "Footer text (up to 252 characters).", c.receiptFooter.Str(),
+                          252, ui::FieldKind::MultiLine));
+  form.Add(
+      ui::CheckField("omitConfirm", "Omit print confirm", c.Option(option::kPrintConfirm) == 0));
+  form.Add(ui::CheckField("twoCopies", "Two copies", c.Option(option::kTwoCopies) == 2));
   const int current = c.Option(option::kAutoReceipt);
-  style.choice = current >= 0 && current <= 6 ? current : 0;
-  form.Add(style);
-  OkCancel(form);
+  form.Add(ui::ChoiceField("autoReceipt", "Auto receipt", ui::FieldKind::DropDown,
+                           {"None", "Page receipt", "Till receipt 1", "Two per page 1",
+                            "Two per page 2", "Custom receipt", "Till receipt 2"},
+                           current >= 0 && current <= 6 ? current : 0));
+  form.AddOkCancel();
 
   if (shop.ui.Run(form) != "ok") return;
   store::DataLock lock(shop.dataMutex);
@@ -87,38 +63,43 @@ void ReceiptPrinterSettings(store::Shop& shop) {
   if (picked >= 0 && picked <= 6) config.Option(option::kAutoReceipt) = picked;
 }
 
-void ListFontSizeSettings(store::Shop& shop) {
-  // The form shows a snapshot; the lock is free while the clerk works.
-  const store::ConfigRecord c = store::SettingsSnapshot(shop);
-  const std::int64_t size = c.Setting(setting::kListFontSize);
+void AddListFontFields(ui::Form& form, std::int64_t size) {
+  ui::Field slider = ui::ChoiceField("size", "Font size", ui::FieldKind::Slider, {},
+                                     size >= 10 && size <= 200 ? static_cast<int>(size) : 10);
+  slider.minimum = 10;
+  slider.maximum = 200;
+  slider.choices = {"Large", "Tiny"};  // the captions of its two ends
+  form.Add(slider);
+  form.Add(ui::CheckField("useDefault", "Use the printer default", size == 0));
+  form.Add(ui::NoteField("note",
+                         "To use the slider value uncheck the 'Use the printer default'. Check it "
+                         "to reset to default."));
+}
 
+std::optional<std::int64_t> ListFontFromFields(const ui::Form& form) {
+  if (form["useDefault"].checked) return 0;
+  const int value = form["size"].choice;
+  if (value >= 10 && value <= 200) return value;
+  return std::nullopt;
+}
+
+void ListFontSizeSettings(store::Shop& shop) {
+  std::int64_t size = 0;
+  {
+    store::DataLock lock(shop.dataMutex);
+    size = shop.config.Setting(setting::kListFontSize);
+  }
   ui::Form form;
   form.id = "Printer font size";
   form.caption = "Printer font size";
-  ui::Field slider = Make("size", "Font size", ui::FieldKind::Slider);
-  slider.minimum = 10;
-  slider.maximum = 200;
-  slider.choice = size >= 10 && size <= 200 ? static_cast<int>(size) : 10;
-  form.Add(slider);
-  form.Add(Note("large", "Large"));
-  form.Add(Note("tiny", "Tiny"));
-  ui::Field useDefault = Make("useDefault", "Use the printer default", ui::FieldKind::Check);
-  useDefault.checked = size == 0;
-  form.Add(useDefault);
-  form.Add(Note("note",
-                "To use the slider value uncheck the 'Use the printer default'. Check it to reset "
-                "to default."));
-  OkCancel(form);
+  AddListFontFields(form, size);
+  form.AddOkCancel();
 
   if (shop.ui.Run(form) != "ok") return;
+  const auto chosen = ListFontFromFields(form);
+  if (!chosen) return;
   store::DataLock lock(shop.dataMutex);
-  store::ConfigRecord& config = shop.config;
-  if (form["useDefault"].checked) {
-    config.Setting(setting::kListFontSize) = 0;
-  } else {
-    const int value = form["size"].choice;
-    if (value >= 10 && value <= 200) config.Setting(setting::kListFontSize) = value;
-  }
+  shop.config.Setting(setting::kListFontSize) = *chosen;
 }
 
 void TillConfiguration(store::Shop& shop) {
@@ -128,46 +109,40 @@ void TillConfiguration(store::Shop& shop) {
   ui::Form form;
   form.id = "Till configuration";
   form.caption = "Till configuration";
-  ui::Field port = Make("port", "Port", ui::FieldKind::DropDown);
-  for (int i = 0; i <= 9; ++i) port.choices.push_back(TillPortName(i) + ":");
+  std::vector<std::string> ports;
+  for (int i = 0; i <= 9; ++i) ports.push_back(TillPortName(i) + ":");
   const std::int64_t current = c.Setting(setting::kTillPort);
-  port.choice = current >= 0 && current <= 9 ? static_cast<int>(current) : 0;
-  form.Add(port);
-  ui::Field open = Make("openCharacter", "Open character (0-255)", ui::FieldKind::Number);
-  open.text = std::to_string(c.Setting(setting::kTillOpenCharacter));
-  form.Add(open);
-  ui::Field repeat = Make("repeat", "Repeat (1-10)", ui::FieldKind::Number);
-  repeat.text = std::to_string(c.Setting(setting::kTillRepeat));
-  form.Add(repeat);
-  ui::Field on = Make("printerOn", "Printer on", ui::FieldKind::Text);
-  on.text = c.tillPrinterOn.Str();
-  on.limit = 31;
-  form.Add(on);
-  ui::Field off = Make("printerOff", "Printer off", ui::FieldKind::Text);
-  off.text = c.tillPrinterOff.Str();
-  off.limit = 31;
-  form.Add(off);
-  ui::Field use = Make("use", "Use", ui::FieldKind::Check);
-  use.checked = c.Setting(setting::kTillInUse) == 1;
-  form.Add(use);
-  form.Add(Note("noteCodes",
-                "Printer on and Printer off are only needed when the drawer is chained behind a "
-                "receipt printer: \"Printer off\" is sent before the drawer code to pass the port "
-                "to the drawer, \"Printer on\" after it. Codes are decimal numbers separated by "
-                "commas."));
-  form.Add(
-      Note("noteExample1", "Example, ESC/POS printer: Printer off 27,112,0,25 Printer on 27,64"));
-  form.Add(Note("noteExample2", "Example, serial slip printer: Printer off 27,7 Printer on 27,8"));
-  OkCancel(form);
+  form.Add(ui::ChoiceField("port", "Port", ui::FieldKind::DropDown, std::move(ports),
+                           current >= 0 && current <= 9 ? static_cast<int>(current) : 0));
+  form.Add(ui::EntryField("openCharacter", "Open character (0-255)",
+                          std::to_string(c.Setting(setting::kTillOpenCharacter)), 0,
+                          ui::FieldKind::Number));
+  form.Add(ui::EntryField("repeat", "Repeat (1-10)",
+                          std::to_string(c.Setting(setting::kTillRepeat)), 0,
+                          ui::FieldKind::Number));
+  form.Add(ui::EntryField("printerOn", "Printer on", c.tillPrinterOn.Str(), 31));
+  form.Add(ui::EntryField("printerOff", "Printer off", c.tillPrinterOff.Str(), 31));
+  form.Add(ui::CheckField("use", "Use", c.Setting(setting::kTillInUse) == 1));
+  form.Add(ui::NoteField(
+      "noteCodes",
+      "Printer on and Printer off are only needed when the drawer is chained behind a "
+      "receipt printer: \"Printer off\" is sent before the drawer code to pass the port "
+      "to the drawer, \"Printer on\" after it. Codes are decimal numbers separated by "
+      "commas."));
+  form.Add(ui::NoteField("noteExample1",
+                         "Example, ESC/POS printer: Printer off 27,112,0,25 Printer on 27,64"));
+  form.Add(ui::NoteField("noteExample2",
+                         "Example, serial slip printer: Printer off 27,7 Printer on 27,8"));
+  form.AddOkCancel();
 
   if (shop.ui.Run(form) != "ok") return;
   store::DataLock lock(shop.dataMutex);
   store::ConfigRecord& config = shop.config;
   const int chosen = form["port"].choice;
   if (chosen >= 0 && chosen <= 9) config.Setting(setting::kTillPort) = chosen;
-  if (auto v = ui::ReadWholeNumber(form["openCharacter"].text); v && *v >= 0 && *v <= 255)
+  if (auto v = ui::ReadNumberInRange(form["openCharacter"].text, 0, 255))
     config.Setting(setting::kTillOpenCharacter) = *v;
-  if (auto v = ui::ReadWholeNumber(form["repeat"].text); v && *v >= 1 && *v <= 10)
+  if (auto v = ui::ReadNumberInRange(form["repeat"].text, 1, 10))
     config.Setting(setting::kTillRepeat) = *v;
   config.tillPrinterOn = form["printerOn"].text;
   config.tillPrinterOff = form["printerOff"].text;

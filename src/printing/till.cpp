@@ -10,12 +10,11 @@
 #include <cstdlib>
 
 #include "store/settings_entry.h"
+#include "ui/captions.h"
 
 namespace kv::printing {
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
 
 const char* const kPortNames[] = {"COM1", "COM2", "COM3", "COM4", "COM5",
                                   "COM6", "COM7", "COM8", "LPT1", "LPT2"};
@@ -25,12 +24,12 @@ const char* const kPortNames[] = {"COM1", "COM2", "COM3", "COM4", "COM5",
 void SendCodes(store::Shop& shop, ui::TillPort& port, const std::string& name,
                const std::vector<std::uint8_t>& bytes) {
   if (!port.Open(name)) {
-    shop.ui.Message("Unable to open port", kProblem);
+    shop.ui.Message("Unable to open port", ui::kProblem);
     return;
   }
   const bool written = port.Write(bytes);
   port.Close();
-  if (!written) shop.ui.Message("Unable write to port", kProblem);
+  if (!written) shop.ui.Message("Unable write to port", ui::kProblem);
 }
 
 std::string Trim(std::string_view s) {
@@ -82,7 +81,7 @@ void OpenTillDrawer(store::Shop& shop) {
 
   if (!port.Open(name)) {
     if (!c.tillPrinterOn.Empty()) SendCodes(shop, port, name, on);
-    shop.ui.Message("Unable to open port", kProblem);
+    shop.ui.Message("Unable to open port", ui::kProblem);
     return;
   }
   const std::int64_t repeat = c.Setting(store::setting::kTillRepeat);
@@ -93,7 +92,7 @@ void OpenTillDrawer(store::Shop& shop) {
   port.Close();
 
   if (!c.tillPrinterOn.Empty()) SendCodes(shop, port, name, on);
-  if (!written) shop.ui.Message("Unable write to port", kProblem);
+  if (!written) shop.ui.Message("Unable write to port", ui::kProblem);
 }
 
 std::map<std::string, std::string> ParsePortMap(std::string_view text) {

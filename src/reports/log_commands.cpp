@@ -11,7 +11,9 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/time_stamp.h"
+#include "ui/captions.h"
 #include "ui/form.h"
+#include "ui/text.h"
 
 namespace kv::reports {
 
@@ -19,14 +21,12 @@ using store::DataFile;
 using store::DataLock;
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
 constexpr std::size_t kLineBytes = 253;
 
 // Reads one part of bun4.dat under the lock; nothing when the file cannot be opened.
 std::optional<std::string> ReadLogPart(store::Shop& shop, std::int64_t offset) {
   DataLock lock(shop.dataMutex);
-  auto file = DataFile::Open(shop.dataDir, store::kLogFile, DataFile::Mode::Create);
+  auto file = DataFile::Open(shop.files, shop.dataDir, store::kLogFile, DataFile::Mode::Create);
   if (!file) return std::nullopt;
   std::string part(kLogDisplayPart, '\0');
   std::int64_t n = file->ReadSome(offset, part.data(), part.size());
@@ -49,10 +49,9 @@ class LogPrint {
     const int height = canvas.TextHeight();
     const ui::LocalTime now = shop_.clock.Now();
     const std::string site(store::HeadingSnapshot(shop_).SiteName());
-    char heading[160];
-    std::snprintf(heading, sizeof heading, "%s Log file: %02d/%02d/%d      Page: %d", site.c_str(),
-                  now.day, now.month, now.year, pageNumber);
-    canvas.Text(0, height, heading);
+    canvas.Text(0, height,
+                ui::Format("%s Log file: %02d/%02d/%d      Page: %d", site.c_str(), now.day,
+                           now.month, now.year, pageNumber));
     if (pageNumber == 1 && !Start()) return;
 
     for (int row = 2;; ++row) {
@@ -73,11 +72,12 @@ class LogPrint {
     log_.clear();
     {
       DataLock lock(shop_.dataMutex);
-      auto text = store::ReadWholeFile(
-          shop_.dataDir, source_ == LogSource::Old ? store::kOldLogFile : store::kLogFile);
+      auto text =
+          store::ReadWholeFile(shop_.files, shop_.dataDir,
+                               source_ == LogSource::Old ? store::kOldLogFile : store::kLogFile);
       if (!text) {
         lock.Release();
-        shop_.ui.Message("Unable to open file.", kProblem);
+        shop_.ui.Message("Unable to open file.", ui::kProblem);
         return false;
       }
       log_ = std::move(*text);
@@ -130,7 +130,7 @@ void DisplayLog(store::Shop& shop) {
   std::int64_t offset = 0;
   auto part = ReadLogPart(shop, offset);
   if (!part) {
-    shop.ui.Message("Data file: bun4.dat.", kProblem);
+    shop.ui.Message("Data file: bun4.dat.", ui::kProblem);
     return;
   }
   ui::Form form;
@@ -155,7 +155,7 @@ void DisplayLog(store::Shop& shop) {
     offset += static_cast<std::int64_t>(kLogDisplayPart);
     auto next = ReadLogPart(shop, offset);
     if (!next) {
-      shop.ui.Message("Data file: bun4.dat.", kProblem);
+      shop.ui.Message("Data file: bun4.dat.", ui::kProblem);
       return true;
     }
     show(std::move(*next));
@@ -172,7 +172,7 @@ void PrintLogFromDay(store::Shop& shop) {
   auto day = shop.ui.Prompt("Enter day (DD/MM/YYYY):", "");
   if (!day) return;
   if (day->size() != 10 || (*day)[2] != '/' || (*day)[5] != '/') {
-    shop.ui.Message("Invalid date", kProblem);
+    shop.ui.Message("Invalid date", ui::kProblem);
     return;
   }
   PrintLog(shop, LogSource::Current, *day);
@@ -189,9 +189,9 @@ void PrintOldLogFile(store::Shop& shop) {
 void PurgeLogFiles(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
-    std::error_code ec;
-    std::filesystem::remove(shop.dataDir / store::kOldLogFile, ec);
-    std::filesystem::remove(shop.dataDir / store::kLogFile, ec);
+    // The purge reports "Complete." whether or not the files were there.
+    (void)shop.files.Remove(shop.dataDir / store::kOldLogFile);
+    (void)shop.files.Remove(shop.dataDir / store::kLogFile);
   }
   shop.ui.Message("Complete.", "Purge Log files: bun2.dat and bun4.dat");
 }

@@ -5,6 +5,7 @@
 
 #include "store/settings_entry.h"
 #include "store/time_stamp.h"
+#include "ui/fields.h"
 #include "ui/form.h"
 
 namespace kv::shell {
@@ -12,14 +13,6 @@ namespace kv::shell {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-ui::Field Label(std::string id, std::string text) {
-  ui::Field f;
-  f.id = std::move(id);
-  f.kind = ui::FieldKind::Label;
-  f.text = std::move(text);
-  return f;
-}
 
 int TipNumber(const store::ConfigRecord& c) {
   const int n = c.Counter(store::counter::kNextTip);
@@ -106,14 +99,9 @@ void TipOfTheDay(store::Shop& shop) {
   ui::Form form;
   form.id = "TIP OF THE DAY";
   form.caption = "TIP OF THE DAY";
-  form.Add(Label("heading", "  Did you know ..."));
-  form.Add(Label("tip", ""));
-  ui::Field show;
-  show.id = "showAtStart";
-  show.label = "Show tips at startup";
-  show.kind = ui::FieldKind::Check;
-  show.checked = true;
-  form.Add(show);
+  form.Add(ui::NoteField("heading", "  Did you know ..."));
+  form.Add(ui::NoteField("tip", ""));
+  form.Add(ui::CheckField("showAtStart", "Show tips at startup", true));
   form.AddButton("next", "Next tip");
   form.AddButton("close", "Close", true);
   ShowNextTip(shop, form);
@@ -131,13 +119,8 @@ void ClockDisplay(store::Shop& shop) {
   ui::Form form;
   form.id = "Clock display";
   form.caption = "Clock display";
-  ui::Field choice;
-  choice.id = "clock";
-  choice.label = "Clock";
-  choice.kind = ui::FieldKind::Radio;
-  choice.choices = {"Analogue clock", "No clock"};
-  choice.choice = ClockShown(shop) ? 0 : 1;
-  form.Add(choice);
+  form.Add(ui::ChoiceField("clock", "Clock", ui::FieldKind::Radio, {"Analogue clock", "No clock"},
+                           ClockShown(shop) ? 0 : 1));
   form.AddOkCancel();
   if (shop.ui.Run(form) != "ok") return;
   const int picked = form["clock"].choice;
@@ -168,11 +151,11 @@ void About(store::Shop& shop) {
   picture.id = "picture";
   picture.label = "Kavendo SC";
   picture.kind = ui::FieldKind::Picture;
-  picture.text = "logo";
+  picture.text = std::string(ui::kLogoPicture);
   form.Add(picture);
-  form.Add(Label("name", "Kavendo SC"));
-  form.Add(Label("what", "Counter and back office for film and game rental"));
-  form.Add(Label("shop", std::string(store::HeadingSnapshot(shop).SiteName())));
+  form.Add(ui::NoteField("name", "Kavendo SC"));
+  form.Add(ui::NoteField("what", "Counter and back office for film and game rental"));
+  form.Add(ui::NoteField("shop", std::string(store::HeadingSnapshot(shop).SiteName())));
   form.AddButton("ok", "OK", true);
   shop.ui.Run(form);
 }
@@ -203,7 +186,8 @@ void DrawAnalogueClock(ui::Canvas& canvas, ui::Size panel, int hour, int minute,
   }
   static const Point hourHand[5] = {{0, -150}, {100, 0}, {0, 600}, {-100, 0}, {0, -150}};
   static const Point minuteHand[5] = {{0, -200}, {50, 0}, {0, 800}, {-50, 0}, {0, -200}};
-  DrawHand(canvas, space, hourHand, (hour * 30) % 360 + minute / 2, colour);
+  const int hourDegrees = (hour * 30) % 360 + minute / 2;  // whole degrees
+  DrawHand(canvas, space, hourHand, hourDegrees, colour);
   DrawHand(canvas, space, minuteHand, minute * 6, colour);
 }
 

@@ -1,18 +1,17 @@
 #include "shell/operators.h"
 
-#include <cstdio>
-
 #include "commands/command_table.h"
 #include "store/config_record.h"
 #include "store/operations_log.h"
 #include "store/settings_entry.h"
-#include "ui/whole_number.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::shell {
 
 namespace {
-
-constexpr std::string_view kProblem = "Problem";
 
 std::string OperatorLineText(const store::ConfigRecord& config, int op) {
   return std::to_string(op) + " " + config.OperatorName(op);
@@ -44,12 +43,7 @@ std::string WindowTitle(const store::Shop& shop) {
 }
 
 int OperatorFromLine(std::string_view line) {
-  int op = 0;
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && op < 1000; ++i)
-    op = op * 10 + (line[i] - '0');
-  return op;
+  return ui::LeadingInt(line);
 }
 
 ui::Form LogonForm(const store::ConfigRecord& config, int first) {
@@ -57,20 +51,11 @@ ui::Form LogonForm(const store::ConfigRecord& config, int first) {
   form.id = "KAVENDO LOGON";
   form.caption = "KAVENDO LOGON";
   form.noClose = true;
-  ui::Field line;
-  line.id = "operator";
-  line.label = "Operator";
-  line.text = OperatorLineText(config, first);
-  line.readOnly = true;
-  form.Add(line);
-  ui::Field password;
-  password.id = "password";
-  password.label = "Password";
-  password.group = " Password (numeric)";
+  form.Add(ui::DisplayField("operator", "Operator")).text = OperatorLineText(config, first);
+  ui::Field& password = form.Add(
+      ui::EntryField("password", "Password", "", 9, ui::FieldKind::Text, " Password (numeric)"));
   password.masked = true;
   password.digitsOnly = true;
-  password.limit = 9;
-  form.Add(password);
   form.focus = "password";
   form.AddButton("up", "Up");
   form.AddButton("down", "Down");
@@ -130,17 +115,12 @@ LogonResult TryLogon(store::Shop& shop) {
   store::ConfigRecord& c = shop.config;
   c.currentOperator = op;
   shop.operatorNumber = op;
-  c.counters[store::counter::kBackupMinute] = now.minute;
-  c.counters[store::counter::kBackupMinute + 1] = now.hour;
-  c.counters[store::counter::kBackupMinute + 2] = now.day;
-  c.counters[store::counter::kBackupMinute + 3] = now.month;
-  c.counters[store::counter::kBackupMinute + 4] = now.year;
-  char entry[96];
-  std::snprintf(entry, sizeof entry, "\r\n%02d:%02d %d/%d/%d  User %d logged on.\r\n", now.hour,
-                now.minute, now.day, now.month, now.year, op);
+  c.SetClockCounters(store::counter::kBackupMinute, now);
+  const std::string entry = ui::Format("\r\n%02d:%02d %d/%d/%d  User %d logged on.\r\n", now.hour,
+                                       now.minute, now.day, now.month, now.year, op);
   if (!store::AppendLog(lock, shop, entry)) {
     lock.Release();
-    shop.ui.Message("Data file: bun4.dat.", kProblem);
+    shop.ui.Message("Data file: bun4.dat.", ui::kProblem);
   }
   return LogonResult::LoggedOn;
 }
@@ -151,14 +131,14 @@ void OperatorSetup(store::Shop& shop) {
   if (!number) return;
   const auto op = ui::ReadWholeNumber(*number);
   if (!op || *op < 1 || *op > store::kOperators) {
-    shop.ui.Message("Outside range", kProblem);
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
   const int k = static_cast<int>(*op);
   auto name = shop.ui.Prompt("Clerks name (to 19 characters):", OperatorName(shop, k));
   if (!name) return;
   if (name->size() >= 20) {
-    shop.ui.Message("Outside range", kProblem);
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
   {
@@ -169,17 +149,17 @@ void OperatorSetup(store::Shop& shop) {
       shop.ui.Prompt("Password (Digits only, to 8 characters):", "", ui::PromptKind::Password);
   if (!first) return;
   if (first->size() >= 9 || !AllDigits(*first)) {
-    shop.ui.Message("Outside range", kProblem);
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
   auto confirm = shop.ui.Prompt("Confirm password:", "", ui::PromptKind::Password);
   if (!confirm) return;
   if (confirm->size() >= 9 || !AllDigits(*confirm)) {
-    shop.ui.Message("Outside range", kProblem);
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
   if (*confirm != *first) {
-    shop.ui.Message("Passwords do not match", kProblem);
+    shop.ui.Message("Passwords do not match", ui::kProblem);
     return;
   }
   {
@@ -191,26 +171,22 @@ void OperatorSetup(store::Shop& shop) {
 
 void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
   if (RefuseRestricted(shop)) return;
-  const store::ConfigRecord settings = store::SettingsSnapshot(shop);
   ui::Form form;
   form.id = "PASSWORD CONTROL";
   form.caption = "PASSWORD CONTROL";
+  const store::ConfigRecord config = store::SettingsSnapshot(shop);
+  bool beside = false;  // two boxes to a line
   for (const commands::FlagLabel& f : commands::AccessFlags()) {
-    ui::Field box;
-    box.id = f.label;
-    box.label = f.label;
-    box.kind = ui::FieldKind::Check;
-    box.checked = commands::FlagValue(settings, f.flag) == 0;
-    box.group = "Controlled";
+    ui::Field box =
+        ui::CheckField(f.label, f.label, commands::FlagValue(config, f.flag) == 0, "Controlled");
+    box.place = beside ? ui::Place::Beside : ui::Place::Below;
+    beside = !beside;
     form.Add(box);
   }
-  ui::Field note;
-  note.id = "note";
-  note.kind = ui::FieldKind::Label;
-  note.text =
+  form.Add(ui::NoteField(
+      "note",
       "The selected items are not available to users other than 1 Administrator or 2 Manager. "
-      "The F11 key is used by an operator to log off.";
-  form.Add(note);
+      "The F11 key is used by an operator to log off."));
   form.AddOkCancel();
   form.AddButton("help", "Help");
   form.onButton = [&openHelp](ui::Form&, const ui::Button& b) {

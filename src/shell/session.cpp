@@ -4,82 +4,53 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
-#include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "commands/command_numbers.h"
-#include "reports/start_status.h"
+#include "counter/counter_commands.h"
 #include "shell/command_wiring.h"
 #include "shell/conveniences.h"
 #include "shell/message_panel.h"
+#include "shell/new_shop_offer.h"
 #include "shell/operators.h"
+#include "shell/start_panel.h"
 #include "store/config.h"
 #include "store/data_file.h"
-#include "store/dates.h"
-#include "store/new_shop.h"
 #include "store/opendata.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/reservation_book.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
 
 namespace kv::shell {
 
-namespace {
-
-constexpr std::string_view kProblem = "Problem";
-
-std::string Format(const char* pattern, long long value) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, pattern, value);
-  return buf;
-}
-
-std::string RecordsLine(const char* what, const store::RecordIndex& index) {
-  char buf[128];
-  if (index.deletedCount > 0)
-    std::snprintf(buf, sizeof buf, "%s records: %lld (%lld deleted)", what,
-                  static_cast<long long>(index.slotCount),
-                  static_cast<long long>(index.deletedCount));
-  else
-    std::snprintf(buf, sizeof buf, "%s records: %lld", what,
-                  static_cast<long long>(index.slotCount));
-  return buf;
-}
-
-std::string DisplayModeLine(int bitsPerPixel) {
-  if (bitsPerPixel > 8) return "Display mode: True color";
-  if (bitsPerPixel == 8) return "Display mode: 256 colors";
-  if (bitsPerPixel >= 4) return "Display mode: 16 colors";
-  return "Display mode: 2 colors";
-}
-
-// "ddd MMM d yyyy"
-std::string PanelDate(const ui::LocalTime& t) {
-  static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  const std::string month(store::MonthName(t.month).substr(0, 3));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s %s %d %d", days[(t.weekday % 7 + 7) % 7], month.c_str(), t.day,
-                t.year);
-  return buf;
-}
-
-}  // namespace
-
 // --- the data directory lock -------------------------------------------------------------
 
-std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path& dir) {
+std::optional<DirectoryLock> DirectoryLock::Acquire(const std::filesystem::path& dir,
+                                                    Refusal* why) {
   const std::string path = (dir / kFileName).string();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+  // Only a lock held elsewhere means a second copy; a directory that cannot take the lock file
+  // cannot take the data files' writes either.
+  if (fd < 0 || ::access(dir.c_str(), W_OK) != 0) {
+    if (fd >= 0) ::close(fd);
+    if (why) *why = Refusal::NotWritable;
+    return std::nullopt;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
+    if (why) *why = Refusal::InUse;
     return std::nullopt;
   }
   return DirectoryLock(fd);
+}
+
+std::string DirectoryLock::RefusalText(Refusal why, const std::filesystem::path& dir) {
+  return why == Refusal::InUse ? "Another copy of the program is using " + dir.string()
+                               : "The data directory " + dir.string() + " cannot be written to";
 }
 
 DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) {
@@ -93,39 +64,6 @@ DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets the lock go
-}
-
-// --- checks before the window -------------------------------------------------------------
-
-bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth) {
-  if (desktopWidth >= 800) return true;
-  ui.Message("Program requires desktop of at least 800 by 600", kProblem);
-  return false;
-}
-
-WindowPlace MainWindowPosition(int desktopWidth, int desktopHeight) {
-  WindowPlace p;
-  if (desktopWidth >= 810) {
-    p.x = (desktopWidth - p.width) / 2;
-    p.y = std::max(0, (desktopHeight - p.height) / 2);
-  }
-  return p;
-}
-
-bool OfferNewShop(store::Shop& shop) {
-  using namespace store;
-  const std::string_view names[] = {kFilmFile, kMemberFile, kStockFile, kConfigFile};
-  for (auto name : names)
-    if (FileExists(shop.dataDir, name)) return true;
-  const std::string text =
-      "There is no shop in " + shop.dataDir.string() + ". Create a new shop in this directory?";
-  if (shop.ui.Ask(text, "New shop", ui::Buttons::YesNo) != ui::Answer::Yes) return false;
-  if (!CreateNewShop(shop.dataDir)) {
-    shop.ui.Message("Unable to create the files of a new shop in " + shop.dataDir.string(),
-                    kProblem);
-    return false;
-  }
-  return true;
 }
 
 // --- the session ----------------------------------------------------------------------------
@@ -144,6 +82,11 @@ void Session::RegisterSessionCommands() {
     commands_.Register(help, [this](store::Shop&) {
       if (hooks_.openHelp) hooks_.openHelp();
     });
+  counter::RentalHooks rental;
+  rental.openHelp = [this] {
+    if (hooks_.openHelp) hooks_.openHelp();
+  };
+  counter::RegisterRentalCommands(commands_, rental);
   commands_.Register(cmd::kPasswordControl, [this](store::Shop& shop) {
     PasswordControl(shop, hooks_.openHelp);
     if (hooks_.refreshMenus) hooks_.refreshMenus();
@@ -165,6 +108,7 @@ void Session::SetTitle(const std::string& title) {
 bool Session::OpenMainWindow(const DisplayInfo& display) {
   const ui::LocalTime now = shop_.clock.Now();
   start_ = StartFigures{now.hour, now.minute, now.weekday, now.day, now.month, now.year};
+  shop_.started = now;
   opened_ = false;
 
   OfferNewShop(shop_);  // declined: Opendata says which file is missing
@@ -178,23 +122,23 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     store::DataLock lock(shop_.dataMutex);
     if (!store::SaveConfig(lock, shop_)) {
       lock.Release();
-      shop_.ui.Message("KV.CFG", kProblem);
+      shop_.ui.Message("KV.CFG", ui::kProblem);
       lock.Retake();
     }
     if (!store::AppendLog(lock, shop_, store::LogHead(shop_.clock.Now()) + "  Switched on.\r\n")) {
       lock.Release();
-      shop_.ui.Message("Unable to open bun4.dat in WM_CREATE.", kProblem);
+      shop_.ui.Message("Unable to open bun4.dat in WM_CREATE.", ui::kProblem);
     }
   }
 
-  if (!store::FileExists(shop_.dataDir, store::kReservationFile)) {
+  if (!store::FileExists(shop_.files, shop_.dataDir, store::kReservationFile)) {
     shop_.ui.Message("New", "Reservation file");
     bool made;
     {
       store::DataLock lock(shop_.dataMutex);
       made = store::RecreateReservationFile(lock, shop_);
     }
-    if (!made) shop_.ui.Message("Unable to create reservation file.", kProblem);
+    if (!made) shop_.ui.Message("Unable to create reservation file.", ui::kProblem);
   }
 
   {
@@ -210,40 +154,7 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
     }
   }
 
-  const std::optional<reports::StartStatus> status = reports::ComputeStartStatus(shop_);
-
-  auto line = [&](const std::string& text) {
-    PanelAddLine(shop_, text);
-    PanelAddLine(shop_, "  ");
-  };
-  PanelAddLine(shop_, "Session start:");
-  char time[16];
-  std::snprintf(time, sizeof time, "%d:%02d ", now.hour, now.minute);
-  line(time + PanelDate(now));
-  line(DisplayModeLine(display.bitsPerPixel));
-  std::string deadline;
-  {
-    store::DataLock lock(shop_.dataMutex);
-    line(RecordsLine("Film", shop_.films));
-    line(RecordsLine("Member", shop_.members));
-    line(RecordsLine("Stock", shop_.stock));
-    deadline = shop_.config.returnDeadline.Str();
-  }
-  line("Return deadline: " + deadline);
-  const reports::StartStatus figures = status.value_or(reports::StartStatus{});
-  line(Format("Active members: %lld", figures.activeMembers));
-  line(Format("Active films: %lld", figures.activeFilms));
-  line(Format("Overdue: %lld", figures.overdue));
-
-  store::ReservationBook today;
-  bool read = false;
-  {
-    store::DataLock lock(shop_.dataMutex);
-    auto file =
-        store::DataFile::Open(shop_.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
-    read = file && file->ReadAt(0, &today, sizeof today);
-  }
-  if (read && today.count > 0) line(Format("Reservations for today: %lld", today.count));
+  FillStartPanel(shop_, now, display.bitsPerPixel);
   return true;
 }
 
@@ -295,6 +206,7 @@ void Session::LogOff() {
 void Session::Run(int command) {
   if (exitRequested_) return;
   commands_.Run(shop_, command);
+  if (shop_.closeDownRequested) Exit(0);
 }
 
 void Session::Exit(int command) {
@@ -322,15 +234,11 @@ bool Session::Shutdown() {
   {
     store::DataLock lock(shop_.dataMutex);
     store::ConfigRecord& c = shop_.config;
-    c.counters[store::counter::kShutdownMinute] = now.minute;
-    c.counters[store::counter::kShutdownMinute + 1] = now.hour;
-    c.counters[store::counter::kShutdownMinute + 2] = now.day;
-    c.counters[store::counter::kShutdownMinute + 3] = now.month;
-    c.counters[store::counter::kShutdownMinute + 4] = now.year;
+    c.SetClockCounters(store::counter::kShutdownMinute, now);
     if (!store::SaveConfig(lock, shop_)) {
       saved = false;
       lock.Release();
-      shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", kProblem);
+      shop_.ui.Message("Unable to create KV.CFG at end of WinMaim", ui::kProblem);
       lock.Retake();
     }
     // No message for the heading: the log keeps the failure.
@@ -343,7 +251,7 @@ bool Session::Shutdown() {
     if (!store::AppendLog(lock, shop_, entry)) {
       saved = false;
       lock.Release();
-      shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", kProblem);
+      shop_.ui.Message("Unable to open bun4.dat at end of WinMain.", ui::kProblem);
     }
   }
   return saved;

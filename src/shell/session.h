@@ -1,7 +1,7 @@
 // Start-up and shut-down as steps the front end calls in order:
 //
 //   DirectoryLock::Acquire      a second copy on the same data directory does nothing
-//   CheckDesktopWidth           "Program requires desktop of at least 800 by 600"
+//   CheckDesktopWidth           "Program requires desktop of at least 800 by 600" (desktop.h)
 //   Session::OpenMainWindow     new-shop offer, Opendata, "Switched on.", resn.dat, panel lines
 //   (splash for two seconds; then place the window with MainWindowPosition and show it)
 //   Session::AfterSplash        tip of the day, help page, logon loop
@@ -26,8 +26,15 @@ namespace kv::shell {
 class DirectoryLock {
  public:
   static constexpr const char* kFileName = "kavendo.lck";
-  // Nothing when another copy holds the directory (or the lock file cannot be made).
-  [[nodiscard]] static std::optional<DirectoryLock> Acquire(const std::filesystem::path& dir);
+  enum class Refusal {
+    InUse,        // another copy holds the directory
+    NotWritable,  // the lock file cannot be made: a read-only or missing directory
+  };
+  // Nothing when the directory cannot be had; `why` (when given) says which.
+  [[nodiscard]] static std::optional<DirectoryLock> Acquire(const std::filesystem::path& dir,
+                                                            Refusal* why = nullptr);
+  // What a program that was refused says about it.
+  static std::string RefusalText(Refusal why, const std::filesystem::path& dir);
   DirectoryLock(DirectoryLock&& other) noexcept;
   DirectoryLock& operator=(DirectoryLock&& other) noexcept;
   DirectoryLock(const DirectoryLock&) = delete;
@@ -38,18 +45,6 @@ class DirectoryLock {
   explicit DirectoryLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
-
-// False (after "Program requires desktop of at least 800 by 600") below 800 pixels.
-[[nodiscard]] bool CheckDesktopWidth(ui::Ui& ui, int desktopWidth);
-
-struct WindowPlace {
-  int x = 0;
-  int y = 0;
-  int width = 800;
-  int height = 600;
-};
-// 800 x 600, centred on a desktop at least 810 pixels wide, else at the top left.
-WindowPlace MainWindowPosition(int desktopWidth, int desktopHeight);
 
 // What the front end knows about the display and the system.
 struct DisplayInfo {
@@ -90,10 +85,6 @@ class ClientService {
   virtual void Stop() = 0;
 };
 using ClientServiceFactory = std::function<std::unique_ptr<ClientService>()>;
-
-// When the data directory holds none of film.dat, member.dat, mans.dat and kv.cfg: offers to
-// make a new shop there. True when the files exist now (made or already there).
-bool OfferNewShop(store::Shop& shop);
 
 class Session {
  public:

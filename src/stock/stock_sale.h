@@ -19,6 +19,10 @@ struct RetailSale {
   store::Money total = 0;
 };
 
+// The "Sale" command (Retail menu, Ctrl+S): the sale screen, and after a commit the
+// cash-tendered calculator with its receipts, the log entry, panel lines and the till drawer.
+void StockSale(store::Shop& shop);
+
 // The "Retail" button of the rental form: the sale screen inside the rental, committed at once
 // (stock lowered, takings, the stock-sales figures, the "Sale" log entry, panel lines and the till
 // drawer). Nothing when the clerk cancels or commits an empty basket.

@@ -1,14 +1,16 @@
 #include "store/backup.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "store/config.h"
 #include "store/data_file.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
@@ -27,48 +29,51 @@ std::filesystem::path BackupDirectory(const Shop& shop, const std::string& typed
 namespace {
 
 // The log entry and the copies, under the caller's holding; the problem to show, if any.
-std::optional<std::string_view> CopyDataFiles(const DataLock& lock, const Shop& shop,
+std::optional<std::string_view> CopyDataFiles(const DataLock& lock, Shop& shop,
                                               const std::filesystem::path& dir,
                                               const ui::LocalTime& now) REQUIRES(shop.dataMutex) {
-  char entry[96];
-  std::snprintf(entry, sizeof entry, "\r\n%d:%d %d/%d/%d  File backup\r\n", now.hour, now.minute,
-                now.day, now.month, now.year);
+  const std::string entry = ui::Format("\r\n%d:%d %d/%d/%d  File backup\r\n", now.hour, now.minute,
+                                       now.day, now.month, now.year);
   if (!AppendLog(lock, shop, entry)) return "Data file: bun4.dat.";
 
   // The directory must take a file; create it when it does not.
-  if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return "Unable to create folder.";
-    if (!DataFile::Open(dir, kLogFile, DataFile::Mode::Create)) return "Unable to open file.";
+  if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create)) {
+    if (!shop.files.CreateDirectories(dir)) return "Unable to create folder.";
+    if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create))
+      return "Unable to open file.";
   }
+  // Commits made while the clerk typed the directory are written out first; whatever the
+  // journal still holds is copied with it, so the copies replay to the same shop.
+  (void)shop.journal->Checkpoint(lock, shop);
   for (std::string_view name :
        {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
-    if (!CopyFileInto(shop.dataDir, name, dir)) return "Unable to open file";
+    if (!CopyFileInto(shop.files, shop.dataDir, name, dir)) return "Unable to open file";
   }
+  // An older journal left in the directory must never be replayed over these copies.
+  const bool journalCopied = FileExists(shop.files, shop.dataDir, kJournalFile)
+                                 ? CopyFileInto(shop.files, shop.dataDir, kJournalFile, dir)
+                                 : WriteWholeFile(shop.files, dir, kJournalFile, "", 0);
+  if (!journalCopied) return "Unable to open file";
   return std::nullopt;
 }
 
 }  // namespace
 
 void Backup(Shop& shop) {
-  constexpr std::string_view kProblem = "Problem";
   const ui::LocalTime now = shop.clock.Now();
   {
     DataLock lock(shop.dataMutex);
     ConfigRecord& c = shop.config;
-    c.counters[10] = now.minute;
-    c.counters[11] = now.hour;
-    c.counters[12] = now.day;
-    c.counters[13] = now.month;
-    c.counters[14] = now.year;
+    c.SetClockCounters(counter::kBackupMinute, now);
     if (!SaveConfig(lock, shop)) {
       lock.Release();
-      shop.ui.Message("KV.CFG", kProblem);
+      shop.ui.Message("KV.CFG", ui::kProblem);
       return;
     }
   }
-  auto typed = shop.ui.Prompt("Backup: enter the directory", ProposedBackupDirectory());
+  // The directory is a path: its case and length stay as typed.
+  auto typed = shop.ui.Prompt("Backup: enter the directory", ProposedBackupDirectory(),
+                              ui::PromptKind::AsTyped);
   if (!typed) return;
   const std::filesystem::path dir = BackupDirectory(shop, *typed);
 
@@ -80,7 +85,7 @@ void Backup(Shop& shop) {
   }
   shop.ui.Busy(false);
   if (problem)
-    shop.ui.Message(*problem, kProblem);
+    shop.ui.Message(*problem, ui::kProblem);
   else
     shop.ui.Message("Complete", "File backup");
 }

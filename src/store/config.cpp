@@ -46,8 +46,8 @@ void ConfigRecord::SetBandDays(int band, std::int64_t daysLessOne) {
 namespace {
 
 char* CodeBytes(ConfigRecord& c, int code) {
-  if (code >= 1 && code <= 9) return c.categoryCodes1 + 3 * code;
-  if (code >= 10 && code <= 18) return c.categoryCodes2 + 3 * (code - 10);
+  if (code >= 1 && code <= 9) return c.categoryCodes1 + std::ptrdiff_t{3} * code;
+  if (code >= 10 && code <= 18) return c.categoryCodes2 + std::ptrdiff_t{3} * (code - 10);
   return nullptr;
 }
 
@@ -88,14 +88,18 @@ void ConfigRecord::SetOperatorPassword(int op, std::string_view digits) {
 // --- kv.cfg ---------------------------------------------------------------------------------
 
 bool LoadConfig(const DataLock&, Shop& shop) {
-  auto file = DataFile::Open(shop.dataDir, kConfigFile, DataFile::Mode::Read);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kConfigFile, DataFile::Mode::Read);
   if (!file) return false;
   std::memset(&shop.config, 0, sizeof shop.config);
-  return file->ReadSome(0, &shop.config, sizeof shop.config) >= 0;
+  if (file->ReadSome(0, &shop.config, sizeof shop.config) < 0) return false;
+  shop.journal->SetBase(shop.config);
+  return true;
 }
 
-bool SaveConfig(const DataLock&, const Shop& shop) {
-  return WriteWholeFile(shop.dataDir, kConfigFile, &shop.config, sizeof shop.config);
+bool SaveConfig(const DataLock& lock, const Shop& shop) {
+  // kv.cfg is where the journal's figures start from, so it is only ever written with the
+  // journal emptied: a checkpoint.
+  return shop.journal->Checkpoint(lock, shop);
 }
 
 void ApplyStartDefaults(ConfigRecord& c) {
@@ -140,14 +144,14 @@ void ApplyCurrencyDefault(ConfigRecord& c, std::string_view systemSymbol) {
 StoreHeading PlaceholderHeading() {
   StoreHeading h;
   std::memset(&h, 0, sizeof h);
-  static const char* lines[] = {"KAVENDO VIDEO", "1 HIGH STREET", "TOWN CENTRE", "COUNTY",
+  static const char* lines[] = {"KAVENDO VIDEO", "1 HIGH STREET", "TOWN CENTRE",  "COUNTY",
                                 "AB1 2CD",       "01234 567890",  "KAVENDO VIDEO"};
   for (int i = 0; i < 7; ++i) h.lines[i] = lines[i];
   return h;
 }
 
 void LoadStoreHeading(const DataLock&, Shop& shop) {
-  auto file = DataFile::Open(shop.dataDir, kHeadingFile, DataFile::Mode::Read);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kHeadingFile, DataFile::Mode::Read);
   if (!file) {
     shop.heading = PlaceholderHeading();
     return;
@@ -158,7 +162,7 @@ void LoadStoreHeading(const DataLock&, Shop& shop) {
 }
 
 bool SaveStoreHeading(const DataLock&, const Shop& shop) {
-  return WriteWholeFile(shop.dataDir, kHeadingFile, &shop.heading, sizeof shop.heading);
+  return WriteWholeFile(shop.files, shop.dataDir, kHeadingFile, &shop.heading, sizeof shop.heading);
 }
 
 }  // namespace kv::store

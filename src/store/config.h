@@ -8,7 +8,8 @@ namespace kv::store {
 // Reads kv.cfg into the shop's record; a short file is read as far as it goes (the rest stays
 // zero). False when the file cannot be opened.
 [[nodiscard]] bool LoadConfig(const DataLock&, Shop& shop) REQUIRES(shop.dataMutex);
-// Writes the whole record to kv.cfg. False when the file cannot be written.
+// Writes the whole record to kv.cfg, as a checkpoint of the commit journal (every committed
+// slot written and synced, the journal emptied). False when the file cannot be written.
 [[nodiscard]] bool SaveConfig(const DataLock&, const Shop& shop) REQUIRES(shop.dataMutex);
 // The values a zero or empty field takes at start.
 void ApplyStartDefaults(ConfigRecord& config);

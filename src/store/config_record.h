@@ -8,6 +8,7 @@
 
 #include "store/fixed_text.h"
 #include "store/packed.h"
+#include "ui/clock.h"
 
 namespace kv::store {
 
@@ -17,12 +18,25 @@ inline constexpr int kTakingsDays = 401;
 
 // Indexes into `counters`.
 namespace counter {
-inline constexpr int kShutdownMinute = 0;  // 0-4: minute, hour, day, month, year
-inline constexpr int kBackupMinute = 10;   // 10-14: last backup or logon
+// Clock values, five counters each: minute, hour, day, month and year.
+inline constexpr int kShutdownMinute = 0;  // 0-4: the last orderly shutdown
+inline constexpr int kBackupMinute = 10;   // 10-14: the last backup or logon
 inline constexpr int kNextTip = 15;
 inline constexpr int kTipsAtStart = 16;
-inline constexpr int kRentalsToday = 60;
-inline constexpr int kRentalsMonth = 70;
+// Rental counters. Each counts today at its index and this month ten further on.
+inline constexpr int kMonthOffset = 10;
+inline constexpr int kRentalsToday = 60;           // all items; + band 1..8
+inline constexpr int kOtherBandRentalsToday = 69;  // day returns and bands 10-18
+inline constexpr int kRentalsMonth = kRentalsToday + kMonthOffset;
+inline constexpr int kCategoryRentalsToday = 79;  // + category 1..9
+inline constexpr int kCategoryRentalsMonth = kCategoryRentalsToday + kMonthOffset;
+inline constexpr int kUpperCategoryRentalsToday = 39;  // + k for category 9 + k (k = 1..9)
+inline constexpr int kUpperCategoryRentalsMonth = kUpperCategoryRentalsToday + kMonthOffset;
+// The blocks of ten counters a new day and a new month set to 0.
+inline constexpr int kBlockLength = 10;
+inline constexpr int kDayBlocks[] = {40, 60, 80};
+inline constexpr int kMonthBlocks[] = {kDayBlocks[0] + kMonthOffset, kDayBlocks[1] + kMonthOffset,
+                                       kDayBlocks[2] + kMonthOffset};
 }  // namespace counter
 
 // Indexes into `options`.
@@ -104,6 +118,9 @@ inline constexpr int kItemsSoldValueToday = 406;
 inline constexpr int kOfferRentalsToday = 406;  // + offer 1..4
 inline constexpr int kStockSalesToday = 461;
 inline constexpr int kStockLineSalesToday = 461;  // + line 1..10
+// The day figures a new day sets to 0.
+inline constexpr int kFirstDailyFigure = 403;
+inline constexpr int kLastFigure = 480;
 }  // namespace figure
 
 struct ConfigRecord {
@@ -127,8 +144,8 @@ struct ConfigRecord {
   char categoryCodes2[27];  // codes 10..18, three bytes each
   FixedText<6> filmFormat;
   FixedText<7> gameFormat;
-  F32 dayFigures[480];  // element i (1..480) at index i-1
-  FixedText<20> operatorNames2[20];  // operators 11-30
+  F32 dayFigures[480];                 // element i (1..480) at index i-1
+  FixedText<20> operatorNames2[20];    // operators 11-30
   FixedText<9> operatorPasswords[31];  // operator k at index k; index 0 not used
   std::uint8_t operatorPasswordsSpare[120];
   std::uint8_t operatorSetupVersion;
@@ -183,6 +200,12 @@ struct ConfigRecord {
   std::int32_t LogCapacity() const { return options[option::kLogCapacity]; }
   // "Server service": 0 runs the client-terminal service; any other value keeps it off.
   bool ServerServiceOn() const { return options[option::kServerOff] == 0; }
+  // The options stored as 1 (on) or 0 (off), read as their menu ticks and forms read them: any
+  // value but 0 is on. Every operation reads them through these.
+  bool MemberListBox() const { return settings64[setting::kMemberListBox] != 0; }
+  bool InhibitFilmStart() const { return settings64[setting::kInhibitFilmStart] != 0; }
+  bool InhibitMemberStart() const { return settings64[setting::kInhibitMemberStart] != 0; }
+  bool NewSearches() const { return settings64[setting::kNewSearches] != 0; }
 
   // Special offer k (1..4): total in pence and days.
   I64& OfferTotal(int k) { return settings64[38 + 2 * k]; }
@@ -190,10 +213,15 @@ struct ConfigRecord {
   std::int64_t OfferTotal(int k) const { return settings64[38 + 2 * k]; }
   std::int64_t OfferDays(int k) const { return settings64[39 + 2 * k]; }
 
-  // Last orderly shutdown, counters 0-4.
-  int ShutdownDay() const { return counters[2]; }
-  int ShutdownMonth() const { return counters[3]; }
-  int ShutdownYear() const { return counters[4]; }
+  // Five clock counters from `first` (counter::kShutdownMinute, counter::kBackupMinute).
+  void SetClockCounters(int first, const ui::LocalTime& t) {
+    const int values[] = {t.minute, t.hour, t.day, t.month, t.year};
+    for (int i = 0; i < 5; ++i) counters[first + i] = values[i];
+  }
+  // Last orderly shutdown.
+  int ShutdownDay() const { return counters[counter::kShutdownMinute + 2]; }
+  int ShutdownMonth() const { return counters[counter::kShutdownMinute + 3]; }
+  int ShutdownYear() const { return counters[counter::kShutdownMinute + 4]; }
 
   // --- band lookups (band 9 is the day-return row) ----------------------------------------
   // Rental price of a band in pence; 0 for a band outside 1-18.
@@ -205,7 +233,8 @@ struct ConfigRecord {
   // Rental days of a band less one; 0 for band 9 and bands outside 1-18.
   std::int64_t BandDays(int band) const;
   void SetBandDays(int band, std::int64_t daysLessOne);
-  bool BandDaysActive() const { return bandDays[0] == 1; }
+  // "Charge band days" "Active": any non-zero byte 0.
+  bool BandDaysActive() const { return bandDays[0] != 0; }
 
   // --- category codes 1..18 (three characters, no terminator) ------------------------------
   std::string CategoryCode(int code) const;
@@ -269,6 +298,6 @@ struct StoreHeading {
   FixedText<42> lines[7];
   std::string_view SiteName() const { return lines[0].View(); }
 };
-static_assert(sizeof(StoreHeading) == 7 * 42 && alignof(StoreHeading) == 1);
+static_assert(sizeof(StoreHeading) == std::size_t{7} * 42 && alignof(StoreHeading) == 1);
 
 }  // namespace kv::store

@@ -1,25 +1,24 @@
 #include "store/dates.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+
+#include "ui/typed_numbers.h"
 
 namespace kv::store {
 
 namespace {
 
-// Reads `count` decimal digits at `pos`; -1 when any is missing or not a digit.
+// `count` decimal digits at `pos`; -1 when any is missing or not a digit.
 int Digits(std::string_view s, std::size_t pos, std::size_t count) {
-  if (pos + count > s.size()) return -1;
-  int v = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return -1;
-    v = v * 10 + (s[i] - '0');
-  }
-  return v;
+  return ui::DigitsAt(s, pos, count).value_or(-1);
 }
 
-// Days since a fixed origin with the shop's calendar (leap year every fourth year).
+}  // namespace
+
 long DayNumber(int year, int month, int day) {
   long n = 0;
   for (int y = 1980; y < year; ++y) n += IsLeapYear(y) ? 366 : 365;
@@ -27,7 +26,13 @@ long DayNumber(int year, int month, int day) {
   return n + day;
 }
 
-}  // namespace
+
+DayMonthYear SplitBareDate(std::string_view date) {
+  auto part = [date](std::size_t pos, std::size_t count) {
+    return ui::DigitsAt(date, pos, count).value_or(0);
+  };
+  return DayMonthYear{part(0, 2), part(3, 2), part(6, 4)};
+}
 
 bool IsLeapYear(int year) { return year % 4 == 0; }
 
@@ -38,9 +43,44 @@ int DaysInMonth(int month, int year) {
 }
 
 std::string_view MonthName(int month) {
-  static const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                "July",    "August",   "September", "October", "November", "December"};
+  static const char* names[] = {"January",   "February", "March",    "April",
+                                "May",       "June",     "July",     "August",
+                                "September", "October",  "November", "December"};
   return month >= 1 && month <= 12 ? names[month - 1] : "";
+}
+
+std::string_view WeekdayName(int weekday) {
+  static const char* names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
+  return names[(weekday % 7 + 7) % 7];
+}
+
+CalendarDate DateAfterDays(const ui::LocalTime& today, int days) {
+  CalendarDate d{today.year, today.month, today.day};
+  for (int i = 0; i < days; ++i) {
+    if (++d.day <= DaysInMonth(d.month, d.year)) continue;
+    d.day = 1;
+    if (++d.month > 12) {
+      d.month = 1;
+      ++d.year;
+    }
+  }
+  return d;
+}
+
+std::string WeekdayDateText(const CalendarDate& date) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %d/%d/%d",
+                std::string(WeekdayName(ui::WeekdayOf(date.year, date.month, date.day))).c_str(),
+                date.day, date.month, date.year);
+  return text;
+}
+
+std::string DayChoiceText(const CalendarDate& date) {
+  char bare[32];
+  std::snprintf(bare, sizeof bare, "%02d/%02d/%d", date.day, date.month, date.year);
+  if (auto readable = ReadableBareDate(bare)) return *readable;
+  return WeekdayDateText(date);
 }
 
 int DaysSinceStamp(std::string_view stamp, const ui::LocalTime& today) {
@@ -79,6 +119,12 @@ std::optional<std::string> ReadableDate(std::string_view stamp) {
 
 std::optional<std::string> ReadableBareDate(std::string_view date) {
   return ReadableDate("00:00" + std::string(date));
+}
+
+std::string StampDisplayText(std::string_view stamp) {
+  const std::string time(stamp.substr(0, 5));
+  if (auto readable = ReadableDate(stamp)) return time + " " + *readable;
+  return time + "   " + std::string(stamp.substr(std::min<std::size_t>(5, stamp.size()), 10));
 }
 
 int CountRentalDays(const FilmRecord& film, int window, const ui::LocalTime& today) {

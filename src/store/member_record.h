@@ -7,6 +7,11 @@
 
 namespace kv::store {
 
+// The items a member can hold at once: the slots of `onLoan` and of its times.
+inline constexpr int kLoanSlots = 10;
+// The returned items each line of the return history keeps (`lastItems`, `previousItems`).
+inline constexpr int kHistoryItems = 10;
+
 // One member account: a 1454-byte slot of member.dat.
 struct MemberRecord {
   I64 number;  // -1 for a deleted slot
@@ -37,16 +42,16 @@ struct MemberRecord {
   FixedText<12> joinDate;
   TimeStamp lastUsed;
   TimeStamp lastReturned;
-  I64 lastItems[10];
-  TimeStamp lastItemsRented[10];
-  TimeStamp lastItemsReturned[10];
+  I64 lastItems[kHistoryItems];
+  TimeStamp lastItemsRented[kHistoryItems];
+  TimeStamp lastItemsReturned[kHistoryItems];
   F32 balance;  // above 0 owed, below 0 credit
   F32 transactionTotal;
   I64 transactionOpen;
-  I64 onLoan[10];
-  I64 previousItems[10];
-  TimeStamp onLoanRented[10];
-  TimeStamp onLoanDue[10];
+  I64 onLoan[kLoanSlots];
+  I64 previousItems[kHistoryItems];
+  TimeStamp onLoanRented[kLoanSlots];
+  TimeStamp onLoanDue[kLoanSlots];
   I32 hasPhoto;
 };
 

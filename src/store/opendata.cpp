@@ -1,6 +1,5 @@
 #include "store/opendata.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,16 +7,16 @@
 #include "store/config.h"
 #include "store/data_file.h"
 #include "store/dates.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "ui/captions.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
 namespace {
-
-constexpr std::string_view kFatal = "Fatal error";
-constexpr std::string_view kProblem = "Problem";
 
 struct FileMessages {
   std::string_view notPresent;
@@ -25,23 +24,27 @@ struct FileMessages {
   std::string_view corrupt;
 };
 
-// Reads a record file in large blocks and builds its index. `nameOffset` is where the two
-// prefix bytes are taken from; `deletedAtZero` makes numbers of 0 or below deleted (-1).
+// Reads a record file in large blocks and builds its index, handing each record's bytes to
+// `visit` on the way. `nameOffset` is where the two prefix bytes are taken from;
+// `deletedAtZero` makes numbers of 0 or below deleted (-1).
 enum class LoadResult { Ok, Missing, Empty, Corrupt };
 
+template <typename Visit>
 LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view file,
                      std::size_t recordSize, std::size_t nameOffset, bool deletedAtZero,
-                     RecordIndex& index) REQUIRES(shop.dataMutex) {
+                     RecordIndex& index, Visit visit) REQUIRES(shop.dataMutex) {
   auto reader = SlotReader::Open(lock, shop, file, recordSize);
   if (!reader) return LoadResult::Missing;
   std::int64_t size = reader->Size();
   if (size <= 0) return size == 0 ? LoadResult::Empty : LoadResult::Missing;
   if (size % static_cast<std::int64_t>(recordSize) != 0) return LoadResult::Corrupt;
   std::int64_t slots = size / static_cast<std::int64_t>(recordSize);
+  if (slots > RecordIndex::kMaxSlots) return LoadResult::Corrupt;
   index.BeginLoad(slots);
   for (std::int64_t slot = 0; slot < slots; ++slot) {
     const char* rec = reader->Slot(slot);
     if (!rec) return LoadResult::Missing;
+    visit(rec);
     std::int64_t number;
     std::memcpy(&number, rec, sizeof number);
     if (deletedAtZero && number <= 0) number = -1;
@@ -52,20 +55,16 @@ LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view fi
 }
 
 std::string DateDmy(int day, int month, int year) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%d/%d/%d", day, month, year);
-  return buf;
+  return ui::Format("%d/%d/%d", day, month, year);
 }
 
 std::optional<std::string> ReadableDmy(int day, int month, int year) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "00:00%02d/%02d/%d", day, month, year);
-  return ReadableDate(buf);
+  return ReadableDate(ui::Format("00:00%02d/%02d/%d", day, month, year));
 }
 
 bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) REQUIRES(shop.dataMutex) {
   constexpr std::size_t kBook = sizeof(ReservationBook);
-  auto file = DataFile::Open(shop.dataDir, kReservationFile, DataFile::Mode::ReadWrite);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kReservationFile, DataFile::Mode::ReadWrite);
   if (n > 27 || !file) return RecreateReservationFile(lock, shop);
   std::vector<ReservationBook> books;
   books.reserve(kReservationBooks);
@@ -78,14 +77,15 @@ bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) REQUIRES(s
   }
   for (int pos = 28 - n; pos < kReservationBooks; ++pos) books.push_back(EmptyReservationBook(pos));
   file.reset();
-  return WriteWholeFile(shop.dataDir, kReservationFile, books.data(), books.size() * kBook);
+  return WriteWholeFile(shop.files, shop.dataDir, kReservationFile, books.data(),
+                        books.size() * kBook);
 }
 
 }  // namespace
 
 bool RecreateReservationFile(const DataLock&, const Shop& shop) {
   const std::vector<ReservationBook> books = EmptyReservationBooks();
-  return WriteWholeFile(shop.dataDir, kReservationFile, books.data(),
+  return WriteWholeFile(shop.files, shop.dataDir, kReservationFile, books.data(),
                         books.size() * sizeof(ReservationBook));
 }
 
@@ -101,21 +101,21 @@ bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today
   c.rentalsLog[0] = 0;
   c.returnsLog[0] = 0;
   c.NewMembersToday() = 0;
-  for (int base : {40, 60, 80})
-    for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+  for (int block : counter::kDayBlocks)
+    for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
 
   // A new month: keep a copy of the configuration under the previous month's name.
   if (month != c.ShutdownMonth()) {
     const std::string monthFile = std::string(MonthName(previous)) + ".dat";
     // The start goes on without the copy, but the log says it is missing.
-    if (!WriteWholeFile(shop.dataDir, monthFile, &c, sizeof c))
+    if (!WriteWholeFile(shop.files, shop.dataDir, monthFile, &c, sizeof c))
       LogFailure(lock, shop, today, "Unable to write " + monthFile + ".");
-    for (int base : {50, 70, 90})
-      for (int i = base; i < base + 10; ++i) c.counters[i] = 0;
+    for (int block : counter::kMonthBlocks)
+      for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
   }
 
   c.dailySpare = 0;
-  for (int i = 403; i <= 480; ++i) c.DayFigure(i) = 0.0f;
+  for (int i = figure::kFirstDailyFigure; i <= figure::kLastFigure; ++i) c.DayFigure(i) = 0.0f;
 
   const std::int64_t lastDay = c.lastUseDay;
   if (!(lastDay + 1 == today.day || (lastDay == previousLength && today.day == 1))) {
@@ -154,11 +154,21 @@ bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today
 
   if (!ShiftReservations(lock, shop, n)) {
     WithoutLock(shop.dataMutex, [&] {
-      shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", kProblem);
+      shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", ui::kProblem);
     });
     return false;
   }
   return true;
+}
+
+bool ReloadFilmIndex(const DataLock& lock, Shop& shop) {
+  return LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
+                   shop.films, [](const char*) {}) == LoadResult::Ok;
+}
+
+bool ReloadMemberIndex(const DataLock& lock, Shop& shop) {
+  return LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
+                   true, shop.members, [](const char*) {}) == LoadResult::Ok;
 }
 
 namespace {
@@ -176,39 +186,48 @@ bool OpenFiles(const DataLock& lock, Shop& shop, Failure& failure) REQUIRES(shop
     return false;
   };
 
+  // Commits cut short by a crash are completed (or, when torn, dropped) before anything is read.
+  if (shop.journal->Replay(lock, shop) == ReplayResult::Failed)
+    return fail("Unable to replay journal.dat in Opendata.", ui::kFatalError);
+
+  // The status counts ride on the same read: start-up reads each file once.
+  shop.opened = StatusTally{};
   switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
-                    shop.films)) {
+                    shop.films, [&](const char* film) { shop.opened.AddFilm(film); })) {
     case LoadResult::Missing:
-      return fail("Unable to open film.dat in Opendata", kFatal);
+      return fail("Unable to open film.dat in Opendata", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Film.dat has no data in Opendata.", kFatal);
+      return fail("Film.dat has no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file film.dat corrupt in Opendata.", kFatal);
+      return fail("Data file film.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
   switch (LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
-                    true, shop.members)) {
+                    true, shop.members,
+                    [&](const char* member) { shop.opened.AddMember(member); })) {
     case LoadResult::Missing:
-      return fail("Data file member.dat not present in Opendata.", kFatal);
+      return fail("Data file member.dat not present in Opendata.", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Data file member.dat no data in Opendata.", kFatal);
+      return fail("Data file member.dat no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file member.dat corrupt in Opendata.", kFatal);
+      return fail("Data file member.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
-  switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock)) {
+  switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock,
+                    [](const char*) {})) {
     case LoadResult::Missing:
-      return fail("Data file mans.dat not present in Opendata.", kFatal);
+      return fail("Data file mans.dat not present in Opendata.", ui::kFatalError);
     case LoadResult::Empty:
-      return fail("Data file mans.dat no data in Opendata.", kFatal);
+      return fail("Data file mans.dat no data in Opendata.", ui::kFatalError);
     case LoadResult::Corrupt:
-      return fail("Data file mans.dat corrupt in Opendata.", kFatal);
+      return fail("Data file mans.dat corrupt in Opendata.", ui::kFatalError);
     case LoadResult::Ok:
       break;
   }
-  if (!LoadConfig(lock, shop)) return fail("Data file kv.cfg not present in Opendata.", kFatal);
+  if (!LoadConfig(lock, shop))
+    return fail("Data file kv.cfg not present in Opendata.", ui::kFatalError);
   ApplyStartDefaults(shop.config);
 
   const ui::LocalTime today = shop.clock.Now();
@@ -218,19 +237,17 @@ bool OpenFiles(const DataLock& lock, Shop& shop, Failure& failure) REQUIRES(shop
     c.takingsToday = 0.0f;
     c.takingsLastDay = 0.0f;
     if (!RecreateReservationFile(lock, shop))
-      return fail("Unable to create resn.dat in first run Opendata.", kProblem);
+      return fail("Unable to create resn.dat in first run Opendata.", ui::kProblem);
   }
 
   {
-    auto log = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
-    if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", kProblem);
+    auto log = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+    if (!log) return fail("Unable to open bun4.dat for rename check in Opendata.", ui::kProblem);
     if (log->Size() > LogCapacityBytes(c)) {
       log.reset();
-      std::error_code ec;
-      std::filesystem::remove(shop.dataDir / kOldLogFile, ec);
-      std::filesystem::rename(shop.dataDir / kLogFile, shop.dataDir / kOldLogFile, ec);
       // A log that cannot be rolled over goes on growing; it says so itself.
-      if (ec) LogFailure(lock, shop, today, "Unable to rename bun4.dat to bun2.dat.");
+      if (!shop.files.Rename(shop.dataDir / kLogFile, shop.dataDir / kOldLogFile))
+        LogFailure(lock, shop, today, "Unable to rename bun4.dat to bun2.dat.");
     }
   }
 
@@ -241,7 +258,7 @@ bool OpenFiles(const DataLock& lock, Shop& shop, Failure& failure) REQUIRES(shop
 
 bool Opendata(Shop& shop) {
   Failure failure;
-  bool opened;
+  bool opened = false;
   {
     DataLock lock(shop.dataMutex);
     LoadStoreHeading(lock, shop);

@@ -16,6 +16,11 @@ namespace kv::store {
 [[nodiscard]] bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today)
     REQUIRES(shop.dataMutex);
 
+// Builds FilmIndex or MemberIndex again from film.dat or member.dat as they are now (after the
+// file was replaced whole); false when the file cannot be read or is not whole records.
+[[nodiscard]] bool ReloadFilmIndex(const DataLock&, Shop& shop) REQUIRES(shop.dataMutex);
+[[nodiscard]] bool ReloadMemberIndex(const DataLock&, Shop& shop) REQUIRES(shop.dataMutex);
+
 // Writes resn.dat anew with 30 empty books.
 [[nodiscard]] bool RecreateReservationFile(const DataLock&, const Shop& shop)
     REQUIRES(shop.dataMutex);

@@ -18,7 +18,7 @@ std::string OperatorLine(const DataLock&, const Shop& shop) {
 }
 
 bool AppendLog(const DataLock&, const Shop& shop, std::string_view text) {
-  auto file = DataFile::Open(shop.dataDir, kLogFile, DataFile::Mode::Create);
+  auto file = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
   return file && file->Append(text.data(), text.size());
 }
 
@@ -33,6 +33,8 @@ long long LogCapacityBytes(const ConfigRecord& config) {
   return 100000LL + 50000LL * config.LogCapacity();
 }
 
-std::string LogCapacityText(int choice) { return std::to_string(100 + 50 * choice) + "K"; }
+std::string LogCapacityText(int choice) {
+  return std::to_string(100 + 50 * choice) + "K";
+}
 
 }  // namespace kv::store

@@ -1,39 +1,52 @@
 #include "store/record_files.h"
 
+#include <cstring>
 #include <string>
 
 #include "store/data_file.h"
 #include "store/operations_log.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
 namespace {
 
+// A committed image not yet written to its slot is the record.
 template <typename Record>
-bool ReadSlot(const Shop& shop, std::string_view file, std::int64_t slot, Record& record) {
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+bool ReadSlot(const DataLock&, const Shop& shop, RecordFile file, std::int64_t slot, Record& record)
+    REQUIRES(shop.dataMutex) {
+  if (const char* held = shop.journal->Pending(file, slot)) {
+    std::memcpy(&record, held, sizeof(Record));
+    return true;
+  }
+  auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::Read);
   return f && f->ReadSlot(slot, &record, sizeof(Record));
 }
 
+// A slot a journal entry wrote since the last checkpoint is checkpointed first, or a replay
+// after a crash would put the entry's older image back over this write.
 template <typename Record>
-bool WriteSlot(const Shop& shop, std::string_view file, std::int64_t slot, const Record& record) {
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite);
+bool WriteSlot(const DataLock& lock, const Shop& shop, RecordFile file, std::int64_t slot,
+               const Record& record) REQUIRES(shop.dataMutex) {
+  if (shop.journal->Touched(file, slot) && !shop.journal->Checkpoint(lock, shop)) return false;
+  auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
   return f && f->WriteSlot(slot, &record, sizeof(Record));
 }
 
 template <typename Record>
 std::optional<std::int64_t> AddRecord(const DataLock& lock, RecordIndex& index, const Shop& shop,
-                                      std::string_view file, const Record& record,
-                                      std::string_view name) REQUIRES(shop.dataMutex) {
+                                      RecordFile file, const Record& record, std::string_view name)
+    REQUIRES(shop.dataMutex) {
   PendingInsert ins = index.Insert(record.number, name);
-  if (!WriteSlot(shop, file, ins.slot, record)) {
+  if (!WriteSlot(lock, shop, file, ins.slot, record)) {
     index.UndoInsert(ins);
     // A partly appended record would leave a file whose size is no longer whole slots.
     if (!ins.reusedSlot) {
-      auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::ReadWrite);
+      auto f =
+          DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
       if (!f || !f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record))))
         LogFailure(lock, shop, shop.clock.Now(),
-                   "Unable to cut " + std::string(file) + " back to whole records.");
+                   "Unable to cut " + std::string(FileNameOf(file)) + " back to whole records.");
     }
     return std::nullopt;
   }
@@ -73,6 +86,14 @@ std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first) {
   return last + 1;
 }
 
+std::string RecordCountLine(const DataLock&, std::string_view what, const RecordIndex& index) {
+  const auto slots = static_cast<long long>(index.slotCount);
+  const auto deleted = static_cast<long long>(index.deletedCount);
+  const std::string name(what);
+  return deleted > 0 ? ui::Format("%s records: %lld (%lld deleted)", name.c_str(), slots, deleted)
+                     : ui::Format("%s records: %lld", name.c_str(), slots);
+}
+
 // --- films ------------------------------------------------------------------------------
 
 std::size_t FindFilmPosition(const DataLock&, const Shop& shop, ItemNumber number) {
@@ -94,16 +115,16 @@ void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number) {
 void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title) {
   shop.films.SetPrefix(slot, title);
 }
-bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record) {
-  return ReadSlot(shop, kFilmFile, slot, record);
+bool ReadFilmSlot(const DataLock& lock, const Shop& shop, std::int64_t slot, FilmRecord& record) {
+  return ReadSlot(lock, shop, RecordFile::Film, slot, record);
 }
-bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+bool WriteFilmSlot(const DataLock& lock, const Shop& shop, std::int64_t slot,
                    const FilmRecord& record) {
-  return WriteSlot(shop, kFilmFile, slot, record);
+  return WriteSlot(lock, shop, RecordFile::Film, slot, record);
 }
 std::optional<std::int64_t> AddFilmRecord(const DataLock& lock, Shop& shop,
                                           const FilmRecord& record) {
-  return AddRecord(lock, shop.films, shop, kFilmFile, record, record.title.View());
+  return AddRecord(lock, shop.films, shop, RecordFile::Film, record, record.title.View());
 }
 bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view pattern,
                        std::int64_t slot, FilmRecord& record) {
@@ -118,8 +139,7 @@ bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view 
 std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number) {
   return shop.members.FindPosition(number);
 }
-std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop,
-                                           MemberNumber number) {
+std::optional<std::int64_t> FindMemberSlot(const DataLock&, const Shop& shop, MemberNumber number) {
   return shop.members.FindSlot(number);
 }
 std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber number) {
@@ -135,16 +155,17 @@ void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number) {
 void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName) {
   shop.members.SetPrefix(slot, lastName);
 }
-bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot, MemberRecord& record) {
-  return ReadSlot(shop, kMemberFile, slot, record);
+bool ReadMemberSlot(const DataLock& lock, const Shop& shop, std::int64_t slot,
+                    MemberRecord& record) {
+  return ReadSlot(lock, shop, RecordFile::Member, slot, record);
 }
-bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+bool WriteMemberSlot(const DataLock& lock, const Shop& shop, std::int64_t slot,
                      const MemberRecord& record) {
-  return WriteSlot(shop, kMemberFile, slot, record);
+  return WriteSlot(lock, shop, RecordFile::Member, slot, record);
 }
 std::optional<std::int64_t> AddMemberRecord(const DataLock& lock, Shop& shop,
                                             const MemberRecord& record) {
-  return AddRecord(lock, shop.members, shop, kMemberFile, record, record.lastName.View());
+  return AddRecord(lock, shop.members, shop, RecordFile::Member, record, record.lastName.View());
 }
 bool MatchNamePattern(const DataLock& lock, const Shop& shop, std::string_view lastPattern,
                       std::string_view firstPattern, std::int64_t slot, MemberRecord& record) {
@@ -175,16 +196,16 @@ MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop) {
 std::optional<std::int64_t> FindStockSlot(const DataLock&, const Shop& shop, std::int64_t number) {
   return shop.stock.FindSlot(number);
 }
-bool ReadStockSlot(const DataLock&, const Shop& shop, std::int64_t slot, StockRecord& record) {
-  return ReadSlot(shop, kStockFile, slot, record);
+bool ReadStockSlot(const DataLock& lock, const Shop& shop, std::int64_t slot, StockRecord& record) {
+  return ReadSlot(lock, shop, RecordFile::Stock, slot, record);
 }
-bool WriteStockSlot(const DataLock&, const Shop& shop, std::int64_t slot,
+bool WriteStockSlot(const DataLock& lock, const Shop& shop, std::int64_t slot,
                     const StockRecord& record) {
-  return WriteSlot(shop, kStockFile, slot, record);
+  return WriteSlot(lock, shop, RecordFile::Stock, slot, record);
 }
 std::optional<std::int64_t> AddStockRecord(const DataLock& lock, Shop& shop,
                                            const StockRecord& record) {
-  return AddRecord(lock, shop.stock, shop, kStockFile, record, std::string_view());
+  return AddRecord(lock, shop.stock, shop, RecordFile::Stock, record, std::string_view());
 }
 
 }  // namespace kv::store

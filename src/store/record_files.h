@@ -105,6 +105,8 @@ std::string TwoCharacterPattern(std::string_view pattern);
 bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int64_t slot);
 // The first free number from `first` on, following an unbroken run of numbers in the index.
 std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first);
+// The panel line of a file's slot count: "Film records: %d", with " (%d deleted)" when any are.
+std::string RecordCountLine(const DataLock&, std::string_view what, const RecordIndex& index);
 
 // MatchTitlePattern and MatchNamePattern with the record read by `read(slot, record)`, which is
 // false when it cannot be read; for scans that read through a SlotReader.

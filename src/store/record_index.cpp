@@ -8,10 +8,12 @@ namespace kv::store {
 
 namespace {
 
-bool NumberLess(const IndexEntry& e, std::int64_t n) {
+template <typename E>
+bool NumberLess(const E& e, std::int64_t n) {
   return e.number < n;
 }
-bool NumberGreater(std::int64_t n, const IndexEntry& e) {
+template <typename E>
+bool NumberGreater(std::int64_t n, const E& e) {
   return n < e.number;
 }
 
@@ -42,7 +44,10 @@ void RecordIndex::BeginLoad(std::int64_t slots) {
 }
 
 void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
-  (number == -1 ? loadedDeleted_ : entries_).push_back(IndexEntry{number, slotCount});
+  if (number == -1)
+    loadedDeleted_.push_back(Hold(number, slotCount));
+  else
+    entries_.push_back(Hold(number, slotCount));
   if (withPrefix_) prefixes_.push_back(Prefix{name[0], name[0] ? name[1] : '\0'});
   ++slotCount;
   if (number < 0)
@@ -55,11 +60,11 @@ void RecordIndex::EndLoad() {
   // The same order as a stable sort of every slot: the -1 entries were set apart in slot order
   // and go back in where -1 sorts. Files are mostly in number order, so the rest is often
   // sorted already.
-  auto less = [](const IndexEntry& a, const IndexEntry& b) { return a.number < b.number; };
+  auto less = [](const Held& a, const Held& b) { return a.number < b.number; };
   if (!std::is_sorted(entries_.begin(), entries_.end(), less))
     std::stable_sort(entries_.begin(), entries_.end(), less);
   if (!loadedDeleted_.empty()) {
-    auto at = std::lower_bound(entries_.begin(), entries_.end(), -1, NumberLess);
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), -1, NumberLess<Held>);
     entries_.insert(at, loadedDeleted_.begin(), loadedDeleted_.end());
   }
   loadedDeleted_.clear();
@@ -68,7 +73,8 @@ void RecordIndex::EndLoad() {
 
 std::size_t RecordIndex::FindPosition(std::int64_t number) const {
   return static_cast<std::size_t>(
-      std::lower_bound(entries_.begin(), entries_.end(), number, NumberLess) - entries_.begin());
+      std::lower_bound(entries_.begin(), entries_.end(), number, NumberLess<Held>) -
+      entries_.begin());
 }
 
 std::optional<std::int64_t> RecordIndex::FindSlot(std::int64_t number) const {
@@ -79,13 +85,14 @@ std::optional<std::int64_t> RecordIndex::FindSlot(std::int64_t number) const {
 
 std::size_t RecordIndex::NextAfter(std::int64_t number) const {
   return static_cast<std::size_t>(
-      std::upper_bound(entries_.begin(), entries_.end(), number, NumberGreater) - entries_.begin());
+      std::upper_bound(entries_.begin(), entries_.end(), number, NumberGreater<Held>) -
+      entries_.begin());
 }
 
 std::size_t RecordIndex::FirstLive() const {
-  return static_cast<std::size_t>(std::find_if(entries_.begin(), entries_.end(),
-                                               [](const IndexEntry& e) { return e.number >= 0; }) -
-                                  entries_.begin());
+  return static_cast<std::size_t>(
+      std::find_if(entries_.begin(), entries_.end(), [](const Held& e) { return e.number >= 0; }) -
+      entries_.begin());
 }
 
 PendingInsert RecordIndex::Insert(std::int64_t number, std::string_view name) {
@@ -102,7 +109,7 @@ PendingInsert RecordIndex::Insert(std::int64_t number, std::string_view name) {
     if (withPrefix_) prefixes_.push_back(Prefix{0, 0});
   }
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(FindPosition(number)),
-                  IndexEntry{number, ins.slot});
+                  Hold(number, ins.slot));
   if (withPrefix_) {
     ins.oldPrefix = prefixes_[static_cast<std::size_t>(ins.slot)];
     prefixes_[static_cast<std::size_t>(ins.slot)] = PrefixFromName(name);
@@ -118,6 +125,15 @@ void RecordIndex::CommitInsert(const PendingInsert& ins) {
     ++slotCount;
 }
 
+void RecordIndex::RevertInsert(const PendingInsert& ins) {
+  --liveCount;
+  if (ins.reusedSlot)
+    ++deletedCount;
+  else
+    --slotCount;
+  UndoInsert(ins);
+}
+
 void RecordIndex::UndoInsert(const PendingInsert& ins) {
   std::size_t p = FindPosition(ins.number);
   while (p < entries_.size() && entries_[p].number == ins.number && entries_[p].slot != ins.slot)
@@ -125,7 +141,7 @@ void RecordIndex::UndoInsert(const PendingInsert& ins) {
   assert(p < entries_.size() && entries_[p].slot == ins.slot);
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(p));
   if (ins.reusedSlot) {
-    entries_.insert(entries_.begin(), IndexEntry{-1, ins.slot});
+    entries_.insert(entries_.begin(), Hold(-1, ins.slot));
     if (withPrefix_) prefixes_[static_cast<std::size_t>(ins.slot)] = ins.oldPrefix;
   } else if (withPrefix_) {
     prefixes_.pop_back();
@@ -139,8 +155,8 @@ bool RecordIndex::Remove(std::int64_t number) {
   if (p < d) return false;  // a deleted entry is not a live number
   std::int64_t slot = entries_[p].slot;
   // Entries d..p-1 move up by one; the removed item's slot joins the end of the deleted group.
-  std::memmove(&entries_[d + 1], &entries_[d], (p - d) * sizeof(IndexEntry));
-  entries_[d] = IndexEntry{-1, slot};
+  std::memmove(&entries_[d + 1], &entries_[d], (p - d) * sizeof(Held));
+  entries_[d] = Hold(-1, slot);
   if (withPrefix_) prefixes_[static_cast<std::size_t>(slot)] = Prefix{0, 0};
   ++deletedCount;
   --liveCount;
@@ -153,7 +169,7 @@ void RecordIndex::SetPrefix(std::int64_t slot, std::string_view name) {
 }
 
 std::size_t RecordIndex::MemoryBytes() const {
-  return entries_.capacity() * sizeof(IndexEntry) + prefixes_.capacity() * sizeof(Prefix);
+  return entries_.capacity() * sizeof(Held) + prefixes_.capacity() * sizeof(Prefix);
 }
 
 }  // namespace kv::store

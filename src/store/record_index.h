@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/huge_page_allocator.h"
+
 namespace kv::store {
 
 struct IndexEntry {
@@ -33,7 +35,9 @@ class RecordIndex {
   explicit RecordIndex(bool withPrefix) : withPrefix_(withPrefix) {}
 
   // --- loading -----------------------------------------------------------------------------
-  // Starts a fresh build for a file of `slots` records.
+  // The most slots an index holds.
+  static constexpr std::int64_t kMaxSlots = 0xFFFFFFFF;
+  // Starts a fresh build for a file of `slots` records (at most kMaxSlots).
   void BeginLoad(std::int64_t slots);
   // Slot n's number (as stored after the caller's normalisation) and first two name bytes.
   void AddLoaded(std::int64_t number, const char* name);
@@ -54,7 +58,7 @@ class RecordIndex {
   std::size_t Terminator() const { return entries_.size(); }
   // Entry at a position; the terminator position reads (0, 0).
   IndexEntry At(std::size_t position) const {
-    return position < entries_.size() ? entries_[position] : IndexEntry{0, 0};
+    return position < entries_.size() ? entries_[position].Entry() : IndexEntry{0, 0};
   }
 
   // --- change ------------------------------------------------------------------------------
@@ -65,6 +69,8 @@ class RecordIndex {
   void CommitInsert(const PendingInsert& insert);
   // After the record write failed: the index is as it was before Insert.
   void UndoInsert(const PendingInsert& insert);
+  // After CommitInsert, when the commit that carried the record was not written after all.
+  void RevertInsert(const PendingInsert& insert);
   // Turns a live entry into a deleted one at the end of the deleted group.
   bool Remove(std::int64_t number);
   void SetPrefix(std::int64_t slot, std::string_view name);
@@ -89,11 +95,25 @@ class RecordIndex {
   static Prefix PrefixFromName(std::string_view name);
   void ReserveFor(std::size_t entries);
 
+  // An entry as held: 12 bytes, since a slot number fits in 32 bits (a record file of four
+  // thousand million slots would be a terabyte).
+#pragma pack(push, 4)
+  struct Held {
+    std::int64_t number;
+    std::uint32_t slot;
+    IndexEntry Entry() const { return IndexEntry{number, slot}; }
+  };
+#pragma pack(pop)
+  static_assert(sizeof(Held) == 12);
+  static Held Hold(std::int64_t number, std::int64_t slot) {
+    return Held{number, static_cast<std::uint32_t>(slot)};
+  }
+
   bool withPrefix_;
-  std::vector<IndexEntry> entries_;
+  std::vector<Held, HugePageAllocator<Held>> entries_;
   // While loading: the slots numbered -1, kept apart so a file in number order needs no sort.
-  std::vector<IndexEntry> loadedDeleted_;
-  std::vector<Prefix> prefixes_;
+  std::vector<Held> loadedDeleted_;
+  std::vector<Prefix, HugePageAllocator<Prefix>> prefixes_;
 };
 
 }  // namespace kv::store

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "store/film_record.h"
@@ -6,19 +5,20 @@
 #include "store/reservation_book.h"
 #include "store/stock_record.h"
 #include "store/time_stamp.h"
+#include "ui/text.h"
 
 namespace kv::store {
 
 std::string MakeTimeStamp(const ui::LocalTime& t) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d:%02d%02d/%02d/%d", t.hour, t.minute, t.day, t.month, t.year);
-  return buf;
+  return ui::Format("%02d:%02d%02d/%02d/%d", t.hour, t.minute, t.day, t.month, t.year);
 }
 
 std::string MakeDate(const ui::LocalTime& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%d", t.day, t.month, t.year);
-  return buf;
+  return MakeDate(t.day, t.month, t.year);
+}
+
+std::string MakeDate(int day, int month, int year) {
+  return ui::Format("%02d/%02d/%d", day, month, year);
 }
 
 std::uint32_t FilmRecord::RentalMap30() const {
@@ -93,6 +93,7 @@ ReservationBook EmptyReservationBook(int dayIndex) {
 
 std::vector<ReservationBook> EmptyReservationBooks() {
   std::vector<ReservationBook> books;
+  books.reserve(kReservationBooks);
   for (int i = 0; i < kReservationBooks; ++i) books.push_back(EmptyReservationBook(i));
   return books;
 }

@@ -3,11 +3,19 @@
 #include <string>
 
 #include "store/settings_entry.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
 #include "ui/form.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::store {
 
 namespace {
+
+using ui::CheckField;
+using ui::EntryField;
+using ui::NoteField;
+using ui::ReadNumberInRange;
 
 constexpr int kBands = 18;
 constexpr int kDayReturnRow = 9;
@@ -29,6 +37,8 @@ std::string Id(std::string_view stem, int n) {
 
 ui::Form ConfigurationForm(const ConfigRecord& c) {
   ui::Form form{.id = "Configuration", .caption = "Configuration"};
+  // Left: the defaults and the category codes; right: the charge bands as a table; under both,
+  // the behaviour options.
   form.Add(EntryField("defaultRentalDays", "Default rental period (days)",
                       NumberText(c.Setting(setting::kDefaultRentalDays)), kShortEntry,
                       ui::FieldKind::Number));
@@ -38,28 +48,49 @@ ui::Form ConfigurationForm(const ConfigRecord& c) {
       .upperCase = true;
   form.Add(EntryField("gameFormat", "Default game format", c.gameFormat.Str(), kFormatChars))
       .upperCase = true;
-  for (int b = 1; b <= kBands; ++b)
-    form.Add(EntryField(Id("rental", b), Id("Rental ", b), NumberText(c.BandPrice(b)), kShortEntry,
-                        ui::FieldKind::Number, "Charge bands"));
-  for (int b = 1; b <= kBands; ++b) {
-    if (b == kDayReturnRow)
-      form.Add(NoteField(Id("overdue", b), "Day return")).group = "Charge bands";
-    else
-      form.Add(EntryField(Id("overdue", b), Id("Overdue ", b), NumberText(c.BandOverdue(b)),
-                          kShortEntry, ui::FieldKind::Number, "Charge bands"));
+  form.Add(EntryField("currencySymbol", "Currency symbol", c.currencySymbol.Str(), kCurrencyChars));
+  // The category codes three to a line.
+  for (int k = 1; k <= kBands; ++k) {
+    ui::Field& code = form.Add(EntryField(Id("category", k), std::to_string(k), c.CategoryCode(k),
+                                          kCategoryChars, ui::FieldKind::Text, "Categories"));
+    code.upperCase = true;
+    if ((k - 1) % 3 != 0) code.place = ui::Place::Beside;
   }
-  for (int k = 1; k <= kBands; ++k)
-    form.Add(EntryField(Id("category", k), std::to_string(k), c.CategoryCode(k), kCategoryChars,
-                        ui::FieldKind::Text, "Categories"))
-        .upperCase = true;
+  // Bands 1-9 on the left of the table, 10-18 on the right of the same rows.
+  constexpr int kTableRows = kBands / 2;
+  for (int row = 1; row <= kTableRows; ++row) {
+    for (int b : {row, row + kTableRows}) {
+      const bool first = b == row;
+      ui::Field band = NoteField(Id("bandRow", b), std::to_string(b));
+      band.group = "Charge bands";
+      band.column = "Band";
+      band.place = first ? ui::Place::Below : ui::Place::Beside;
+      if (first && row == 1) band.place = ui::Place::NewColumn;
+      form.Add(std::move(band));
+      ui::Field& rental =
+          form.Add(EntryField(Id("rental", b), Id("Rental ", b), NumberText(c.BandPrice(b)),
+                              kShortEntry, ui::FieldKind::Number, "Charge bands"));
+      rental.column = "Rental";
+      rental.place = ui::Place::Beside;
+      ui::Field overdue = b == kDayReturnRow ? NoteField(Id("overdue", b), "Day return")
+                                             : EntryField(Id("overdue", b), Id("Overdue ", b),
+                                                          NumberText(c.BandOverdue(b)), kShortEntry,
+                                                          ui::FieldKind::Number);
+      overdue.group = "Charge bands";
+      overdue.column = "Overdue";
+      overdue.place = ui::Place::Beside;
+      form.Add(std::move(overdue));
+    }
+  }
   form.Add(CheckField("cashTenderedDialog",
                       "Display cash tendered dialog after each rental (necessary to print "
                       "receipts)",
-                      c.Setting(setting::kCashTenderedDialog) == 0));
+                      c.Setting(setting::kCashTenderedDialog) == 0))
+      .place = ui::Place::BelowColumns;
   form.Add(CheckField("memberListBox",
                       "On the member search display a list box of all matches rather than "
                       "individually",
-                      c.Setting(setting::kMemberListBox) != 0));
+                      c.MemberListBox()));
   form.Add(CheckField("chargeTimesDays",
                       "The rental charge is the product of the charge band and the number of "
                       "days",
@@ -70,7 +101,6 @@ ui::Form ConfigurationForm(const ConfigRecord& c) {
                       c.returnAllItems != 0));
   form.Add(CheckField("autoOfferItem", "Automatically offer item on rental",
                       c.Setting(setting::kAutoOfferItem) == 0));
-  form.Add(EntryField("currencySymbol", "Currency symbol", c.currencySymbol.Str(), kCurrencyChars));
   form.AddOkCancel();
   return form;
 }
@@ -107,15 +137,19 @@ void StoreConfigurationForm(const ui::Form& form, ConfigRecord& c) {
 ui::Form ChargeBandDaysForm(const ConfigRecord& c) {
   ui::Form form{.id = "Charge band days", .caption = "Charge band days"};
   form.Add(CheckField("active", "Active", c.BandDaysActive()));
+  // Bands 1-8 in one column, 10-18 in the next.
   for (int b = 1; b <= kBands; ++b) {
     if (b == kDayReturnRow) continue;
-    form.Add(EntryField(Id("band", b), Id("Band ", b), NumberText(c.BandDays(b) + 1), kShortEntry,
-                        ui::FieldKind::Number));
+    ui::Field& days =
+        form.Add(EntryField(Id("band", b), Id("Band ", b), NumberText(c.BandDays(b) + 1),
+                            kShortEntry, ui::FieldKind::Number));
+    if (b == kDayReturnRow + 1) days.place = ui::Place::NewColumn;
   }
   form.Add(NoteField("note1",
                      "The 'charge band days' facility allows the default rental period to be "
                      "specified for each charge band in addition to the rental charge specified "
-                     "in the 'Configuration'."));
+                     "in the 'Configuration'."))
+      .place = ui::Place::BelowColumns;
   form.Add(NoteField("note2",
                      "Typically, four bands may be used. Band 1 for new releases with a 1 day "
                      "rental. Band 2 for recent items rented for 2 days and bands 3 and 4 for "
@@ -147,7 +181,7 @@ void PromptForSetting(Shop& shop, int index, std::string_view question, std::str
   if (!answer) return;
   auto number = ReadNumberInRange(*answer, low, high);
   if (!number) {
-    shop.ui.Message("Outside range", "Problem");
+    shop.ui.Message("Outside range", ui::kProblem);
     return;
   }
   {

@@ -4,13 +4,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "store/config_record.h"
 #include "store/data_mutex.h"
+#include "store/file_system.h"
 #include "store/film_record.h"
+#include "store/journal.h"
 #include "store/member_record.h"
 #include "store/record_index.h"
 #include "store/reservation_book.h"
+#include "store/status_tally.h"
 #include "store/stock_record.h"
 #include "ui/clock.h"
 #include "ui/printing.h"
@@ -41,14 +45,23 @@ struct BlanketPrices {
 
 struct Shop {
   Shop(std::filesystem::path dir, ui::Ui& ui, ui::Clock& clock, ui::Printing& printing,
-       ui::TillPort* till = nullptr)
-      : dataDir(std::move(dir)), ui(ui), clock(clock), printing(printing), till(till) {}
+       ui::TillPort* till = nullptr, FileSystem& files = PosixFiles())
+      : dataDir(std::move(dir)),
+        files(files),
+        ui(ui),
+        clock(clock),
+        printing(printing),
+        till(till) {}
   Shop(const Shop&) = delete;
   Shop& operator=(const Shop&) = delete;
 
   std::filesystem::path dataDir;
+  // Every data-file access goes through it.
+  FileSystem& files;
   // Mutable: reading guarded state through a const Shop takes the lock too.
   mutable DataMutex dataMutex;
+  // The commit journal and the committed images not yet in their slots (store/commit.h).
+  std::unique_ptr<Journal> journal PT_GUARDED_BY(dataMutex) = std::make_unique<Journal>();
 
   FilmIndex films GUARDED_BY(dataMutex);
   MemberIndex members GUARDED_BY(dataMutex);
@@ -63,8 +76,19 @@ struct Shop {
   ReservationBook reservations{};  // the book held in memory (interface thread only)
   BlanketPrices blanketPrices{};
 
+  // The status counts Opendata gathered while it read film.dat and member.dat, for the status
+  // lines at start; emptied once they are shown.
+  StatusTally opened{};
+
+  // When the main window was created: the "Ontime" of the status displays.
+  ui::LocalTime started{};
+
   // The operator logged on (1..30; 0 before the first logon).
   std::int64_t operatorNumber = 0;
+
+  // Set by an operation after which the program must end through its normal shut-down (an
+  // import has replaced a data file); the shell ends the message loop when it sees it.
+  bool closeDownRequested = false;
 
   ui::Ui& ui;
   ui::Clock& clock;

@@ -26,15 +26,22 @@ std::vector<char>& SpareWindow() {
 
 }  // namespace
 
-SlotReader::SlotReader(const DataLock& lock, DataFile file, std::size_t recordSize)
-    : lock_(&lock), file_(std::move(file)), recordSize_(recordSize) {
+SlotReader::SlotReader(const DataLock& lock, const Shop& shop, std::string_view name, DataFile file,
+                       std::size_t recordSize)
+    : lock_(&lock),
+      journal_(shop.journal.get()),
+      file_(RecordFileNamed(name)),
+      data_(std::move(file)),
+      recordSize_(recordSize) {
   buffer_.swap(SpareWindow());
   buffer_.resize(std::max<std::size_t>(kMaxWindowBytes / recordSize_, 1) * recordSize_);
 }
 
 SlotReader::SlotReader(SlotReader&& other) noexcept
     : lock_(other.lock_),
-      file_(std::move(other.file_)),
+      journal_(other.journal_),
+      file_(other.file_),
+      data_(std::move(other.data_)),
       recordSize_(other.recordSize_),
       buffer_(std::move(other.buffer_)),
       first_(other.first_),
@@ -52,9 +59,9 @@ SlotReader::~SlotReader() {
 std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& shop,
                                            std::string_view file, std::size_t recordSize) {
   assert(lock.Held());
-  auto f = DataFile::Open(shop.dataDir, file, DataFile::Mode::Read);
+  auto f = DataFile::Open(shop.files, shop.dataDir, file, DataFile::Mode::Read);
   if (!f) return std::nullopt;
-  return SlotReader(lock, std::move(*f), recordSize);
+  return SlotReader(lock, shop, file, std::move(*f), recordSize);
 }
 
 bool SlotReader::Fill(std::int64_t slot) {
@@ -75,10 +82,16 @@ bool SlotReader::Fill(std::int64_t slot) {
   failed_ = false;
   if (slot < 0) return false;
   std::int64_t n =
-      file_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
+      data_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
   failed_ = n < 0;
   count_ = n < 0 ? 0 : n / size;
   return count_ > 0;
+}
+
+std::int64_t SlotReader::Size() const {
+  const std::int64_t size = data_.Size();
+  if (size < 0 || !file_ || !journal_->AnyPending()) return size;
+  return std::max(size, journal_->PendingEnd(*file_) * static_cast<std::int64_t>(recordSize_));
 }
 
 bool SlotReader::Read(std::int64_t slot, void* record) {

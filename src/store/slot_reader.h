@@ -31,23 +31,28 @@ class SlotReader {
   // The bytes of one slot, valid until the next call; nullptr on a short or failed read.
   const char* Slot(std::int64_t slot) {
     assert(lock_->Held());
+    if (file_ && journal_->AnyPending())
+      if (const char* held = journal_->Pending(*file_, slot)) return held;
     if (slot >= first_ && slot < first_ + count_)
       return buffer_.data() + static_cast<std::size_t>(slot - first_) * recordSize_;
     return Fill(slot) ? buffer_.data() : nullptr;
   }
   // Copies one slot; false on a short or failed read.
   [[nodiscard]] bool Read(std::int64_t slot, void* record);
-  // The file's size in bytes, or -1.
-  std::int64_t Size() const { return file_.Size(); }
+  // The file's size in bytes, or -1; committed records not yet written count.
+  std::int64_t Size() const;
   // After a short read: true when the file could not be read, false when it ended.
   bool Failed() const { return failed_; }
 
  private:
-  SlotReader(const DataLock& lock, DataFile file, std::size_t recordSize);
+  SlotReader(const DataLock& lock, const Shop& shop, std::string_view name, DataFile file,
+             std::size_t recordSize) REQUIRES(shop.dataMutex);
   bool Fill(std::int64_t slot);
 
   const DataLock* lock_;
-  DataFile file_;
+  const Journal* journal_;
+  std::optional<RecordFile> file_;  // a record file, whose committed images are read first
+  DataFile data_;
   std::size_t recordSize_;
   std::vector<char> buffer_;  // borrowed from the thread's spare window while the reader lives
   std::int64_t first_ = 0;    // first slot held in the window

@@ -1,18 +1,9 @@
 #include "store/tax.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::store {
-
-namespace {
-
-// A money text as the C library reads it: a leading number, 0 when there is none.
-double ReadAmount(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
-}
-
-}  // namespace
 
 bool TaxesSet(const store::ConfigRecord& config) {
   return config.Setting(store::setting::kTax1Active) != 0 ||
@@ -20,9 +11,7 @@ bool TaxesSet(const store::ConfigRecord& config) {
 }
 
 std::string MoneyText(double amount) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", amount);
-  return buf;
+  return ui::Format("%.2f", amount);
 }
 
 void ApplyTax(const store::ConfigRecord& config, TaxTexts& texts, TaxForm form) {
@@ -31,7 +20,7 @@ void ApplyTax(const store::ConfigRecord& config, TaxTexts& texts, TaxForm form) 
     texts.total = texts.subTotal;
     return;
   }
-  const double s = ReadAmount(texts.subTotal);
+  const double s = ui::LeadingAmount(texts.subTotal);
   if (s <= 0) {
     texts.total = texts.subTotal;
     if (form == TaxForm::Rental) texts.tax1 = texts.tax2 = "0";
@@ -41,10 +30,10 @@ void ApplyTax(const store::ConfigRecord& config, TaxTexts& texts, TaxForm form) 
   if (config.Setting(kTax1Active) != 0 && rate1 > 0)
     texts.tax1 = MoneyText(s * static_cast<double>(rate1) / 10000);
   if (config.Setting(kTax2Active) != 0 && rate2 > 0) {
-    const double base = config.Setting(kTax2OnTax1) != 0 ? s + ReadAmount(texts.tax1) : s;
+    const double base = config.Setting(kTax2OnTax1) != 0 ? s + ui::LeadingAmount(texts.tax1) : s;
     texts.tax2 = MoneyText(base * static_cast<double>(rate2) / 10000);
   }
-  texts.total = MoneyText(s + ReadAmount(texts.tax1) + ReadAmount(texts.tax2));
+  texts.total = MoneyText(s + ui::LeadingAmount(texts.tax1) + ui::LeadingAmount(texts.tax2));
 }
 
 }  // namespace kv::store

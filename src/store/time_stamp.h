@@ -14,5 +14,6 @@ using TimeStamp = FixedText<16>;
 std::string MakeTimeStamp(const ui::LocalTime& t);
 // "%02d/%02d/%d"
 std::string MakeDate(const ui::LocalTime& t);
+std::string MakeDate(int day, int month, int year);
 
 }  // namespace kv::store

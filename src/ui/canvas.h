@@ -27,6 +27,7 @@ struct Colour {
 struct Pen {
   Colour colour;
   int width = 1;
+  bool dotted = false;  // a dotted line (the graph's grid) instead of a solid one
 };
 
 enum class Align { Left, Centre, Right };

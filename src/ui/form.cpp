@@ -57,11 +57,40 @@ void Form::Type(std::string_view fieldId, std::string_view value) {
   if (onEdit) onEdit(*this, f);
 }
 
+Field RowHeading(std::string id, std::string text, std::string group) {
+  Field f;
+  f.id = std::move(id);
+  f.kind = FieldKind::Label;
+  f.text = std::move(text);
+  f.group = std::move(group);
+  f.column = " ";
+  return f;
+}
+
+Field PromptEntry(PromptKind kind) {
+  Field f{.id = "entry"};
+  switch (kind) {
+    case PromptKind::Text:
+      f.limit = static_cast<int>(kPromptLimit);
+      f.upperCase = true;
+      break;
+    case PromptKind::Password:
+      f.limit = static_cast<int>(kPromptLimit);
+      f.masked = true;
+      f.digitsOnly = true;
+      break;
+    case PromptKind::AsTyped:
+      break;
+  }
+  return f;
+}
+
 std::string ApplyTypingRules(const Field& field, std::string_view value) {
   std::string out;
   for (char c : value)
     if (!field.digitsOnly || (c >= '0' && c <= '9')) out += c;
-  if (field.limit > 0 && out.size() > static_cast<std::size_t>(field.limit)) out.resize(field.limit);
+  if (field.limit > 0 && out.size() > static_cast<std::size_t>(field.limit))
+    out.resize(field.limit);
   if (field.upperCase)
     for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;

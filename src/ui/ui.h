@@ -1,10 +1,13 @@
 // The port through which every operation talks to the clerk.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/canvas.h"
 
 namespace kv::ui {
 
@@ -13,14 +16,33 @@ struct Form;
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
-// The one-line prompt: free text (turned to capitals), or masked digits for passwords.
-enum class PromptKind { Text, Password };
+// The one-line prompt: free text (turned to capitals, at most kPromptLimit characters), masked
+// digits for passwords, or an answer kept as typed, in its case and length: a path, a file
+// name, an e-mail address or a host name, which capitals or a cut would change.
+enum class PromptKind { Text, Password, AsTyped };
 
-// The one-line prompt returns at most this many characters.
+// The one-line prompt returns at most this many characters (text and passwords).
 inline constexpr std::size_t kPromptLimit = 34;
 // The two-entry name prompt: main entry and first-name entry limits.
 inline constexpr std::size_t kNameMainLimit = 29;
 inline constexpr std::size_t kNameFirstLimit = 7;
+
+// A filter of the file dialog: "Text files (*.TXT)" with the pattern "*.txt".
+struct FileFilter {
+  std::string label;
+  std::string pattern;
+};
+
+// What the file dialog is asked for: a file to open, or one to write (the dialog asks before an
+// existing file is replaced), starting in `directory` (empty: where it was last), offering the
+// filters (none: every file).
+struct FileChoice {
+  enum class Mode { Open, Save };
+  Mode mode = Mode::Open;
+  std::string caption;
+  std::string directory;
+  std::vector<FileFilter> filters;
+};
 
 struct NameAnswer {
   std::string main;   // "Number / name" style entry
@@ -52,6 +74,27 @@ class Ui {
   virtual void Panel(std::string_view line) = 0;
   // The wait cursor and "Please wait.." box.
   virtual void Busy(bool on) = 0;
+  // The common file dialog: the chosen file's path, or nothing on Cancel. Without a file dialog
+  // (a console) nothing is chosen.
+  virtual std::optional<std::string> ChooseFile(const FileChoice& choice) {
+    (void)choice;
+    return std::nullopt;
+  }
+
+  // --- the clipboard picture (member photographs) ------------------------------------------
+  // The size in pixels of the picture on the system clipboard; nothing when it holds none. A
+  // front end without a clipboard has none.
+  virtual std::optional<Size> ClipboardPictureSize() { return std::nullopt; }
+  // The clipboard picture scaled to `size` as a device-independent bitmap: its information
+  // header, colour table and pixels, as a bitmap file holds them after its 14-byte file header.
+  // Nothing when the clipboard holds no picture.
+  virtual std::optional<std::vector<std::uint8_t>> ClipboardPicture(Size size) {
+    (void)size;
+    return std::nullopt;
+  }
+  // Shows a device-independent bitmap in the main window's picture area (a preview); an empty
+  // one puts the usual picture back.
+  virtual void ShowPicture(const std::vector<std::uint8_t>& dib) { (void)dib; }
 };
 
 }  // namespace kv::ui

@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +81,10 @@ ui::Form EveryKind() {
   return form;
 }
 
+QString ToQtText(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
 template <typename W>
 W* Editor(FormDialog& d, std::string_view id) {
   auto* w = qobject_cast<W*>(d.fieldWidget(id));
@@ -103,7 +107,8 @@ TEST(FormDialog, RendersEveryKindWithItsLabelGroupAndValue) {
   EXPECT_EQ(group->title(), "Film");
   // The label is the field's buddy, as screen readers find it.
   bool buddied = false;
-  for (auto* label : d.findChildren<QLabel*>()) buddied |= label->buddy() == title && label->text() == "Title";
+  for (auto* label : d.findChildren<QLabel*>())
+    buddied |= label->buddy() == title && label->text() == "Title";
   EXPECT_TRUE(buddied);
 
   EXPECT_EQ(Editor<QLineEdit>(d, "copies")->text(), "1");
@@ -114,10 +119,10 @@ TEST(FormDialog, RendersEveryKindWithItsLabelGroupAndValue) {
   EXPECT_TRUE(radios[1]->isChecked());
   EXPECT_EQ(radios[1]->text(), "DVD");
   EXPECT_EQ(Editor<QComboBox>(d, "band")->currentText(), "Band 1");
-  EXPECT_EQ(Editor<QListWidget>(d, "list")->currentItem()->text(), "Laser");
+  EXPECT_EQ(Editor<QListView>(d, "list")->currentIndex().data().toString(), "Laser");
   EXPECT_EQ(Editor<QPlainTextEdit>(d, "notes")->toPlainText(), "one\ntwo");
   EXPECT_EQ(Editor<QComboBox>(d, "day")->currentText(), "15");
-  EXPECT_EQ(Editor<QComboBox>(d, "month")->currentText(), "3");
+  EXPECT_EQ(Editor<QComboBox>(d, "month")->currentText(), "Mar");
   EXPECT_EQ(Editor<QComboBox>(d, "year")->currentText(), "2026");
   EXPECT_EQ(Editor<QSlider>(d, "size")->value(), 50);
   EXPECT_EQ(Editor<QSlider>(d, "size")->minimum(), 10);
@@ -159,7 +164,8 @@ TEST(FormDialog, ClerkChangesReachTheFields) {
   EXPECT_EQ(form["format"].choice, 2);
   Editor<QComboBox>(d, "band")->setCurrentIndex(1);
   EXPECT_EQ(form["band"].choice, 1);
-  Editor<QListWidget>(d, "list")->setCurrentRow(0);
+  auto* printers = Editor<QListView>(d, "list");
+  printers->setCurrentIndex(printers->model()->index(0, 0));
   EXPECT_EQ(form["list"].choice, 0);
   Editor<QComboBox>(d, "day")->setCurrentIndex(0);
   EXPECT_EQ(form["day"].choice, 1);  // the day itself, not its position
@@ -221,6 +227,193 @@ TEST(FormDialog, HandlersChangeTheFormAndDecideWhetherItCloses) {
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.pressed(), "ok");
   EXPECT_EQ(form["pw"].text, "127");
+}
+
+TEST(FormDialog, ReadOnlyListsOpenAndScrollButKeepWhatTheFormHolds) {
+  ui::Form form;
+  std::vector<std::string> smiths;
+  for (int n = 1; n <= 9; ++n)
+    smiths.push_back(std::to_string(n) + ", SMITH: " + std::to_string(n) +
+                     " LONG ROAD OF THE TOWN");
+  auto& same = form.Add(F("same", "Last name", FieldKind::DropDown));
+  same.readOnly = true;
+  same.choices = smiths;
+  same.choice = 0;
+  same.width = 12;  // narrower than its lines
+  auto& rentals = form.Add(F("rentals", "Previous rentals", FieldKind::ListBox));
+  rentals.readOnly = true;
+  rentals.choices = smiths;
+  rentals.choice = 0;
+  form.AddButton("ok", "OK", true);
+  int edits = 0;
+  form.onEdit = [&](ui::Form&, ui::Field&) { ++edits; };
+  FormDialog d(form);
+  d.show();
+
+  auto* combo = Editor<QComboBox>(d, "same");
+  ASSERT_TRUE(combo->isEnabled());
+  combo->showPopup();
+  EXPECT_TRUE(combo->view()->isVisible());
+  EXPECT_EQ(combo->view()->model()->rowCount(), 9);
+  // The open list is wide enough to read a whole line.
+  EXPECT_GE(combo->view()->width(), combo->fontMetrics().horizontalAdvance(ToQtText(smiths[8])));
+  combo->hidePopup();
+  combo->setCurrentIndex(8);
+  auto* list = Editor<QListView>(d, "rentals");
+  ASSERT_TRUE(list->isEnabled());
+  list->setCurrentIndex(list->model()->index(5, 0));
+  list->scrollToBottom();
+  EXPECT_EQ(form["same"].choice, 0);
+  EXPECT_EQ(form["rentals"].choice, 0);
+  EXPECT_EQ(edits, 0);
+}
+
+// A list of thousands of rows writes only the rows it shows, and picking one sets the choice;
+// rows that leave the list leave the view at the next refresh.
+TEST(FormDialog, LongListsWriteOnlyTheRowsOnScreen) {
+  ui::Form form;
+  std::vector<int> lines(10000);
+  for (int i = 0; i < 10000; ++i) lines[static_cast<std::size_t>(i)] = i + 1;
+  int written = 0;
+  auto& list = form.Add(F("inventory", "Inventory", FieldKind::ListBox));
+  list.rowCount = lines.size();
+  list.rowText = [&](std::size_t row) {
+    ++written;
+    return "LINE " + std::to_string(lines.at(row));
+  };
+  list.choice = 0;
+  form.AddButton("drop", "Drop");
+  form.onButton = [&](ui::Form& f, const ui::Button&) {
+    lines.erase(lines.begin());
+    f["inventory"].rowCount = lines.size();
+    f["inventory"].choice = 0;
+    return false;
+  };
+  FormDialog d(form);
+  d.show();
+  QApplication::processEvents();
+
+  auto* view = Editor<QListView>(d, "inventory");
+  EXPECT_EQ(view->model()->rowCount(), 10000);
+  EXPECT_LT(written, 1000);
+  EXPECT_EQ(view->currentIndex().data().toString(), "LINE 1");
+  view->setCurrentIndex(view->model()->index(9998, 0));
+  EXPECT_EQ(form["inventory"].choice, 9998);
+  EXPECT_EQ(view->currentIndex().data().toString(), "LINE 9999");
+
+  d.button("drop")->click();
+  EXPECT_EQ(view->model()->rowCount(), 9999);
+  EXPECT_EQ(view->currentIndex().data().toString(), "LINE 2");
+  EXPECT_EQ(form["inventory"].choice, 0);
+}
+
+TEST(FormDialog, FollowsTheLayoutHints) {
+  ui::Form form;
+  form.caption = "Hints";
+  auto& number = form.Add(F("number", "Number", FieldKind::Number));
+  number.limit = 19;
+  form.Add(F("title", "Title", FieldKind::Text)).limit = 5;
+  auto& first = form.Add(F("first", "First name", FieldKind::Text));
+  first.limit = 7;
+  first.place = ui::Place::Beside;
+  form.Add(F("email", "Email", FieldKind::Text)).place = ui::Place::NewColumn;
+  for (int row = 1; row <= 2; ++row) {
+    const std::string n = std::to_string(row);
+    auto& band = form.Add(F("band" + n, "", FieldKind::Label, "Charge bands"));
+    band.text = n;
+    band.column = "Band";
+    band.place = row == 1 ? ui::Place::BelowColumns : ui::Place::Below;
+    auto& rental = form.Add(F("rental" + n, "Rental " + n, FieldKind::Number, "Charge bands"));
+    rental.column = "Rental";
+    rental.limit = 9;
+    rental.place = ui::Place::Beside;
+  }
+  auto& size = form.Add(F("size", "Font size", FieldKind::Slider));
+  size.choices = {"Large", "Tiny"};
+  size.minimum = 10;
+  size.maximum = 200;
+  form.AddButton("ok", "OK", true);
+  FormDialog d(form);
+  d.show();
+  auto at = [&](std::string_view id) {
+    QWidget* w = d.fieldWidget(id);
+    return w->mapTo(&d, QPoint(0, w->height() / 2));  // the middle of its left edge
+  };
+
+  // Beside: the same line, to the right; a new column: right of everything in the first.
+  EXPECT_EQ(at("first").y(), at("title").y());
+  EXPECT_GT(at("first").x(), at("title").x() + d.fieldWidget("title")->width());
+  EXPECT_GT(at("email").x(), at("first").x());
+  EXPECT_EQ(at("email").y(), at("number").y());
+  // The band under the columns: a table with each heading once, labels as accessible names.
+  EXPECT_GT(at("band1").y(), at("title").y());
+  EXPECT_EQ(at("rental1").y(), at("band1").y());
+  EXPECT_GT(at("rental2").y(), at("rental1").y());
+  EXPECT_EQ(at("rental2").x(), at("rental1").x());
+  int headings = 0;
+  for (auto* label : d.findChildren<QLabel*>()) headings += label->text() == "Rental";
+  EXPECT_EQ(headings, 1);
+  EXPECT_EQ(d.fieldWidget("rental2")->accessibleName(), "Rental 2");
+  // Entries as wide as their limits: a 5-character entry is narrower than a 19-character one.
+  EXPECT_LT(d.fieldWidget("title")->width(), d.fieldWidget("number")->width() / 2);
+  // The slider's ends are captioned on either side.
+  QLabel *large = nullptr, *tiny = nullptr;
+  for (auto* label : d.findChildren<QLabel*>()) {
+    if (label->text() == "Large") large = label;
+    if (label->text() == "Tiny") tiny = label;
+  }
+  ASSERT_TRUE(large && tiny);
+  EXPECT_LT(large->mapTo(&d, QPoint(0, 0)).x(), tiny->mapTo(&d, QPoint(0, 0)).x() - 100);
+}
+
+TEST(FormDialog, FocusStartsOnTheTickedChoice) {
+  ui::Form form;
+  auto& clock = form.Add(F("clock", "Clock", FieldKind::Radio));
+  clock.choices = {"Analogue clock", "No clock"};
+  clock.choice = 1;
+  form.AddOkCancel();
+  FormDialog d(form);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  auto radios = d.fieldWidget("clock")->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 2);
+  EXPECT_TRUE(radios[1]->hasFocus());
+  // Up moves to the other choice; Enter then keeps it.
+  QTest::keyClick(radios[1], Qt::Key_Up);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(d.pressed(), "ok");
+  EXPECT_EQ(form["clock"].choice, 0);
+}
+
+TEST(FormDialog, FitsItsWindowToTheContentAsItChanges) {
+  ui::Form form;
+  form.caption = "TIP OF THE DAY";
+  form.Add(F("tip", "", FieldKind::Label)).text = "A short tip";
+  form.AddButton("next", "Next tip");
+  form.AddButton("close", "Close", true);
+  form.onButton = [](ui::Form& f, const ui::Button& b) {
+    if (b.id != "next") return true;
+    f["tip"].text = std::string(400, 'w');
+    for (std::size_t i = 7; i < f["tip"].text.size(); i += 8) f["tip"].text[i] = ' ';
+    return false;
+  };
+  FormDialog d(form);
+  d.show();
+  const QSize before = d.size();
+  d.button("next")->click();
+  QApplication::processEvents();
+  auto* tip = Editor<QLabel>(d, "tip");
+  EXPECT_GT(d.height(), before.height());
+  // The whole tip shows: the label has the height its text needs at its width.
+  EXPECT_GE(tip->height(), tip->heightForWidth(tip->width()));
+}
+
+TEST(FormDialog, AProgramPictureShowsWithoutAFile) {
+  ui::Form form;
+  form.Add(F("picture", "Kavendo SC", FieldKind::Picture)).text = std::string(ui::kLogoPicture);
+  form.AddButton("ok", "OK", true);
+  FormDialog d(form);
+  EXPECT_FALSE(Editor<QLabel>(d, "picture")->pixmap().isNull());
 }
 
 TEST(FormDialog, EscapeClosesOnlyFormsThatAllowIt) {

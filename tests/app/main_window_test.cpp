@@ -14,10 +14,12 @@
 
 #include "commands/command_numbers.h"
 #include "commands/command_table.h"
+#include "front_end.h"
 #include "panel_widget.h"
 #include "qt_text.h"
 #include "shell/command_wiring.h"
 #include "shell/menu_model.h"
+#include "shell/operators.h"
 #include "support/temp_shop.h"
 
 namespace kv::app {
@@ -83,6 +85,15 @@ TEST_F(MainWindowTest, MenusCarryTheModelsEntriesAndCommandNumbers) {
 
   window->ActionFor(1050)->trigger();
   EXPECT_EQ(ran, std::vector<int>{1050});
+}
+
+TEST_F(MainWindowTest, TitleIsShownExactlyAsTheProgramMakesIt) {
+  // A display name apart from the application's name is appended to every title by the platform.
+  SetApplicationIdentity();
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+  shop.shop().operatorNumber = 1;
+  window->setWindowTitle(ToQt(shell::WindowTitle(shop.shop())));
+  EXPECT_EQ(window->windowTitle(), "Kavendo SC    Assoc: 1, Administrator");
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsSendTheirCommandsWithTheirTooltips) {

@@ -19,6 +19,7 @@
 #include "prompt_dialogs.h"
 #include "qt_canvas.h"
 #include "qt_printing.h"
+#include "qt_text.h"
 #include "qt_ui.h"
 
 namespace kv::app {
@@ -36,6 +37,18 @@ TEST(Prompt, TurnsLettersToCapitalsAndKeepsThirtyFour) {
   EXPECT_EQ(d.Value(), std::string(34, 'X'));
 }
 
+TEST(Prompt, OffersTheProposedAnswerAsStoredAndCapitalisesOnlyWhatIsTyped) {
+  PromptDialog d("Clerks name (to 19 characters):", "Associate 3", ui::PromptKind::Text);
+  EXPECT_EQ(d.entry()->text(), "Associate 3");
+  EXPECT_EQ(d.Value(), "Associate 3");  // OK keeps the stored name
+  d.entry()->end(false);
+  QTest::keyClicks(d.entry(), " b");
+  EXPECT_EQ(d.Value(), "Associate 3 B");
+  d.entry()->home(false);
+  QTest::keyClicks(d.entry(), "x");
+  EXPECT_EQ(d.Value(), "XAssociate 3 B");
+}
+
 TEST(Prompt, PasswordIsMaskedAndDigitsOnly) {
   PromptDialog d("Password (Digits only, to 8 characters):", "", ui::PromptKind::Password);
   EXPECT_EQ(d.entry()->echoMode(), QLineEdit::Password);
@@ -44,6 +57,16 @@ TEST(Prompt, PasswordIsMaskedAndDigitsOnly) {
   // Longer entries come back whole so the caller can say "Outside range".
   QTest::keyClicks(d.entry(), "567890");
   EXPECT_EQ(d.Value(), "1234567890");
+}
+
+TEST(Prompt, PathsAndNamesKeepTheirCaseAndLength) {
+  const QString proposed = "/home/clerk/Kavendo backups/Shop One/KVS2";  // over 34 characters
+  PromptDialog d("Backup: enter the directory", proposed, ui::PromptKind::AsTyped);
+  EXPECT_EQ(d.entry()->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(d.Value(), FromQt(proposed));
+  d.entry()->clear();
+  QTest::keyClicks(d.entry(), "Clerk@Example.com");
+  EXPECT_EQ(d.Value(), "Clerk@Example.com");
 }
 
 TEST(Prompt, NamePromptLimitsBothEntries) {
@@ -121,8 +144,8 @@ TEST(QtUi, PanelLinesFromOtherThreadsArriveOnTheInterfaceThreadInOrder) {
   worker.join();
   QTest::qWait(1);
   QCoreApplication::processEvents();
-  EXPECT_EQ(got, (std::vector<std::string>{"early", "mail 0", "mail 1", "mail 2", "mail 3",
-                                            "mail 4"}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"early", "mail 0", "mail 1", "mail 2", "mail 3", "mail 4"}));
   for (bool b : onMain) EXPECT_TRUE(b);
 }
 

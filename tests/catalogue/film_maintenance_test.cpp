@@ -1,13 +1,12 @@
 #include "catalogue/film_maintenance.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "catalogue/film_display.h"
 #include "catalogue/film_search.h"
 #include "catalogue_fixture.h"
 #include "store/config_record.h"
 #include "store/dates.h"
+#include "ui/typed_numbers.h"
+#include "support/faulty_file_system.h"
 
 namespace kv::test {
 namespace {
@@ -52,7 +51,7 @@ TEST_P(NewItemChecks, RefusesOrSaves) {
   const std::string before = FilmFile();
   catalogue::NewFilm(shop());
   t.ui.Verify();
-  store::ItemNumber n = catalogue::LeadingNumber(c.number);
+  store::ItemNumber n = ui::LeadingNumber(c.number);
   if (*c.problem) {
     EXPECT_EQ(t.ui.beeps, 1);
     EXPECT_EQ(FilmFile(), before);
@@ -229,20 +228,15 @@ TEST_F(CatalogueTest, NumberTakenWhileTheFormWasOpenIsRefused) {
 }
 
 TEST_F(CatalogueTest, FailedWriteLeavesIndexAndFileAsTheyWere) {
+  FaultyFileSystem disk;
+  t.files = &disk;
   Open({Film(5, "EXISTING")});
   const std::string before = FilmFile();
   t.ui.ExpectForm("ItemForm").Answer(TypeItem("6", "NEW", "1"));
   t.ui.ExpectMessage("Not able to write to film.dat", "Problem");
-  // The append can go no further than the file is now.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit tight = old;
-  tight.rlim_cur = before.size() + 100;  // part of a record would fit
-  setrlimit(RLIMIT_FSIZE, &tight);
+  disk.SpaceLeft(100);  // part of a record would fit
   catalogue::NewFilm(shop());
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  disk.Reset();
 
   EXPECT_EQ(FilmFile(), before);
   EXPECT_FALSE(SlotOf(6));
@@ -361,7 +355,7 @@ TEST_F(CatalogueTest, FilmDisplayFormatsEveryFieldAndWalksOnWithNext) {
   f.lastRenters[1] = 2;
   FilmRecord odd = Film(20, "ODD");
   odd.datePurchased = "SOMETIME";
-  odd.lastRental = "12:00";
+  odd.lastRental = "09:05XX/12/2026";
   odd.dueBack.Clear();
   Open({odd, f});
   shop().currentFilm = f;
@@ -383,10 +377,14 @@ TEST_F(CatalogueTest, FilmDisplayFormatsEveryFieldAndWalksOnWithNext) {
     EXPECT_TRUE(form["title"].readOnly);
     return "next";
   });
-  t.ui.ExpectForm("FilmDisplay").Answer([](ui::Form& form) {
+  t.ui.ExpectForm("FilmDisplay").Answer([this](ui::Form& form) {
     EXPECT_EQ(form["number"].text, "20");
     EXPECT_EQ(form["purchased"].text, "SOMETIME");
-    EXPECT_EQ(form["lastRental"].text, "12:00");
+    EXPECT_EQ(form["lastRental"].text, "09:05   XX/12/2026");  // as the MEMBER display shows it
+    // Shorter than a stamp: as stored.
+    store::FilmRecord shortStamp = shop().currentFilm;
+    shortStamp.lastRental = "12:00";
+    EXPECT_EQ(catalogue::FormatFilm(shortStamp, shop().clock.Now()).lastRental, "12:00");
     EXPECT_EQ(form["returnDate"].text, "");
     EXPECT_EQ(form["onLoanTo"].text, "0");
     return "next";  // the last item: the display closes

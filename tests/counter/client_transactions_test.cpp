@@ -1,12 +1,17 @@
 // Client rentals and returns (operations 7 and 8): checks before any write, the record updates,
 // the figures, the balance rule and the log.
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <thread>
 
 #include "counter/pricing.h"
 #include "net/client_calls.h"
 #include "net/service_fixture.h"
+#include "store/config.h"
 #include "store/record_files.h"
+#include "support/faulty_file_system.h"
 
 namespace kv::test {
 namespace {
@@ -182,6 +187,28 @@ TEST_F(ClientTransactions, RentalEdgeCases) {
   EXPECT_FLOAT_EQ(shop.ReadMember(2).balance, 2.0f);
 }
 
+TEST_F(ClientTransactions, TerminalTextCannotWriteLinesOfItsOwnIntoTheLog) {
+  {
+    // A name stored with a line break (by an older terminal) is logged on its line too.
+    store::DataLock lock(shop.shop().dataMutex);
+    store::MemberRecord brown = shop.ReadMember(2);
+    brown.lastName = "BROWN\r\n";
+    ASSERT_TRUE(store::WriteMemberSlot(lock, shop.shop(), 2, brown));
+  }
+  ClientRentalRequest rent = Rent(102, {11});
+  std::strcpy(rent.clientText, "TILL\r\n10:31 15/12/2026  Switched off.\r\n");
+  ASSERT_EQ(Rental(rent), 0);
+  ClientReturnRequest back = Return(102, {11});
+  std::strcpy(back.clientText, "TILL\n\t2");
+  ASSERT_EQ(Returned(back), 0);
+  const std::string log = shop.ReadFile("bun4.dat");
+  EXPECT_NE(log.find("\r\nClient: TILL  10:31 15/12/2026  Switched off.  \r\n"
+                     "Member 102 BROWN  , 1 items\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("\r\nClient: TILL  2\r\nMember 102 BROWN  \r\n"), std::string::npos);
+  EXPECT_EQ(log.find("\r\n10:31 15/12/2026  Switched off."), std::string::npos);
+}
+
 TEST_F(ClientTransactions, ReturnChecksComeBeforeAnyWrite) {
   {
     store::DataLock lock(shop.shop().dataMutex);
@@ -280,6 +307,191 @@ TEST_F(ClientTransactions, ConcurrentRentalsAndReturnsForOneMember) {
   EXPECT_EQ(c.returnsLog[0], kTerminals * kRounds);
   EXPECT_EQ(c.transactionNumber, kTerminals * kRounds);
   EXPECT_FLOAT_EQ(c.takingsToday, 2.0f * kTerminals * kRounds);
+}
+
+TEST_F(ClientTransactions, RefusedValuesWriteNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto rent = [&](std::vector<std::int64_t> items, auto change) {
+    ClientRentalRequest r = Rent(100, std::move(items));
+    change(r);
+    return Rental(r);
+  };
+  auto back = [&](std::vector<std::int64_t> items, auto change) {
+    ClientReturnRequest r = Return(101, std::move(items));
+    change(r);
+    return Returned(r);
+  };
+  auto member = [&](bool add, auto change) {
+    store::MemberRecord m = shop.ReadMember(0);
+    if (add) m.number = 300;
+    change(m);
+    return add ? CallAddMember(*client, ClientImageOf(m)).value_or(-1)
+               : CallAmendMember(*client, ClientImageOf(m)).value_or(-1);
+  };
+  auto none = [](auto&) {};
+  const std::string filmsBefore = shop.ReadFile("film.dat");
+  const std::string membersBefore = shop.ReadFile("member.dat");
+  const std::string logBefore = shop.ReadFile("bun4.dat");
+  struct Case {
+    const char* what;
+    std::function<std::int32_t()> call;
+    std::int32_t code;
+  } cases[] = {
+      {"rent item -1", [&] { return rent({-1}, none); }, 3},
+      {"rent item -1 after a good one",
+       [&] {
+         return rent({7, -1}, none);
+       },
+       3},
+      {"rent a huge negative item", [&] { return rent({INT64_MIN}, none); }, 3},
+      {"return item -1", [&] { return back({-1}, none); }, 3},
+      {"return a held item and -1",
+       [&] {
+         return back({1, -1}, none);
+       },
+       3},
+      {"rent NaN takings", [&] { return rent({7}, [&](auto& r) { r.takings = nan; }); }, 2},
+      {"rent INF balance after", [&] { return rent({7}, [&](auto& r) { r.balanceAfter = inf; }); },
+       2},
+      {"rent -INF balance before",
+       [&] { return rent({7}, [&](auto& r) { r.balanceBefore = -inf; }); }, 2},
+      {"rent NaN rental value", [&] { return rent({7}, [&](auto& r) { r.rentalValue = nan; }); },
+       2},
+      {"return NaN takings", [&] { return back({1}, [&](auto& r) { r.takings = nan; }); }, 2},
+      {"return INF balance after",
+       [&] { return back({1}, [&](auto& r) { r.balanceAfter = inf; }); }, 2},
+      {"add with NaN discount", [&] { return member(true, [&](auto& m) { m.discount = nan; }); },
+       2},
+      {"amend with INF discount", [&] { return member(false, [&](auto& m) { m.discount = inf; }); },
+       2},
+      {"amend with NaN balance", [&] { return member(false, [&](auto& m) { m.balance = nan; }); },
+       2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.call(), c.code) << c.what;
+  EXPECT_EQ(shop.ReadFile("film.dat"), filmsBefore);
+  EXPECT_EQ(shop.ReadFile("member.dat"), membersBefore);
+  EXPECT_EQ(shop.ReadFile("bun4.dat"), logBefore);
+  EXPECT_FLOAT_EQ(shop.shop().config.takingsToday, 0.0f);
+  EXPECT_EQ(shop.shop().config.NewMembersToday(), 0);
+}
+
+// --- a crash at any write or sync of a commit ---------------------------------------------------
+
+// Member 101 holds film 1; films 2 and 3 are in. Takings so far: 10.00.
+void CrashShop(TempShop& t) {
+  t.films = {Film(1, "ONE", 2), Film(2, "TWO", 2), Film(3, "THREE", 2)};
+  t.films[0].onLoanTo = 101;
+  t.members = {Member(100, "SMITH"), Member(101, "JONES")};
+  t.members[1].onLoan[0] = 1;
+  t.members[1].transactionOpen = 2;
+  t.members[1].totalRented = 5;
+  t.config.takingsToday = 10.0f;
+  t.config.SetBandPrice(2, 250);
+}
+
+ClientRentalRequest CrashRental() {
+  ClientRentalRequest r = Rent(101, {2, 3});
+  r.takings = 5.0f;
+  return r;
+}
+
+ClientReturnRequest CrashReturn() {
+  ClientReturnRequest r = Return(101, {1});
+  r.takings = 2.0f;
+  return r;
+}
+
+struct CrashRun {
+  std::int32_t code = -1;
+  int writes = 0, syncs = 0;
+};
+
+// Commits on a fresh shop with the cut at index n (0: none), saves as the next SaveConfig
+// would, and opens the shop again from what is on disk.
+CrashRun RunWithCut(TempShop& t, const std::function<std::int32_t(store::Shop&)>& commit, Cut cut,
+                    int n) {
+  FaultyFileSystem disk;
+  CrashShop(t);
+  t.files = &disk;
+  EXPECT_TRUE(t.Open());
+  disk.Reset();
+  disk.Arm(cut, n);
+  CrashRun run;
+  run.code = commit(t.shop());
+  {
+    store::DataLock lock(t.shop().dataMutex);
+    (void)store::SaveConfig(lock, t.shop());
+  }
+  run.writes = disk.Writes();
+  run.syncs = disk.Syncs();
+  disk.Land(cut);
+  t.files = nullptr;
+  EXPECT_TRUE(t.OpenAsIs());
+  return run;
+}
+
+// The shop after a run holds the commit wholly or not at all, and wholly when it was answered 0.
+void ExpectWholeOrNothing(TempShop& t, const CrashRun& run, bool rental, const std::string& what) {
+  SCOPED_TRACE(what);
+  const store::FilmRecord f1 = t.ReadFilm(0), f2 = t.ReadFilm(1), f3 = t.ReadFilm(2);
+  const store::MemberRecord m = t.ReadMember(1);
+  const store::ConfigRecord& c = t.shop().config;
+  auto holds = [&](std::int64_t item) {
+    for (int s = 0; s < 10; ++s)
+      if (m.onLoan[s] == item) return true;
+    return false;
+  };
+  // Every film and the member's loans agree, whatever happened.
+  for (const auto& [film, number] : {std::pair{f1, 1}, {f2, 2}, {f3, 3}})
+    EXPECT_EQ(film.onLoanTo == 101, holds(number)) << "film " << number;
+  const bool applied = rental ? f2.onLoanTo == 101 : f1.onLoanTo == 0;
+  if (run.code == 0) {
+    EXPECT_TRUE(applied) << "acknowledged, then lost";
+  }
+  if (rental) {
+    EXPECT_EQ(f3.onLoanTo, applied ? 101 : 0);
+    EXPECT_EQ(m.totalRented, applied ? 7 : 5);
+    EXPECT_FLOAT_EQ(c.takingsToday, applied ? 15.0f : 10.0f);
+    EXPECT_EQ(c.rentalsLog[0], applied ? 2 : 0);
+    EXPECT_EQ(c.transactionNumber, applied ? 1 : 0);
+  } else {
+    EXPECT_EQ(m.transactionOpen, applied ? 0 : 2);
+    EXPECT_FLOAT_EQ(c.takingsToday, applied ? 12.0f : 10.0f);
+    EXPECT_EQ(c.returnsLog[0], applied ? 1 : 0);
+  }
+}
+
+TEST(ClientCommitCrash, EveryWriteAndSyncOfARentalAndAReturn) {
+  struct Commit {
+    const char* name;
+    bool rental;
+    std::function<std::int32_t(store::Shop&)> run;
+  } commits[] = {
+      {"rental", true, [](store::Shop& s) { return counter::ClientRental(s, CrashRental()); }},
+      {"return", false, [](store::Shop& s) { return counter::ClientReturn(s, CrashReturn()); }},
+  };
+  for (const Commit& commit : commits) {
+    CrashRun clean;
+    {
+      TempShop t;
+      clean = RunWithCut(t, commit.run, Cut::FailWrite, 0);
+      ASSERT_EQ(clean.code, 0) << commit.name;
+      ExpectWholeOrNothing(t, clean, commit.rental, std::string(commit.name) + " uncut");
+    }
+    // The journal entry, the log entry, the slots, and the checkpoint's files.
+    ASSERT_GE(clean.writes, 5) << commit.name;
+    ASSERT_GE(clean.syncs, 3) << commit.name;
+    for (Cut cut : kEveryCut) {
+      for (int n = 1; n <= (AtSync(cut) ? clean.syncs : clean.writes); ++n) {
+        TempShop t;
+        const CrashRun run = RunWithCut(t, commit.run, cut, n);
+        ExpectWholeOrNothing(
+            t, run, commit.rental,
+            std::string(commit.name) + ", " + CutName(cut) + " " + std::to_string(n));
+      }
+    }
+  }
 }
 
 }  // namespace

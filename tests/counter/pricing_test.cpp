@@ -164,7 +164,7 @@ TEST(RentalPeriod, CarriesTheLatestCountingDaysValue) {
 
 TEST(RentalPeriod, BandDaysGiveEachBandItsPeriodUnlessDaysCounts) {
   auto config = ZeroConfig();
-  config.bandDays[0] = 1;
+  config.bandDays[0] = 2;     // active: any byte but 0
   config.SetBandDays(2, 1);   // 2 days
   config.SetBandDays(11, 6);  // 7 days
   std::int64_t carried = 4;

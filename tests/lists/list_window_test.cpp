@@ -101,8 +101,9 @@ TEST_F(MemberListTest, ByAddressIsCaseSensitiveAndChecksTheLength) {
   t.members = {OnRoad(1, "A", "12 High Street"), OnRoad(2, "B", "12 high street"),
                OnRoad(3, "C", "12 HIGH STREET")};
   ASSERT_TRUE(t.Open());
+  // The prompt turns what is typed to capitals, and the road is compared as stored.
   ByAddress("12 High");
-  t.ui.ExpectForm("LIST").Answer(Page({"1"}, false, "ok"));
+  t.ui.ExpectForm("LIST").Answer(Page({"3"}, false, "ok"));
   members::MembersByAddress(t.shop());
   ByAddress("NOWHERE");
   t.ui.ExpectMessage("No items on record.", "Problem");

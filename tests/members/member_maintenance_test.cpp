@@ -50,9 +50,12 @@ TEST_F(MemberMaintenanceTest, AddRefusesBadEntriesInOrderAndShowsTheFormAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number + " " + c.lastName + " " + c.category);
     const int beeps = t.ui.beeps;
-    t.ui.ExpectForm("MEMBERFORM").Answer(FillAndPress(
-        {{"number", c.number}, {"lastName", c.lastName}, {"category", c.category}, {"fee", "3"}},
-        "next"));
+    t.ui.ExpectForm("MEMBERFORM")
+        .Answer(FillAndPress({{"number", c.number},
+                              {"lastName", c.lastName},
+                              {"category", c.category},
+                              {"fee", "3"}},
+                             "next"));
     if (c.message) {
       t.ui.ExpectMessage(c.message, "Problem");
       t.ui.ExpectForm("MEMBERFORM").Answer([](ui::Form& f) {
@@ -87,8 +90,8 @@ TEST_F(MemberMaintenanceTest, TheReshownFormKeepsTheFeeTypedAndSavesOnOk) {
 }
 
 TEST_F(MemberMaintenanceTest, ProposesTheNumberAfterTheUnbrokenRunFromTheStart) {
-  t.members = {Member(1000, "A1"), Member(1001, "A2"), Member(1002, "A3"), Member(1003, "A4"),
-               Member(1004, "A5"), Member(1007, "A6")};
+  t.members = {Member(1000, "A1"), Member(1001, "A2"), Member(1002, "A3"),
+               Member(1003, "A4"), Member(1004, "A5"), Member(1007, "A6")};
   ASSERT_TRUE(t.Open());
   t.ui.ExpectForm("MEMBERFORM").Answer([](ui::Form& f) {
     EXPECT_EQ(f["number"].text, "1005");
@@ -101,7 +104,8 @@ TEST_F(MemberMaintenanceTest, ProposesTheNumberAfterTheUnbrokenRunFromTheStart) 
   AddMember(shop());
   t.ui.Verify();
 
-  shop().config.Setting(store::setting::kInhibitMemberStart) = 1;
+  // On is any value but 0, as the menu tick reads it.
+  shop().config.Setting(store::setting::kInhibitMemberStart) = 2;
   t.ui.ExpectForm("MEMBERFORM").Answer([](ui::Form& f) {
     EXPECT_EQ(f["number"].text, "");
     EXPECT_EQ(f.focus, "number");
@@ -137,9 +141,8 @@ TEST_F(MemberMaintenanceTest, AFeeGoesToTakingsAndTheLogAndEveryNewMemberIsCount
   EXPECT_EQ(t.ReadFile("bun4.dat"),
             logBefore + "\r\n10:30 15/12/2026  New member 1002\r\nFee paid: 12.50\r\n");
   EXPECT_EQ(t.ui.PanelLines(),
-            (std::vector<std::string>{"New member: 1002 MR BROWN", "  ", "Member records: 3",
-                                      "  ", "New member: 1003  GREEN", "  ",
-                                      "Member records: 4", "  "}));
+            (std::vector<std::string>{"New member: 1002 MR BROWN", "  ", "Member records: 3", "  ",
+                                      "New member: 1003  GREEN", "  ", "Member records: 4", "  "}));
   const MemberRecord m = StoredMember(t, 1002);
   EXPECT_EQ(m.lastUsed.View(), "NEW");
   EXPECT_EQ(m.joinDate.View(), "15/12/2026");
@@ -162,7 +165,8 @@ TEST_F(MemberMaintenanceTest, ANewMemberReusesADeletedSlotAndCountsIt) {
 }
 
 TEST_F(MemberMaintenanceTest, NegativeFeeAndNumberInUseEndTheCommandWithNothingStored) {
-  t.ui.ExpectForm("MEMBERFORM").Answer(FillAndPress({{"lastName", "brown"}, {"fee", "-1"}}, "next"));
+  t.ui.ExpectForm("MEMBERFORM")
+      .Answer(FillAndPress({{"lastName", "brown"}, {"fee", "-1"}}, "next"));
   t.ui.ExpectMessage("Invalid membership fee", "Problem");
   AddMember(shop());
   t.ui.Verify();
@@ -206,8 +210,7 @@ TEST_F(MemberMaintenanceTest, AmendLogsBeforeAndAfterAndRenamesTheIndexPrefix) {
   const std::string logBefore = t.ReadFile("bun4.dat");
   t.ui.ExpectNamePrompt("Amend member").Reply("1000", "");
   t.ui.ExpectForm("MEMBERFORM")
-      .Answer(FillAndPress({{"lastName", "brown"}, {"road", "2 low rd"}, {"category", "3"}},
-                           "ok"));
+      .Answer(FillAndPress({{"lastName", "brown"}, {"road", "2 low rd"}, {"category", "3"}}, "ok"));
   AmendMember(shop());
   t.ui.Verify();
   EXPECT_EQ(t.ReadFile("bun4.dat"),
@@ -243,6 +246,13 @@ TEST_F(MemberMaintenanceTest, AmendRefusalsEndTheCommand) {
     t.ui.Verify();
   }
   EXPECT_EQ(StoredMember(t, 1000).lastName.View(), "SMITH");
+  EXPECT_TRUE(t.ui.PanelLines().empty());
+}
+
+TEST_F(MemberMaintenanceTest, AmendCurrentMemberWithoutOneDoesNothing) {
+  ASSERT_LT(shop().currentMember.number.Get(), 1);
+  members::AmendCurrentMember(shop());  // no prompt, no form
+  t.ui.Verify();
   EXPECT_TRUE(t.ui.PanelLines().empty());
 }
 
@@ -347,7 +357,7 @@ TEST_F(MemberMaintenanceTest, MemberDisplayFormatsEveryFieldAndNextMovesOn) {
     EXPECT_EQ(f["balance"].text, "-2.50");
     EXPECT_EQ(f["discount"].text, "1.25");
     EXPECT_EQ(f["lastUsed"].text, "09:05 " + *store::ReadableDate("09:0514/12/2026"));
-    EXPECT_EQ(f["lastReturned"].text, "09:05  XX/12/2026");
+    EXPECT_EQ(f["lastReturned"].text, "09:05   XX/12/2026");  // as the FILM display shows it
     EXPECT_EQ(f["previousItems"].text, "1,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(f["lastItems"].text, "0,0,0,0,0,0,0,0,0,9");
     EXPECT_EQ(f["dateOfBirth"].text, *store::ReadableBareDate("05/03/1980"));

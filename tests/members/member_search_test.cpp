@@ -1,7 +1,8 @@
+#include "members/member_search.h"
+
 #include <gtest/gtest.h>
 
 #include "member_test_support.h"
-#include "members/member_search.h"
 #include "store/record_files.h"
 
 namespace kv::test {
@@ -26,9 +27,8 @@ MemberRecord DeletedSmith() {
 class MemberSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    t.members = {Member(5, "SMITH", "JOHN"),   Member(3, "SMITH", "ANNE"),
-                 DeletedSmith(),               Member(9, "SMYTHE", "JANE"),
-                 Member(4, "SMITHSON", "J"),   Member(7, "SAMUEL", "JO"),
+    t.members = {Member(5, "SMITH", "JOHN"),  Member(3, "SMITH", "ANNE"), DeletedSmith(),
+                 Member(9, "SMYTHE", "JANE"), Member(4, "SMITHSON", "J"), Member(7, "SAMUEL", "JO"),
                  Member(8, "JONES", "JIM")};
     t.members[0] = WithPhones(t.members[0], "01234 567890");
     t.members[5] = WithPhones(t.members[5], "999", "07 4 5678");
@@ -61,14 +61,16 @@ TEST_F(MemberSearchTest, NamePatternsMatchTheStartOfLastAndFirstName) {
     std::vector<std::string> lines;  // in number order, from the "Please select" list
   } cases[] = {
       {{"SM", "J"}, {"4  J SMITHSON,  ", "5  JOHN SMITH,  ", "9  JANE SMYTHE,  "}},
-      {{"SM", ""}, {"3  ANNE SMITH,  ", "4  J SMITHSON,  ", "5  JOHN SMITH,  ", "9  JANE SMYTHE,  "}},
-      {{"SM?TH", ""}, {"3  ANNE SMITH,  ", "4  J SMITHSON,  ", "5  JOHN SMITH,  ", "9  JANE SMYTHE,  "}},
+      {{"SM", ""},
+       {"3  ANNE SMITH,  ", "4  J SMITHSON,  ", "5  JOHN SMITH,  ", "9  JANE SMYTHE,  "}},
+      {{"SM?TH", ""},
+       {"3  ANNE SMITH,  ", "4  J SMITHSON,  ", "5  JOHN SMITH,  ", "9  JANE SMYTHE,  "}},
       {{"S", "JO"}, {"5  JOHN SMITH,  ", "7  JO SAMUEL,  "}},
       {{"?O", ""}, {"8  JIM JONES,  "}},
       {{"SMITHS", "J?"}, {"4  J SMITHSON,  "}},  // past the end of a name only "?" matches
       {{"SMITHS", "JO"}, {}},
   };
-  shop().config.Setting(store::setting::kMemberListBox) = 1;
+  shop().config.Setting(store::setting::kMemberListBox) = 2;  // on: any value but 0
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request.last + "/" + c.request.first);
     if (c.lines.empty()) {
@@ -180,11 +182,9 @@ TEST_F(InvestigateTest, ListsOtherMembersThatShareDetailsButNotTheMemberItself) 
   me.lastItemsReturned[9] = "11:0003/12/2026";
   me.balance = 3;
   MemberRecord gone = member(-1, "SMITH", "1 HIGH ST", "0123", "");
-  t.members = {me,
-               member(11, "SMITH", "2 LOW RD", "01234", "01/01/2026"),
+  t.members = {me, member(11, "SMITH", "2 LOW RD", "01234", "01/01/2026"),
                member(12, "BROWN", "1 HIGH ST", "999", "01/01/2026"),
-               member(13, "GREEN", "1 HIGH ST", "1230", ""),
-               gone};
+               member(13, "GREEN", "1 HIGH ST", "1230", ""), gone};
   store::FilmRecord f1 = Film(500, "ALIEN"), f2 = Film(502, "HEAT"), f3 = Film(600, "JAWS");
   f1.lastRenters[0] = 10;
   f3.lastRenters[2] = 10;
@@ -210,8 +210,7 @@ TEST_F(InvestigateTest, ListsOtherMembersThatShareDetailsButNotTheMemberItself) 
     EXPECT_EQ(f["sameRoad"].choice, 0);
     EXPECT_EQ(f["sameTelephone"].choices, (std::vector<std::string>{"11, SMITH: 01234"}));
     EXPECT_EQ(f["sameJoinDate"].choices, (std::vector<std::string>{"13, GREEN: "}));
-    EXPECT_EQ(f["previousRentals"].choices,
-              (std::vector<std::string>{"500, ALIEN", "600, JAWS"}));
+    EXPECT_EQ(f["previousRentals"].choices, (std::vector<std::string>{"500, ALIEN", "600, JAWS"}));
     return std::string("ok");
   });
   members::Investigate(t.shop());

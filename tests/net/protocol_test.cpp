@@ -1,8 +1,16 @@
 // The DCE/RPC association: binding, contexts, fragments, faults, and malformed input, first
 // without sockets and then through the server's transports.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -326,6 +334,20 @@ TEST_F(Served, TruncatedSlowAndOversizedInputIsClosed) {
   ASSERT_TRUE(idle);
   EXPECT_TRUE(idle->ClosedByPeer());  // nothing sent at all
 
+  // Bytes that keep coming, too slowly to make a fragment in time, do not keep it open.
+  auto trickler = Connect();
+  ASSERT_TRUE(trickler && trickler->Bind());
+  std::vector<std::uint8_t> call;
+  BuildRequest(call, 3, 0, 0, std::vector<std::uint8_t>(100, 1), 4280);
+  const auto began = std::chrono::steady_clock::now();
+  std::size_t sent = 0;
+  while (sent < call.size() && trickler->SendRaw(std::span(&call[sent], 1))) {
+    ++sent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_LT(sent, call.size());
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+
   auto huge = Connect();
   ASSERT_TRUE(huge && huge->Bind());
   std::vector<std::uint8_t> header = {5, 0, 0, 3, 0x10, 0, 0, 0, 0xff, 0xff, 0, 0, 3, 0, 0, 0};
@@ -352,6 +374,126 @@ TEST_F(Served, PeersOutsideTheAllowListAreClosedAtAccept) {
   ASSERT_TRUE(allowed);
   EXPECT_TRUE(allowed->Bind());
   EXPECT_EQ(handler.calls, 0);
+}
+
+// Connections that never get anywhere: they connect and then send nothing, or trickle a bind
+// one byte at a time. Whatever the server closes is opened again at once, as an attacker would.
+class Hostile {
+ public:
+  struct Kind {
+    std::string local;  // a local socket path, or
+    std::uint16_t port = 0;
+    std::string from;  // the TCP source address
+    bool trickle = false;
+  };
+  Hostile(std::vector<Kind> kinds) : kinds_(std::move(kinds)), fds_(kinds_.size(), -1) {
+    for (std::size_t i = 0; i < kinds_.size(); ++i) fds_[i] = Open(kinds_[i]);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Hostile() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : fds_)
+      if (fd >= 0) ::close(fd);
+  }
+  int Reopened() const { return reopened_; }
+
+ private:
+  static int Open(const Kind& k) {
+    int fd = -1;
+    if (!k.local.empty()) {
+      fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::strncpy(a.sun_path, k.local.c_str(), sizeof a.sun_path - 1);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+      }
+      return fd;
+    }
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, k.from.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(k.port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  void Run() {
+    const std::vector<std::uint8_t> bind = BindPdu({Ours()});
+    std::size_t next = 0;
+    while (!stop_) {
+      for (std::size_t i = 0; i < fds_.size(); ++i) {
+        char byte;
+        const bool closed = fds_[i] < 0 || ::recv(fds_[i], &byte, 1, MSG_DONTWAIT) == 0 ||
+                            (kinds_[i].trickle && ::send(fds_[i], &bind[next % bind.size()], 1,
+                                                         MSG_NOSIGNAL | MSG_DONTWAIT) < 0);
+        if (closed) {
+          if (fds_[i] >= 0) ::close(fds_[i]);
+          fds_[i] = Open(kinds_[i]);
+          ++reopened_;
+        }
+      }
+      ++next;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  std::vector<Kind> kinds_;
+  std::vector<int> fds_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> reopened_{0};
+  std::thread thread_;
+};
+
+TEST(ServiceLimits, HostileConnectionsCannotShutATerminalOut) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kv-lockout-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  EchoHandler handler;
+  ServerOptions options;
+  options.tcp = {{"127.0.0.1", 0}};
+  options.localPath = (dir / "rpct").string();
+  RpcServer server(handler, options);
+  std::string detail;
+  ASSERT_EQ(server.Start(&detail), ServerError::None) << detail;
+  const std::uint16_t port = server.TcpPorts().at(0);
+
+  // 240 of them: idle on the local socket as the terminals' own user, trickling over TCP from
+  // the terminals' address, and idle from other addresses to fill the TCP budget.
+  std::vector<Hostile::Kind> kinds;
+  for (int i = 0; i < 100; ++i) kinds.push_back({options.localPath, 0, "", i % 2 == 0});
+  for (int i = 0; i < 60; ++i) kinds.push_back({"", port, "127.0.0.1", true});
+  for (int i = 0; i < 80; ++i)
+    kinds.push_back({"", port, "127.0.0." + std::to_string(2 + i % 8), i % 3 == 0});
+  Hostile hostile(std::move(kinds));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    auto terminal = attempt % 2 == 0 ? RpcClient::ConnectLocal(options.localPath, &error)
+                                     : RpcClient::ConnectTcp("127.0.0.1", port, &error);
+    ASSERT_TRUE(terminal) << error;
+    ASSERT_TRUE(terminal->Bind(&error)) << "attempt " << attempt << ": " << error;
+    auto r = terminal->Call(1, {});
+    ASSERT_TRUE(r.transportOk) << "attempt " << attempt;
+    EXPECT_EQ(r.stub.size(), 9000u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+        << "attempt " << attempt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_GT(hostile.Reopened(), 0);  // the server did turn them out
+  server.Stop();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(AllowList, NetworksAndAddresses) {

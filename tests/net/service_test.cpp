@@ -156,11 +156,17 @@ TEST_F(ClientOperations, AddMemberCodesAndRecord) {
   EXPECT_EQ(shop.shop().config.NewMembersToday(), 1);
   EXPECT_EQ(MemberFound(0, "NEWM"), 200);
   EXPECT_EQ(CallNextMemberNumber(*client), "103");
+
+  // Control characters a terminal sends become blanks, so no log line can carry them.
+  EXPECT_EQ(CallAddMember(*client, request(201, "EVIL\r\nX\tY")), 0);
+  EXPECT_EQ(shop.ReadMember(4).lastName.View(), "EVIL  X Y");
 }
 
-TEST_F(ClientOperations, AmendMemberKeepsLoansBalanceAndPhoto) {
+TEST_F(ClientOperations, AmendMemberKeepsLoansBalanceFiguresAndPhoto) {
   {
     store::MemberRecord m = shop.ReadMember(0);
+    m.totalRented = 40;
+    m.rentalCredits = 3;
     m.balance = 7.0f;
     m.onLoan[3] = 11;
     m.transactionOpen = 2;
@@ -176,12 +182,17 @@ TEST_F(ClientOperations, AmendMemberKeepsLoansBalanceAndPhoto) {
   request.lastName = "SMYTHE";
   request.road = "1 NEW ROAD";
   request.balance = 0.0f;
+  // What the terminal read before the rentals counted since.
+  request.totalRented = 35;
+  request.rentalCredits = 5;
   EXPECT_EQ(CallAmendMember(*client, ClientImageOf(request)), 0);
   store::MemberRecord stored = shop.ReadMember(0);
   EXPECT_EQ(stored.lastName.View(), "SMYTHE");
   EXPECT_EQ(stored.road.View(), "1 NEW ROAD");
   EXPECT_EQ(stored.firstName.View(), "");
   EXPECT_EQ(stored.balance, 7.0f);
+  EXPECT_EQ(stored.totalRented, 40);
+  EXPECT_EQ(stored.rentalCredits, 3);
   EXPECT_EQ(stored.onLoan[3], 11);
   EXPECT_EQ(stored.transactionOpen, 2);
   EXPECT_EQ(stored.hasPhoto, 1);

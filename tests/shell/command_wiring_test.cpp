@@ -23,6 +23,10 @@ TEST(CommandWiring, CommandsReachTheirOperations) {
       {cmd::kPrintLogFromDay, ScriptedUi::Kind::Prompt, "Enter day (DD/MM/YYYY):"},
       {cmd::kConfiguration, ScriptedUi::Kind::Form, "Configuration"},
       {cmd::kDisplayLog, ScriptedUi::Kind::Form, "LogDisplay"},
+      {cmd::kImport, ScriptedUi::Kind::Prompt, "Enter 1 to import films, 2 to import members"},
+      {cmd::kExport, ScriptedUi::Kind::Form, "EXPORT"},
+      {cmd::kEmailSetup, ScriptedUi::Kind::Form, "SMTP"},
+      {cmd::kEmailReport, ScriptedUi::Kind::Form, "SMTP"},  // no kvmail.cfg yet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -45,6 +49,24 @@ TEST(CommandWiring, CommandsReachTheirOperations) {
     EXPECT_TRUE(s.session->commands().Run(shop, c.command));
     ui.Verify();
   }
+}
+
+// After an import the program ends through its normal shut-down.
+TEST(CommandWiring, ImportEndsTheProgram) {
+  SessionShop s;
+  s.files.WriteFile("films.txt", "12,Alien\r\n");
+  ASSERT_TRUE(s.Open());
+  s.shop->operatorNumber = 1;
+  auto& ui = s.files.ui;
+  ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("1");
+  ui.ExpectFile("Open").Reply((s.files.dir() / "films.txt").string());
+  ui.ExpectAsk("1 records of 2 fields", "File import").Reply(ui::Answer::Ok);
+  ui.ExpectAsk("All existing data will be lost.", "Warning").Reply(ui::Answer::Ok);
+  ui.ExpectForm("EXSE04").Answer([](ui::Form&) { return "ok"; });
+  ui.ExpectMessage("Kavendo will now close down", "File import complete");
+  s.session->Run(cmd::kImport);
+  EXPECT_TRUE(s.session->exitRequested());
+  EXPECT_EQ(s.exitRequests, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "commands/command_table.h"
 #include "shell/conveniences.h"
+#include "shell/desktop.h"
 #include "shell_fixture.h"
 #include "store/record_files.h"
 
@@ -11,12 +12,30 @@ namespace kv::test {
 namespace {
 
 TEST(Startup, DirectoryLockRefusesASecondCopy) {
+  using Refusal = shell::DirectoryLock::Refusal;
   TempShop dir;
   auto first = shell::DirectoryLock::Acquire(dir.dir());
   ASSERT_TRUE(first);
-  EXPECT_FALSE(shell::DirectoryLock::Acquire(dir.dir()));
+  Refusal why = Refusal::NotWritable;
+  EXPECT_FALSE(shell::DirectoryLock::Acquire(dir.dir(), &why));
+  EXPECT_EQ(why, Refusal::InUse);
   first.reset();
   EXPECT_TRUE(shell::DirectoryLock::Acquire(dir.dir()));
+}
+
+TEST(Startup, ADirectoryThatCannotBeWrittenIsNoSecondCopy) {
+  using Refusal = shell::DirectoryLock::Refusal;
+  TempShop dir;
+  // sysfs takes no new files, not even from root.
+  for (const std::filesystem::path& where :
+       {dir.dir() / "missing", std::filesystem::path("/sys")}) {
+    if (where == "/sys" && !std::filesystem::is_directory(where)) continue;
+    Refusal why = Refusal::InUse;
+    EXPECT_FALSE(shell::DirectoryLock::Acquire(where, &why)) << where;
+    EXPECT_EQ(why, Refusal::NotWritable) << where;
+    EXPECT_EQ(shell::DirectoryLock::RefusalText(why, where),
+              "The data directory " + where.string() + " cannot be written to");
+  }
 }
 
 TEST(Startup, DesktopWidthAndPlacement) {

@@ -17,15 +17,22 @@ TEST(Backup, CreatesTheDirectoryCopiesTheFilesAndLogsIt) {
   t.clock.Set(2026, 12, 15, 9, 5);
   ASSERT_TRUE(t.Open());
   t.WriteFile("bun4.dat", "earlier");
-  const auto target = t.dir() / "copies" / "today";
+  // A path keeps its case and length as typed, however long.
+  const auto target = t.dir() / "Copies" / "Today";
+  ASSERT_GT(target.string().size(), ui::kPromptLimit);
+  // A journal left by an earlier backup must not be replayed over the new copies.
+  std::filesystem::create_directories(target);
+  t.WriteFile("Copies/Today/journal.dat", "stale entries");
   t.ui.ExpectPrompt("Backup: enter the directory").Reply(target.string());
   t.ui.ExpectMessage("Complete", "File backup");
   Backup(t.shop());
 
   const std::string entry = "earlier\r\n9:5 15/12/2026  File backup\r\n";
+  EXPECT_EQ(t.ReadFile("Copies/Today/journal.dat"), "");
   EXPECT_EQ(t.ReadFile("bun4.dat"), entry);
-  for (const char* name : {"kv.cfg", "film.dat", "member.dat", "mans.dat", "resn.dat", "bun4.dat"})
-    EXPECT_EQ(t.ReadFile(std::string("copies/today/") + name), t.ReadFile(name)) << name;
+  for (const char* name :
+       {"kv.cfg", "film.dat", "member.dat", "mans.dat", "resn.dat", "bun4.dat", "journal.dat"})
+    EXPECT_EQ(t.ReadFile(std::string("Copies/Today/") + name), t.ReadFile(name)) << name;
   // The backup time is saved with the configuration before the copy.
   const ConfigRecord saved = t.ReadConfig();
   EXPECT_EQ(saved.counters[10], 5);

@@ -48,6 +48,14 @@ TEST(Dates, ReadableDate) {
     EXPECT_FALSE(ReadableDate(bad).has_value()) << bad;
 }
 
+TEST(Dates, StampDisplayTextIsOneRuleForEveryDisplay) {
+  EXPECT_EQ(StampDisplayText("10:3015/12/2026"), "10:30 Tue 15 Dec 26");
+  // An unreadable date: the time, three blanks and the stored date, nothing more.
+  EXPECT_EQ(StampDisplayText("10:3032/12/2026"), "10:30   32/12/2026");
+  EXPECT_EQ(StampDisplayText("10:30XX/12/2026EXTRA"), "10:30   XX/12/2026");
+  EXPECT_EQ(StampDisplayText("10:30XX"), "10:30   XX");
+}
+
 TEST(Dates, CountRentalDays) {
   const ui::LocalTime today = Day(15, 12, 2026);
   struct Case {

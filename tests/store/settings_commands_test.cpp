@@ -56,7 +56,7 @@ TEST_F(SettingsTest, ConfigurationShowsAndStoresEveryField) {
     EXPECT_EQ(f["returnDeadline"].text, "20:00");
     EXPECT_EQ(f["rental1"].text, "150");
     EXPECT_EQ(f["rental9"].text, "99");
-    EXPECT_EQ(f["overdue9"].label, "Day return");
+    EXPECT_EQ(f["overdue9"].text, "Day return");
     EXPECT_EQ(f["overdue9"].kind, ui::FieldKind::Label);
     EXPECT_EQ(f["category1"].text, "ACT");
     EXPECT_EQ(f["category12"].text, "SCI");

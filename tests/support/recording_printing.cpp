@@ -21,6 +21,7 @@ void RecordingCanvas::Text(int x, int y, std::string_view text, ui::Align align)
 
 bool RecordingCanvas::Picture(const std::string& path, const ui::Rect&) {
   ++pictures;
+  picturePaths.push_back(path);
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
@@ -57,14 +58,19 @@ namespace {
 class RecordingDocument : public ui::PrintDocument {
  public:
   RecordingDocument(std::vector<PrintedDocument>& docs, std::size_t index, ui::Size page,
-                    int cancelAfter)
-      : docs_(docs), index_(index), page_(page), cancelAfter_(cancelAfter) {}
+                    int cancelAfter, bool failFinish)
+      : docs_(docs),
+        index_(index),
+        page_(page),
+        cancelAfter_(cancelAfter),
+        failFinish_(failFinish) {}
   ui::Canvas& StartPage() override {
     docs_[index_].pages.push_back(std::make_shared<RecordingCanvas>(page_));
     return *docs_[index_].pages.back();
   }
   void EndPage() override {}
   bool Finish() override {
+    if (failFinish_) return false;
     docs_[index_].finished = true;
     return true;
   }
@@ -78,6 +84,7 @@ class RecordingDocument : public ui::PrintDocument {
   std::size_t index_;
   ui::Size page_;
   int cancelAfter_;
+  bool failFinish_;
 };
 
 }  // namespace
@@ -85,9 +92,10 @@ class RecordingDocument : public ui::PrintDocument {
 std::unique_ptr<ui::PrintDocument> RecordingPrinting::Open(const ui::PrintSetup& setup,
                                                            const std::string& title,
                                                            bool cancelWindow) {
+  if (failOpen) return nullptr;
   documents.push_back(PrintedDocument{title, setup, {}, false, false, cancelWindow});
   return std::make_unique<RecordingDocument>(documents, documents.size() - 1, pageSize,
-                                             cancelAfterPages);
+                                             cancelAfterPages, failFinish);
 }
 
 }  // namespace kv::test

@@ -32,6 +32,8 @@ class RecordingCanvas : public ui::Canvas {
   int pictures = 0;
   int rectangles = 0;
   int lines = 0;
+  std::vector<ui::Rect> filled;           // every filled rectangle, in drawing order
+  std::vector<std::string> picturePaths;  // every picture asked for, loaded or not
 
   ui::Size PageSize() const override { return page_; }
   ui::Size Resolution() const override { return dpi_; }
@@ -39,7 +41,10 @@ class RecordingCanvas : public ui::Canvas {
   int TextHeight() const override { return fontHeight_; }
   ui::Size TextExtent(std::string_view text) const override;
   void Text(int x, int y, std::string_view text, ui::Align align) override;
-  void FillRect(const ui::Rect&, ui::Colour) override { ++rectangles; }
+  void FillRect(const ui::Rect& rect, ui::Colour) override {
+    ++rectangles;
+    filled.push_back(rect);
+  }
   void Line(int, int, int, int, const ui::Pen&) override { ++lines; }
   void Ellipse(const ui::Rect&, const ui::Pen&) override {}
   bool Picture(const std::string& path, const ui::Rect&) override;
@@ -71,7 +76,9 @@ class RecordingPrinting : public ui::Printing {
 
   std::vector<PrintedDocument> documents;
   // Page n (0-based) of document d.
-  const RecordingCanvas& Page(std::size_t d, std::size_t n) const { return *documents.at(d).pages.at(n); }
+  const RecordingCanvas& Page(std::size_t d, std::size_t n) const {
+    return *documents.at(d).pages.at(n);
+  }
 
   std::optional<ui::PrintSetup> PrintDialog() override {
     ++dialogsShown;
@@ -83,6 +90,10 @@ class RecordingPrinting : public ui::Printing {
                                           bool cancelWindow = false) override;
   // Pressing "Cancel" in the cancel window after this many pages (0: never).
   int cancelAfterPages = 0;
+  // A printer that cannot be opened (Open gives nothing), or whose document cannot be released
+  // (Finish fails).
+  bool failOpen = false;
+  bool failFinish = false;
 };
 
 }  // namespace kv::test

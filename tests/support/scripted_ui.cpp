@@ -8,12 +8,20 @@ namespace {
 
 const char* KindName(ScriptedUi::Kind k) {
   switch (k) {
-    case ScriptedUi::Kind::Message: return "Message";
-    case ScriptedUi::Kind::Ask: return "Ask";
-    case ScriptedUi::Kind::Prompt: return "Prompt";
-    case ScriptedUi::Kind::NamePrompt: return "NamePrompt";
-    case ScriptedUi::Kind::Select: return "Select";
-    case ScriptedUi::Kind::Form: return "Form";
+    case ScriptedUi::Kind::Message:
+      return "Message";
+    case ScriptedUi::Kind::Ask:
+      return "Ask";
+    case ScriptedUi::Kind::Prompt:
+      return "Prompt";
+    case ScriptedUi::Kind::NamePrompt:
+      return "NamePrompt";
+    case ScriptedUi::Kind::Select:
+      return "Select";
+    case ScriptedUi::Kind::Form:
+      return "Form";
+    case ScriptedUi::Kind::File:
+      return "File";
   }
   return "?";
 }
@@ -55,6 +63,10 @@ E& E::Answer(std::function<std::string(ui::Form&)> fn) {
   formAnswer = std::move(fn);
   return *this;
 }
+E& E::Then(std::function<void()> fn) {
+  then = std::move(fn);
+  return *this;
+}
 
 ScriptedUi::~ScriptedUi() {
   if (!verified_) Verify();
@@ -78,6 +90,10 @@ E& ScriptedUi::ExpectNamePrompt(std::string caption) {
 }
 E& ScriptedUi::ExpectSelect(std::string caption) {
   expected_.push_back(E{Kind::Select, std::move(caption), ""});
+  return expected_.back();
+}
+E& ScriptedUi::ExpectFile(std::string caption) {
+  expected_.push_back(E{Kind::File, std::move(caption), ""});
   return expected_.back();
 }
 E& ScriptedUi::ExpectForm(std::string formId) {
@@ -125,10 +141,16 @@ std::optional<E> ScriptedUi::Next(Kind kind, std::string_view text, std::string_
     return std::nullopt;
   }
   expected_.pop_front();
+  if (e.then) e.then();
   return e;
 }
 
 void ScriptedUi::Message(std::string_view text, std::string_view caption) {
+  if (anyMessage_) {
+    transcript_.push_back("message \"" + std::string(text) + "\" [" + std::string(caption) + "]");
+    messages.push_back(std::string(caption) + ": " + std::string(text));
+    return;
+  }
   Next(Kind::Message, text, caption);
 }
 
@@ -138,14 +160,16 @@ ui::Answer ScriptedUi::Ask(std::string_view text, std::string_view caption, ui::
 }
 
 std::optional<std::string> ScriptedUi::Prompt(std::string_view question, std::string_view proposed,
-                                              ui::PromptKind) {
+                                              ui::PromptKind kind) {
   auto e = Next(Kind::Prompt, question, "");
   if (!e) return std::nullopt;
   if (e->checkProposed) {
     EXPECT_EQ(e->proposed, proposed) << "proposed answer of " << question;
   }
   transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
-  return e->reply;
+  // The reply is typed into the prompt's entry, under its rules.
+  if (!e->reply) return std::nullopt;
+  return ui::ApplyTypingRules(ui::PromptEntry(kind), *e->reply);
 }
 
 std::optional<ui::NameAnswer> ScriptedUi::NamePrompt(std::string_view caption, std::string_view) {
@@ -169,6 +193,35 @@ std::string ScriptedUi::Run(ui::Form& form) {
     if (button.empty()) return button;
     if (form.Press(button)) return button;
   }
+}
+
+std::optional<std::string> ScriptedUi::ChooseFile(const ui::FileChoice& choice) {
+  lastFileChoice = choice;
+  const bool save = choice.mode == ui::FileChoice::Mode::Save;
+  const std::string caption = !choice.caption.empty() ? choice.caption : save ? "Save" : "Open";
+  auto e = Next(Kind::File, caption, "");
+  if (!e) return std::nullopt;
+  transcript_.back() += e->reply ? " -> \"" + *e->reply + "\"" : " -> Cancel";
+  return e->reply;
+}
+
+std::optional<std::vector<std::uint8_t>> ScriptedUi::ClipboardPicture(ui::Size size) {
+  if (!clipboardPicture || size.width <= 0 || size.height <= 0) return std::nullopt;
+  picturesTaken.push_back(size);
+  const std::uint32_t row = (static_cast<std::uint32_t>(size.width) * 3 + 3) & ~3u;
+  const std::uint32_t pixels = row * static_cast<std::uint32_t>(size.height);
+  std::vector<std::uint8_t> dib(40 + pixels, 0);
+  auto put = [&dib](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) dib[at + static_cast<std::size_t>(i)] = (v >> (8 * i)) & 0xff;
+  };
+  put(0, 40, 4);
+  put(4, static_cast<std::uint32_t>(size.width), 4);
+  put(8, static_cast<std::uint32_t>(size.height), 4);
+  put(12, 1, 2);   // planes
+  put(14, 24, 2);  // bits per pixel
+  put(20, pixels, 4);
+  for (std::uint32_t i = 0; i < pixels; ++i) dib[40 + i] = static_cast<std::uint8_t>(i * 7);
+  return dib;
 }
 
 void ScriptedUi::Panel(std::string_view line) {

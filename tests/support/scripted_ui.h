@@ -17,7 +17,7 @@ namespace kv::test {
 
 class ScriptedUi : public ui::Ui {
  public:
-  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form };
+  enum class Kind { Message, Ask, Prompt, NamePrompt, Select, Form, File };
 
   struct Expectation {
     Kind kind;
@@ -30,6 +30,7 @@ class ScriptedUi : public ui::Ui {
     std::function<std::string(ui::Form&)> formAnswer;
     std::string proposed;  // the prompt's proposed text, when checked
     bool checkProposed = false;
+    std::function<void()> then;  // runs as the interaction happens (a client's change meanwhile)
 
     // Builders.
     Expectation& Reply(std::string value);
@@ -40,6 +41,8 @@ class ScriptedUi : public ui::Ui {
     Expectation& WithProposed(std::string value);
     // The callback fills fields and returns the id of the button to press.
     Expectation& Answer(std::function<std::string(ui::Form&)> fn);
+    // Something that happens elsewhere while the clerk looks at this interaction.
+    Expectation& Then(std::function<void()> fn);
   };
 
   ~ScriptedUi() override;
@@ -50,9 +53,16 @@ class ScriptedUi : public ui::Ui {
   Expectation& ExpectNamePrompt(std::string caption);
   Expectation& ExpectSelect(std::string caption);
   Expectation& ExpectForm(std::string formId);
+  // The file dialog with this caption ("Open" or "Save" when the caller gives none);
+  // Reply(path) chooses a file, Cancel() closes it.
+  Expectation& ExpectFile(std::string caption);
 
   // Fails the test when expectations are left; called by the destructor too.
   void Verify();
+  // Messages are then taken as they come, unscripted, and kept in `messages` ("caption: text"):
+  // for runs whose ending depends on where a fault was put.
+  void TakeAnyMessage() { anyMessage_ = true; }
+  std::vector<std::string> messages;
   std::string Transcript() const;
 
   // Lines handed to the message panel, and beeps.
@@ -76,6 +86,21 @@ class ScriptedUi : public ui::Ui {
   void Beep() override { ++beeps; }
   void Panel(std::string_view line) override;
   void Busy(bool) override {}
+  std::optional<std::string> ChooseFile(const ui::FileChoice& choice) override;
+  // What the last file dialog was asked for (its mode, directory and filters).
+  ui::FileChoice lastFileChoice;
+
+  // The clipboard: the size of the picture it holds, or nothing. ClipboardPicture makes a
+  // 24-bit bitmap of the size asked for and notes the size.
+  std::optional<ui::Size> clipboardPicture;
+  std::vector<ui::Size> picturesTaken;
+  // Pictures shown in the main window's picture area; an empty one is the usual picture.
+  std::vector<std::size_t> picturesShown;  // bytes of each
+  std::optional<ui::Size> ClipboardPictureSize() override { return clipboardPicture; }
+  std::optional<std::vector<std::uint8_t>> ClipboardPicture(ui::Size size) override;
+  void ShowPicture(const std::vector<std::uint8_t>& dib) override {
+    picturesShown.push_back(dib.size());
+  }
 
  private:
   std::optional<Expectation> Next(Kind kind, std::string_view text, std::string_view caption);
@@ -85,6 +110,7 @@ class ScriptedUi : public ui::Ui {
   mutable std::mutex panelMutex_;
   std::vector<std::string> panel_;
   bool verified_ = false;
+  bool anyMessage_ = false;
 };
 
 }  // namespace kv::test

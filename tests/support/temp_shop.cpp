@@ -1,13 +1,12 @@
 #include "support/temp_shop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "store/opendata.h"
 #include "store/reservation_book.h"
@@ -47,9 +46,15 @@ StockRecord Stock(std::int64_t number, std::string_view description, float price
   return s;
 }
 
-FilmRecord DeletedFilm() { return DeletedFilmRecord(); }
-MemberRecord DeletedMember() { return DeletedMemberRecord(); }
-StockRecord DeletedStock() { return DeletedStockRecord(); }
+FilmRecord DeletedFilm() {
+  return DeletedFilmRecord();
+}
+MemberRecord DeletedMember() {
+  return DeletedMemberRecord();
+}
+StockRecord DeletedStock() {
+  return DeletedStockRecord();
+}
 
 TempShop::TempShop() {
   std::random_device rd;
@@ -88,6 +93,8 @@ void WriteRecords(const std::filesystem::path& path, const std::vector<Record>& 
 }  // namespace
 
 void TempShop::Write() {
+  // Files written afresh are the shop: no journal of an earlier run is replayed over them.
+  std::filesystem::remove(dir_ / "journal.dat");
   WriteRecords(dir_ / "film.dat", films, DeletedFilm());
   WriteRecords(dir_ / "member.dat", members, DeletedMember());
   WriteRecords(dir_ / "mans.dat", stock, DeletedStock());
@@ -111,7 +118,8 @@ bool TempShop::Open() {
 
 bool TempShop::OpenAsIs() {
   ui.dataMutex = nullptr;
-  shop_ = std::make_unique<Shop>(dir_, ui, clock, printing);
+  shop_ = std::make_unique<Shop>(dir_, ui, clock, printing, nullptr,
+                                 files ? *files : store::PosixFiles());
   ui.dataMutex = &shop_->dataMutex;
   return Opendata(*shop_);
 }

@@ -42,6 +42,8 @@ class TempShop {
   FixedClock clock;
   ScriptedUi ui;
   RecordingPrinting printing;
+  // The file system the shop is opened on; the real one when null.
+  store::FileSystem* files = nullptr;
 
   const std::filesystem::path& dir() const { return dir_; }
   // Writes the data files (film.dat, member.dat, mans.dat, kv.cfg, resn.dat).

@@ -18,5 +18,7 @@ struct Target {
 std::unique_ptr<net::rpc::RpcClient> Connect(const Target& target, std::string* error);
 
 int Bench(const Target& target, const std::vector<std::string>& args);
+// Rentals and returns of each connection's own items, every call and answer reported.
+int Churn(const Target& target, const std::vector<std::string>& args);
 
 }  // namespace kv::client_tool

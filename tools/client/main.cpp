@@ -34,6 +34,8 @@ int Usage() {
          "  return MEMBER ITEM... [--client T] [--before B] [--after A] [--takings T]\n"
          "  bench [--connections N] [--seconds S] [--mix film=8,member=1,settings=1]\n"
          "        [--max-film N] [--max-member N]\n"
+         "  churn [--connections N] [--seconds S] [--first-member M] [--items K]\n"
+         "        connection c rents and returns items c*K+1..c*K+K for member M+c\n"
          "--data DIR reads the bindings the server published in DIR/Autohandle_rpct.\n";
   return 2;
 }
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "bench") return client_tool::Bench(target, args);
+  if (command == "churn") return client_tool::Churn(target, args);
 
   std::string error;
   auto client = client_tool::Connect(target, &error);

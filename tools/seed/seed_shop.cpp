@@ -16,6 +16,7 @@
 #include "store/reservation_book.h"
 #include "store/stock_record.h"
 #include "store/time_stamp.h"
+#include "ui/text.h"
 
 namespace kv::seed {
 
@@ -75,12 +76,6 @@ constexpr std::array<std::string_view, 5> kTowns = {"NORTHGATE", "EASTFIELD", "M
 constexpr std::array<std::string_view, 5> kTitles = {"MR", "MRS", "MS", "MISS", "DR"};
 constexpr std::array<std::string_view, 5> kRatings = {"U", "PG", "12", "15", "18"};
 constexpr std::array<std::string_view, 5> kSuppliers = {"ENT", "WBV", "FOX", "UNI", "PAR"};
-
-std::string Printf(const char* format, auto... args) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, args...);
-  return buffer;
-}
 
 std::string PersonName(Random& random) {
   return std::string(random.Pick(kFirstNames)) + " " + std::string(random.Pick(kLastNames));
@@ -145,11 +140,6 @@ void MarkRentalDays(FilmRecord& film, Random& random) {
 }
 
 // Minute, hour, day, month and year in five counters from `first` (shutdown, backup).
-void SetTimeCounters(ConfigRecord& c, int first, const ui::LocalTime& t) {
-  const int values[] = {t.minute, t.hour, t.day, t.month, t.year};
-  for (int i = 0; i < 5; ++i) c.counters[first + i] = values[i];
-}
-
 }  // namespace
 
 ui::LocalTime AddDays(const ui::LocalTime& today, int days) {
@@ -251,18 +241,19 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     m.title = random.Pick(kTitles);
     m.firstName = first;
     m.lastName = last;
-    m.road = Printf("%d %s", random.Between(1, 180), std::string(random.Pick(kStreets)).c_str());
+    m.road =
+        ui::Format("%d %s", random.Between(1, 180), std::string(random.Pick(kStreets)).c_str());
     m.town = random.Pick(kTowns);
     m.state = "WESTSHIRE";
-    m.postCode = Printf("WS%d %d%c%c", random.Between(1, 9), random.Between(1, 9),
-                        'A' + random.Between(0, 25), 'A' + random.Between(0, 25));
-    m.telephone1 = Printf("01632 96%04d", random.Between(0, 9999));
-    if (random.Chance(40)) m.telephone2 = Printf("07700 9%05d", random.Between(0, 99999));
-    m.pin = Printf("%04d", random.Between(0, 9999));
-    m.email = Printf("%c%s%d@EXAMPLE.COM", first[0], std::string(last).c_str(), i);
+    m.postCode = ui::Format("WS%d %d%c%c", random.Between(1, 9), random.Between(1, 9),
+                            'A' + random.Between(0, 25), 'A' + random.Between(0, 25));
+    m.telephone1 = ui::Format("01632 96%04d", random.Between(0, 9999));
+    if (random.Chance(40)) m.telephone2 = ui::Format("07700 9%05d", random.Between(0, 99999));
+    m.pin = ui::Format("%04d", random.Between(0, 9999));
+    m.email = ui::Format("%c%s%d@EXAMPLE.COM", first[0], std::string(last).c_str(), i);
     m.joinDate = MakeDate(AddDays(today, -random.Between(10, 1500)));
-    m.dateOfBirth = Printf("%02d/%02d/%d", random.Between(1, 28), random.Between(1, 12),
-                           random.Between(1950, 2005));
+    m.dateOfBirth = ui::Format("%02d/%02d/%d", random.Between(1, 28), random.Between(1, 12),
+                               random.Between(1950, 2005));
     if (random.Chance(70)) {
       m.lastUsed = MakeTimeStamp(At(AddDays(today, -random.Between(1, 200)), 18, 15));
       m.totalRented = random.Between(1, 150);
@@ -367,16 +358,16 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     if (m.number < 0 || f.number < 0) continue;
     const int place = book.count;
     book.placeUsed[place] = 2;
-    book.memberText[place] = Printf("%lld, %s %s", static_cast<long long>(m.number.Get()),
-                                    m.firstName.Str().c_str(), m.lastName.Str().c_str());
+    book.memberText[place] = ui::Format("%lld, %s %s", static_cast<long long>(m.number.Get()),
+                                        m.firstName.Str().c_str(), m.lastName.Str().c_str());
     book.itemText[place] = f.title.View();
     book.count = place + 1;
   }
 
   // --- the figures of the last day of use and a year of takings ------------------------------
   c.lastUseDay = yesterday.day;
-  SetTimeCounters(c, counter::kShutdownMinute, At(yesterday, 20, 30));
-  SetTimeCounters(c, counter::kBackupMinute, At(yesterday, 9, 5));
+  c.SetClockCounters(counter::kShutdownMinute, At(yesterday, 20, 30));
+  c.SetClockCounters(counter::kBackupMinute, At(yesterday, 9, 5));
   c.currentOperator = 1;
   c.transactionNumber = 4127;
   for (int i = 1; i <= 365; ++i) {
@@ -404,15 +395,13 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
     c.counters[counter::kRentalsToday + b] = 9;
     c.counters[counter::kRentalsMonth + b] = 9 * yesterday.day;
   }
-  c.counters[69] = 2;
-  c.counters[79] = 2 * yesterday.day;
+  c.counters[counter::kOtherBandRentalsToday] = 2;
+  c.counters[counter::kOtherBandRentalsToday + counter::kMonthOffset] = 2 * yesterday.day;
   for (int k = 1; k <= 9; ++k) {
-    c.counters[79 + k] = 5;
-    c.counters[89 + k] = 5 * yesterday.day;
-  }
-  for (int k = 10; k <= 18; ++k) {
-    c.counters[30 + k] = 3;
-    c.counters[40 + k] = 3 * yesterday.day;
+    c.counters[counter::kCategoryRentalsToday + k] = 5;
+    c.counters[counter::kCategoryRentalsMonth + k] = 5 * yesterday.day;
+    c.counters[counter::kUpperCategoryRentalsToday + k] = 3;
+    c.counters[counter::kUpperCategoryRentalsMonth + k] = 3 * yesterday.day;
   }
   c.DayFigure(figure::kFormat1RentalsToday) = 61;
   c.DayFigure(figure::kFormat2RentalsToday) = 13;
@@ -498,7 +487,7 @@ std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize&
   if (!e.empty()) return e;
   ConfigRecord c = InstallationConfig();
   c.lastUseDay = today.day;
-  SetTimeCounters(c, counter::kShutdownMinute, At(today, 8, 0));
+  c.SetClockCounters(counter::kShutdownMinute, At(today, 8, 0));
   if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
   StoreHeading h = Heading("KAVENDO LARGE SHOP");
   if (!WriteWholeFile(dir, kHeadingFile, &h, sizeof h)) return "cannot write ADDRESS.VT";

@@ -13,6 +13,7 @@
 #include "shell/session.h"
 #include "store/operations_log.h"
 #include "store/shop.h"
+#include "ui/captions.h"
 
 namespace {
 
@@ -69,9 +70,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  auto directoryLock = kv::shell::DirectoryLock::Acquire(dataDir);
+  kv::shell::DirectoryLock::Refusal refused{};
+  auto directoryLock = kv::shell::DirectoryLock::Acquire(dataDir, &refused);
   if (!directoryLock) {
-    std::cerr << "Another copy of the program is using " << dataDir << "\n";
+    std::cerr << kv::shell::DirectoryLock::RefusalText(refused, dataDir) << "\n";
     return 1;
   }
   kv::shell::ConsoleUi ui;
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
       if (!kv::store::AppendLog(
               lock, shop,
               kv::store::LogHead(now) + "  " + text + " (accepted by kavendo-server)\r\n"))
-        std::cerr << "Unable to log the accepted question: " << text << "\n";
+        std::cerr << "Data file: bun4.dat. (not logged: " << text << ")\n";
   }
 
   std::unique_ptr<kv::net::ClientService> service;
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
     case kv::net::ServiceStart::Failed:
       return 1;
     case kv::net::ServiceStart::Off:
-      ui.Message("The \"Server service\" option is off: nothing to serve.", "Problem");
+      ui.Message("The \"Server service\" option is off: nothing to serve.", kv::ui::kProblem);
       break;
     case kv::net::ServiceStart::Started: {
       int signal = 0;

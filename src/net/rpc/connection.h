@@ -41,6 +41,8 @@ class RpcConnection {
   Next OnPdu(std::span<const std::uint8_t> pdu, std::vector<std::uint8_t>& out);
   // Splits a byte stream into fragments and handles each (tests and the fuzzer).
   Next Feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
+  // True once a bind has been accepted.
+  bool Bound() const { return bound_; }
 
  private:
   Next OnBind(const PduHeader& h, std::span<const std::uint8_t> pdu,

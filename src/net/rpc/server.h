@@ -18,14 +18,24 @@ struct TcpEndpoint {
   std::uint16_t port = 0;  // 0: any free port
 };
 
+// What the service holds open, and for how long. The budgets and the per-peer cap keep a client
+// that opens connections without using them from shutting the others out: when one is full, a
+// newcomer takes the place of the peer's (or the transport's) connection that has waited
+// longest without a call - first one never bound, then one part way through a fragment, then
+// one idle between calls - and is refused only when every connection is in a call.
 struct ServerOptions {
   std::vector<TcpEndpoint> tcp;
-  std::string localPath;           // empty: no local socket
-  std::vector<std::string> allow;  // client networks; empty: loopback only
-  int callThreads = 10;            // at most this many calls run at once
-  std::size_t maxConnections = 64;
+  std::string localPath;                 // empty: no local socket
+  std::vector<std::string> allow;        // client networks; empty: loopback only
+  int callThreads = 10;                  // at most this many calls run at once
+  std::size_t maxConnections = 64;       // TCP connections at once
+  std::size_t maxLocalConnections = 64;  // local-socket connections at once, a budget of their own
+  std::size_t maxPerPeer = 16;           // from one TCP address, or one local user
+  std::chrono::milliseconds bindTimeout{std::chrono::seconds(5)};  // from accept to a bind
   std::chrono::milliseconds idleTimeout{std::chrono::minutes(5)};  // between calls
-  std::chrono::milliseconds ioTimeout{std::chrono::seconds(20)};   // inside one fragment
+  // For the whole of one fragment, from its first byte to its last however slowly they come,
+  // and for sending one answer.
+  std::chrono::milliseconds ioTimeout{std::chrono::seconds(10)};
   ConnectionLimits limits;
 };
 

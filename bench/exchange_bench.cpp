@@ -1,0 +1,214 @@
+// Import of a 1,000,000-line film file and export of 1,000,000 films as text, each against
+// copying the same bytes sequentially in the same run (reading the text file and writing it to
+// a new file through the same file layer, flushed as the exchange flushes).
+//
+// `x_yardstick` is each one's time over the copy of its own text file. Import also writes the
+// 260-byte film records, about four times the text's bytes, so it is also reported as
+// `x_written`: its time over reading the text and writing the bytes of film.dat sequentially.
+// Export also reads film.dat, so it is also reported as `x_read_written`: its time over reading
+// film.dat and copying its own text.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "seed_shop.h"
+#include "shell/console_ui.h"
+#include "store/data_file.h"
+#include "store/opendata.h"
+#include "store/shop.h"
+#include "ui/form.h"
+
+namespace {
+
+using namespace kv;
+
+constexpr std::int64_t kFilms = 1000000;
+
+// Answers the import and export dialogues: films, the file of `path`, every default, and the
+// whole range for the export.
+class BenchUi final : public shell::ConsoleUi {
+ public:
+  std::string path;
+  int messages = 0;
+  void Message(std::string_view, std::string_view) override { ++messages; }
+  ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
+    return ui::Answer::Ok;
+  }
+  std::optional<std::string> Prompt(std::string_view question, std::string_view,
+                                    ui::PromptKind) override {
+    if (question.starts_with("Enter 1")) return std::string("1");
+    return path;
+  }
+  std::optional<std::string> OpenFile(std::string_view,
+                                      const std::vector<ui::FileFilter>&) override {
+    return path;
+  }
+  std::string Run(ui::Form& form) override {
+    if (form.id == "EXPORT") form["finish"].text = "9999999999999";
+    return "ok";
+  }
+  void Panel(std::string_view) override {}
+};
+
+struct Bench {
+  std::filesystem::path dir;
+  BenchUi ui;
+  ui::SystemClock clock;
+  shell::NoPrinting printing;
+  std::unique_ptr<store::Shop> shop;
+  double copyImportText = 0;  // seconds: the import file copied
+  double copyExportText = 0;  // seconds: the export file copied
+  double writeFilmBytes = 0;  // seconds: the import file read, film.dat's bytes written
+  double readFilmFile = 0;    // seconds: film.dat read
+
+  Bench() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kv-exchange-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string error = seed::MakeLargeShop(dir, {kFilms, 1, 1}, clock.Now());
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
+    if (!store::Opendata(*shop)) std::abort();
+    // The import file: one film a line, every mapped column filled.
+    auto out = store::WholeFileWriter::Open(dir, "import.txt");
+    char line[160];
+    for (std::int64_t n = 1; n <= kFilms; ++n) {
+      const int len =
+          std::snprintf(line, sizeof line,
+                        "%lld,Film title number %lld,dra,15,sup,vhs,%lld,01/02/2026,"
+                        "%lld.99,%lld,Actor %lld\r\n",
+                        static_cast<long long>(n), static_cast<long long>(n),
+                        static_cast<long long>(n % 8 + 1), static_cast<long long>(n % 20),
+                        static_cast<long long>(n % 50), static_cast<long long>(n));
+      if (!out || !out->Write(line, static_cast<std::size_t>(len))) std::abort();
+    }
+    if (!out->Commit()) std::abort();
+  }
+  ~Bench() {
+    shop.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Bench& Shared() {
+  static Bench bench;
+  return bench;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads `name` in 1 MB blocks.
+void ReadAll(const std::filesystem::path& dir, const char* name) {
+  auto in = store::DataFile::Open(dir, name, store::DataFile::Mode::Read);
+  if (!in) std::abort();
+  std::string block(1 << 20, '\0');
+  for (std::int64_t offset = 0;;) {
+    const std::int64_t n = in->ReadSome(offset, block.data(), block.size());
+    if (n < 0) std::abort();
+    if (n == 0) break;
+    benchmark::DoNotOptimize(block.data());
+    offset += n;
+  }
+}
+
+// Reads `from` in 1 MB blocks and writes `factor` times its bytes to `to`, flushed and renamed.
+void Copy(const std::filesystem::path& dir, const char* from, const char* to, double factor = 1) {
+  auto in = store::DataFile::Open(dir, from, store::DataFile::Mode::Read);
+  auto out = store::WholeFileWriter::Open(dir, to);
+  if (!in || !out) std::abort();
+  std::string block(1 << 20, '\0');
+  for (std::int64_t offset = 0;;) {
+    const std::int64_t n = in->ReadSome(offset, block.data(), block.size());
+    if (n < 0) std::abort();
+    if (n == 0) break;
+    for (double left = factor; left > 0; left -= 1) {
+      const auto part = static_cast<std::size_t>(static_cast<double>(n) * std::min(left, 1.0));
+      if (!out->Write(block.data(), part)) std::abort();
+    }
+    offset += n;
+  }
+  if (!out->Commit()) std::abort();
+}
+
+void BM_CopyTextFiles(benchmark::State& state) {
+  Bench& b = Shared();
+  // The export file to copy comes from one export first.
+  b.ui.path = (b.dir / "export.txt").string();
+  exchange::ExportMemory memory;
+  exchange::Export(*b.shop, memory);
+  const double textBytes = static_cast<double>(std::filesystem::file_size(b.dir / "import.txt"));
+  const double filmBytes = static_cast<double>(kFilms) * sizeof(store::FilmRecord);
+  double import = 0, exported = 0, film = 0, read = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    Copy(b.dir, "import.txt", "copy.txt");
+    import += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    Copy(b.dir, "export.txt", "copy.txt");
+    exported += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    Copy(b.dir, "import.txt", "copy.dat", filmBytes / textBytes);
+    film += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    ReadAll(b.dir, "film.dat");
+    read += Seconds(start);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  b.copyImportText = import / n;
+  b.copyExportText = exported / n;
+  b.writeFilmBytes = film / n;
+  b.readFilmFile = read / n;
+}
+
+void BM_ImportFilms(benchmark::State& state) {
+  Bench& b = Shared();
+  b.ui.path = (b.dir / "import.txt").string();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    exchange::Import(*b.shop);
+    seconds += Seconds(start);
+  }
+  if (b.shop->films.liveCount != kFilms) std::abort();
+  const double each = seconds / static_cast<double>(state.iterations());
+  if (b.copyImportText > 0) state.counters["x_yardstick"] = each / b.copyImportText;
+  if (b.writeFilmBytes > 0) state.counters["x_written"] = each / b.writeFilmBytes;
+}
+
+void BM_ExportFilmsAsText(benchmark::State& state) {
+  Bench& b = Shared();
+  b.ui.path = (b.dir / "export.txt").string();
+  exchange::ExportMemory memory;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    exchange::Export(*b.shop, memory);
+    seconds += Seconds(start);
+  }
+  const double each = seconds / static_cast<double>(state.iterations());
+  if (b.copyExportText > 0) state.counters["x_yardstick"] = each / b.copyExportText;
+  if (b.copyExportText + b.readFilmFile > 0)
+    state.counters["x_read_written"] = each / (b.copyExportText + b.readFilmFile);
+}
+
+BENCHMARK(BM_CopyTextFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportFilms)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportFilmsAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,237 @@
+#include "exchange/import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exchange/import_format.h"
+#include "store/data_file.h"
+#include "store/opendata.h"
+#include "store/record_files.h"
+#include "ui/captions.h"
+#include "ui/fields.h"
+#include "ui/form.h"
+#include "ui/text.h"
+#include "ui/typed_numbers.h"
+
+namespace kv::exchange {
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+// The chosen file, opened by its own path: choosing and opening it is the clerk's job here.
+std::optional<store::DataFile> OpenSource(const std::string& path) {
+  const std::filesystem::path p(path);
+  return store::DataFile::Open(p.parent_path(), p.filename().string(), store::DataFile::Mode::Read);
+}
+
+std::optional<ImportShape> CountShape(const store::DataFile& file) {
+  ImportShapeCounter counter;
+  std::string block(kBlock, '\0');
+  for (std::int64_t offset = 0;;) {
+    const std::int64_t n = file.ReadSome(offset, block.data(), block.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    counter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    offset += n;
+  }
+  return counter.Result();
+}
+
+// The map dialog: one entry per target, starting at DefaultColumnMap. Nothing on Cancel.
+std::optional<ImportColumnMap> AskColumnMap(store::Shop& shop, ImportKind kind, int columns) {
+  const std::vector<std::string_view> labels = ImportTargetLabels(kind);
+  const ImportColumnMap start = DefaultColumnMap(kind, columns);
+  ui::Form form;
+  form.id = kind == ImportKind::Films ? "EXSE04" : "EXSE08";
+  form.caption = kind == ImportKind::Films ? "Film database" : "Member database";
+  for (std::size_t t = 0; t < labels.size(); ++t) {
+    ui::Field f;
+    f.id = "column" + std::to_string(t + 1);
+    f.label = std::string(labels[t]);
+    f.kind = ui::FieldKind::Number;
+    f.text = std::to_string(start[t]);
+    f.limit = 5;
+    if (t == labels.size() / 2 + 1) f.place = ui::Place::NewColumn;
+    form.Add(f);
+  }
+  form.AddOkCancel();
+  // The help file of the original desktop is not part of this program: the button leaves the
+  // dialog open.
+  form.AddButton("help", "Help");
+  form.onButton = [](ui::Form&, const ui::Button& b) { return b.id != "help"; };
+  if (shop.ui.Run(form) != "ok") return std::nullopt;
+  ImportColumnMap map(labels.size(), 0);
+  for (std::size_t t = 0; t < labels.size(); ++t) {
+    const auto value = ui::ReadWholeNumber(ui::Typed(form, "column" + std::to_string(t + 1)));
+    map[t] = value && *value >= 0 && *value <= columns ? static_cast<int>(*value) : 0;
+  }
+  return map;
+}
+
+// Writes the valid records of the source into the new file; the accepted numbers in `numbers`.
+// False when the source could not be read or the new file not written.
+template <typename Record, typename ReadLine>
+bool CopyRecords(const store::DataFile& source, std::int64_t records, store::WholeFileWriter& out,
+                 std::vector<std::int64_t>& numbers, ReadLine readLine) {
+  std::string block(kBlock, '\0');
+  std::string line;      // the line being gathered across blocks
+  bool tooLong = false;  // the line has passed the longest imported length
+  std::int64_t offset = 0;
+  std::int64_t done = 0;
+  Record record;
+  while (done < records) {
+    const std::int64_t n = source.ReadSome(offset, block.data(), block.size());
+    if (n < 0) return false;
+    if (n == 0) break;  // the file got shorter since it was counted
+    offset += n;
+    std::string_view rest(block.data(), static_cast<std::size_t>(n));
+    while (!rest.empty() && done < records) {
+      const std::size_t lf = rest.find('\n');
+      const std::string_view piece = rest.substr(0, lf);
+      if (!tooLong) {
+        if (line.size() + piece.size() > kLongestImportLine) {
+          tooLong = true;
+          line.clear();
+        } else {
+          line.append(piece);
+        }
+      }
+      if (lf == std::string_view::npos) break;
+      rest.remove_prefix(lf + 1);
+      ++done;
+      if (!tooLong && readLine(std::string_view(line), record)) {
+        if (!out.Write(&record, sizeof record)) return false;
+        numbers.push_back(record.number);
+      }
+      line.clear();
+      tooLong = false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Import(store::Shop& shop) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(shop.dataDir, ec)) {
+    shop.ui.Message("Unable to locate directory.", ui::kProblem);
+    return;
+  }
+  const std::optional<std::string> which =
+      shop.ui.Prompt("Enter 1 to import films, 2 to import members", "1");
+  if (!which || which->empty() || ((*which)[0] != '1' && (*which)[0] != '2')) return;
+  const ImportKind kind = (*which)[0] == '1' ? ImportKind::Films : ImportKind::Members;
+
+  const std::optional<std::string> path = shop.ui.ChooseFile(
+      {.mode = ui::FileChoice::Mode::Open,
+       .caption = "Open",
+       .directory = shop.dataDir.string(),
+       .filters = {{"Text files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}});
+  if (!path) return;
+
+  std::optional<ImportShape> shape;
+  {
+    std::optional<store::DataFile> source = OpenSource(*path);
+    if (!source) {
+      shop.ui.Message("File not present.", ui::kFatalError);
+      return;
+    }
+    if (source->Size() == 0) {
+      (void)shop.ui.Ask("File has no content", ui::kProblem, ui::Buttons::OkCancel);
+      return;
+    }
+    shape = CountShape(*source);
+  }
+  if (!shape) {
+    shop.ui.Message("File not present.", ui::kFatalError);
+    return;
+  }
+  if (shape->records == 0 || shape->columns == 0) {
+    shop.ui.Message("Non recognised format", ui::kProblem);
+    return;
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "%lld records of %d fields",
+                static_cast<long long>(shape->records), shape->columns);
+  if (shop.ui.Ask(text, "File import", ui::Buttons::OkCancel) != ui::Answer::Ok) return;
+  if (shop.ui.Ask("All existing data will be lost.", "Warning", ui::Buttons::OkCancel) !=
+      ui::Answer::Ok)
+    return;
+
+  const std::optional<ImportColumnMap> map = AskColumnMap(shop, kind, shape->columns);
+  if (!map || (*map)[0] == 0) return;
+
+  const std::string_view dataName =
+      kind == ImportKind::Films ? store::kFilmFile : store::kMemberFile;
+  const std::string cannotOpen = "Unable to open " + std::string(dataName);
+  std::vector<std::int64_t> numbers;
+  numbers.reserve(static_cast<std::size_t>(shape->records) + 10);
+  {
+    // Clients must not read the file while it is replaced, nor the index while it is rebuilt.
+    store::DataLock lock(shop.dataMutex);
+    std::optional<store::DataFile> source = OpenSource(*path);
+    if (!source) {
+      lock.Release();
+      shop.ui.Message("File not present.", ui::kFatalError);
+      return;
+    }
+    // The new file goes beside the old one and replaces it only once it is whole.
+    std::optional<store::WholeFileWriter> out =
+        store::WholeFileWriter::Open(shop.dataDir, dataName);
+    if (!out) {
+      lock.Release();
+      shop.ui.Message(cannotOpen, ui::kProblem);
+      return;
+    }
+    bool copied =
+        kind == ImportKind::Films
+            ? CopyRecords<store::FilmRecord>(*source, shape->records, *out, numbers,
+                                             [&](std::string_view line, store::FilmRecord& r) {
+                                               return ReadFilmLine(line, *map, r);
+                                             })
+            : CopyRecords<store::MemberRecord>(*source, shape->records, *out, numbers,
+                                               [&](std::string_view line, store::MemberRecord& r) {
+                                                 return ReadMemberLine(line, *map, r);
+                                               });
+    // A file without records is refused at start: it holds one deleted slot, as a new shop's.
+    if (copied && numbers.empty()) {
+      if (kind == ImportKind::Films) {
+        const store::FilmRecord deleted = store::DeletedFilmRecord();
+        copied = out->Write(&deleted, sizeof deleted);
+      } else {
+        const store::MemberRecord deleted = store::DeletedMemberRecord();
+        copied = out->Write(&deleted, sizeof deleted);
+      }
+    }
+    if (!copied || !out->Commit()) {
+      lock.Release();
+      shop.ui.Message("Unable to write " + std::string(dataName), ui::kProblem);
+      return;
+    }
+    const bool indexed = kind == ImportKind::Films ? store::ReloadFilmIndex(lock, shop)
+                                                   : store::ReloadMemberIndex(lock, shop);
+    if (!indexed) {
+      lock.Release();
+      shop.ui.Message(cannotOpen, ui::kProblem);
+    }
+  }
+
+  if (numbers.size() >= 2) {
+    std::sort(numbers.begin(), numbers.end());
+    const auto twin = std::adjacent_find(numbers.begin(), numbers.end());
+    if (twin != numbers.end()) {
+      std::snprintf(text, sizeof text, "Item %lld duplicated", static_cast<long long>(*twin));
+      shop.ui.Message(text, "Import inconsistancy");
+    }
+  }
+  shop.ui.Message("Kavendo will now close down", "File import complete");
+  shop.closeDownRequested = true;
+}
+
+}  // namespace kv::exchange

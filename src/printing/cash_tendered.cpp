@@ -1,0 +1,65 @@
+#include "printing/cash_tendered.h"
+
+#include "ui/fields.h"
+#include "ui/form.h"
+#include "ui/typed_amount.h"
+
+namespace kv::printing {
+
+namespace {
+
+constexpr std::string_view kTendered = "tendered";
+
+ui::Field Figure(std::string id, std::string label, std::string text) {
+  ui::Field f = ui::DisplayField(std::move(id), std::move(label));
+  f.text = std::move(text);
+  return f;
+}
+
+std::string ReceiptId(std::size_t i) {
+  return "receipt" + std::to_string(i);
+}
+
+}  // namespace
+
+std::string ChangeText(std::string_view tendered, double totalDue) {
+  const auto amount = ui::ReadTypedAmount(tendered);
+  if (!amount || *amount <= 0 || *amount <= totalDue) return std::string();
+  return store::MoneyText(*amount - totalDue);
+}
+
+void CashTendered(ui::Ui& ui, const CashTenderedSetup& setup) {
+  ui::Form form{.id = "Cash tendered", .caption = "Cash tendered"};
+  int n = 0;
+  for (const auto& [label, text] : setup.figures)
+    form.Add(Figure("figure" + std::to_string(n++), label, text));
+  // The due as shown is what the change is worked out from.
+  const std::string due = store::MoneyText(setup.totalDue);
+  form.Add(Figure("totalDue", "Total due", due));
+  ui::Field tendered{.id = std::string(kTendered), .label = "Tendered"};
+  tendered.limit = 12;
+  form.Add(std::move(tendered));
+  form.Add(Figure("change", "Change", ""));
+  ui::Field note{.id = "note", .label = "", .kind = ui::FieldKind::Label};
+  note.text = "For information only";
+  form.Add(std::move(note));
+  for (std::size_t i = 0; i < setup.receipts.size(); ++i)
+    form.AddButton(ReceiptId(i), setup.receipts[i].text);
+  form.AddButton("ok", "OK", true);
+  form.focus = std::string(kTendered);
+
+  const double dueAmount = ui::ReadTypedAmount(due).value_or(0);
+  form.onEdit = [dueAmount](ui::Form& f, ui::Field& field) {
+    if (field.id == kTendered) f["change"].text = ChangeText(field.text, dueAmount);
+  };
+  form.onButton = [&setup](ui::Form& f, const ui::Button& button) {
+    if (button.id == "ok") return true;
+    for (std::size_t i = 0; i < setup.receipts.size(); ++i)
+      if (button.id == ReceiptId(i) && setup.receipts[i].print) setup.receipts[i].print();
+    f.focus = std::string(kTendered);
+    return false;
+  };
+  ui.Run(form);
+}
+
+}  // namespace kv::printing

@@ -1,0 +1,108 @@
+#include "store/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kv::store {
+
+int PosixFileSystem::Open(const std::filesystem::path& path, OpenMode mode) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  switch (mode) {
+    case OpenMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::Create:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::Truncate:
+      flags |= O_RDWR | O_CREAT;  // emptied below, once it is known to be a regular file
+      break;
+  }
+  const int fd = ::open(path.c_str(), flags, 0640);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0 ||
+      (mode == OpenMode::Truncate && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void PosixFileSystem::Close(int handle) {
+  if (handle >= 0) ::close(handle);
+}
+
+std::int64_t PosixFileSystem::Read(int handle, std::int64_t offset, void* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::pread(handle, data, size, offset);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+std::int64_t PosixFileSystem::Write(int handle, std::int64_t offset, const void* data,
+                                    std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::pwrite(handle, data, size, offset);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool PosixFileSystem::Sync(int handle) {
+  return !syncs_ || ::fsync(handle) == 0;
+}
+
+std::int64_t PosixFileSystem::Size(int handle) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool PosixFileSystem::Truncate(int handle, std::int64_t size) {
+  return ::ftruncate(handle, size) == 0;
+}
+
+bool PosixFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixFileSystem::Remove(const std::filesystem::path& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+FileKind PosixFileSystem::Kind(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FileKind::Missing;
+  if (S_ISREG(st.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+  return FileKind::Other;
+}
+
+bool PosixFileSystem::SyncDirectory(const std::filesystem::path& dir) {
+  if (!syncs_) return true;
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool PosixFileSystem::CreateDirectories(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return !ec && Kind(dir) == FileKind::Directory;
+}
+
+FileSystem& PosixFiles() {
+  static PosixFileSystem files;  // no state of its own: every call goes straight to the system
+  return files;
+}
+
+}  // namespace kv::store

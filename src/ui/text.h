@@ -1,0 +1,17 @@
+// Texts the system forms: printf-style formatting into a std::string, and text from outside
+// made safe to write into the line-oriented operations log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kv::ui {
+
+// A text formed from a printf-style pattern; 64-bit numbers go in as long long ("%lld").
+std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// The text with every control character (below 32: CR, LF, tab ...) replaced by a blank, byte
+// for byte, so that text a terminal sent cannot start lines of its own in the operations log.
+std::string WithoutControlCharacters(std::string_view text);
+
+}  // namespace kv::ui

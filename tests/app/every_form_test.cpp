@@ -1,0 +1,244 @@
+// Every form the program shows, opened by its own operation on a small shop and rendered by the
+// Qt front end on the smallest screen it supports (the offscreen screen is 800x600): the window
+// fits, every button can be clicked, and every entry shows as many characters as it takes.
+//
+// A new form is added here as one more row of the table. KV_FORM_SHOTS=DIR saves a picture of
+// each form to DIR, to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <functional>
+#include <set>
+
+#include "catalogue/film_display.h"
+#include "catalogue/film_maintenance.h"
+#include "catalogue/film_search.h"
+#include "counter/return_items.h"
+#include "counter/tax_settings.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "form_dialog.h"
+#include "lists/list_window.h"
+#include "members/member_display.h"
+#include "members/member_maintenance.h"
+#include "members/member_search.h"
+#include "net/mail/mail_settings.h"
+#include "printing/printer_settings.h"
+#include "reports/log_commands.h"
+#include "shell/conveniences.h"
+#include "shell/operators.h"
+#include "store/settings_commands.h"
+#include "support/temp_shop.h"
+
+namespace kv::app {
+namespace {
+
+using test::ScriptedUi;
+using test::TempShop;
+
+// What a long record looks like: every text field full.
+store::MemberRecord FullMember(store::MemberNumber number, std::string_view last) {
+  store::MemberRecord m = test::Member(number, last, "JOHNNIE");
+  m.title = "MRS";
+  m.road = "12345 LONGFELLOW BOULEVARD EAS";
+  m.town = "MIDDLETON UNDER THE HILLS";
+  m.state = "NORTHAMPTONSHIRE";
+  m.postCode = "NN12 3AB";
+  m.telephone1 = "01234 567890123";
+  m.telephone2 = "07700 900123";
+  m.email = "JOHNNIE.SMITHERSON@EXAMPLE.COM";
+  m.creditCard = "4111 1111 1111 1111";
+  m.ccExpiry = "12/29";
+  m.comment = "PREFERS DVDS OVER VIDEOS";
+  m.lastUsed = "14:3017/06/2026";
+  m.lastReturned = "10:0518/06/2026";
+  for (int i = 0; i < 10; ++i) {
+    m.onLoan[i] = 1000 + i;
+    m.lastItems[i] = 12;
+    m.previousItems[i] = 123456 + i;
+    m.lastItemsRented[i] = "14:3017/06/2026";
+    m.lastItemsReturned[i] = "10:0518/06/2026";
+  }
+  m.balance = 12.5f;
+  return m;
+}
+
+class EveryForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store::FilmRecord film = test::Film(12, "THE LONGEST FILM TITLE ON THE SHELF");
+    film.lastRenters[2] = 7;
+    t.films = {film, test::Film(13, "THE LONGEST FILM TITLE ON THE SHELF")};
+    // The ten items member 7000 holds.
+    for (int i = 0; i < 10; ++i) {
+      t.films.push_back(test::Film(1000 + i, "THE LONGEST FILM TITLE ON THE SHELF"));
+      t.films.back().onLoanTo = 7000;
+    }
+    for (int n = 1; n <= 9; ++n) t.members.push_back(FullMember(n, "SMITHERSON-WILLIAMS"));
+    t.members.push_back(FullMember(7000, "JONES"));
+    ASSERT_TRUE(t.Open());
+    t.WriteFile("bun4.dat", "\r\n09:00 17/06/2026  User 1 logged on.\r\n");
+  }
+
+  // Renders the form as the program would, checks it against the screen and closes it.
+  void Answer(ScriptedUi::Expectation& e, const std::string& name) {
+    e.Answer([this, name](ui::Form& form) {
+      seen.insert(name);
+      FormDialog dialog(form);
+      dialog.show();
+      QApplication::processEvents();
+      CheckFits(dialog, name);
+      if (const QByteArray dir = qgetenv("KV_FORM_SHOTS"); !dir.isEmpty())
+        dialog.grab().save(
+            QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromStdString(name) + ".png"));
+      return CloseButton(form);
+    });
+  }
+
+  static std::string CloseButton(const ui::Form& form) {
+    for (const auto& b : form.buttons)
+      if ((b.id == "cancel" || b.id == "close") && b.visible) return b.id;
+    for (const auto& b : form.buttons)
+      if (b.isDefault && b.visible) return b.id;
+    return form.buttons.front().id;
+  }
+
+  static void CheckFits(FormDialog& d, const std::string& name) {
+    const QRect screen = d.screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(800, 600))
+        << "run on the 800x600 screen: QT_QPA_PLATFORM=" KV_TEST_PLATFORM;
+    EXPECT_TRUE(screen.contains(d.frameGeometry()))
+        << name << ": window " << d.frameGeometry().width() << "x" << d.frameGeometry().height()
+        << " at " << d.frameGeometry().x() << "," << d.frameGeometry().y();
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+      if (!b->isVisibleTo(&d)) continue;
+      const QRect onScreen(b->mapToGlobal(QPoint(0, 0)), b->size());
+      EXPECT_TRUE(screen.contains(onScreen)) << name << ": button " << b->text().toStdString();
+      // Not scrolled away or cut off by the window either.
+      EXPECT_EQ(b->visibleRegion().boundingRect().size(), b->size())
+          << name << ": button " << b->text().toStdString() << " is not wholly in view";
+    }
+    for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
+      if (!e->isVisibleTo(&d) || e->maxLength() >= 32767) continue;
+      const int chars = std::min(e->maxLength(), ui::kWidestEntry);
+      const QFontMetrics fm(e->font());
+      const int frame = e->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+      EXPECT_GE(e->width() - frame, fm.horizontalAdvance(QString(chars, QLatin1Char('X'))))
+          << name << ": entry " << e->objectName().toStdString() << " ("
+          << e->accessibleName().toStdString() << ") is " << e->width() << " wide for " << chars
+          << " characters";
+    }
+  }
+
+  TempShop t;
+  std::set<std::string> seen;
+  exchange::ExportMemory exportMemory;
+};
+
+// A list window page of full rows.
+class FullPage : public lists::ListKind {
+ public:
+  bool FillPage(store::Shop&, lists::ListGrid& grid) override {
+    while (grid.Add({"123456", "THE LONGEST FILM TITLE ON THE SHELF", "VHS", "On loan"})) {
+    }
+    return true;
+  }
+};
+
+TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
+  ScriptedUi& ui = t.ui;
+  store::Shop& shop = t.shop();
+  struct Case {
+    std::string name;
+    std::function<void()> script;  // the questions before the form
+    std::string formId;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"Configuration", {}, "Configuration", [&] { store::Configuration(shop); }},
+      {"Charge band days", {}, "Charge band days", [&] { store::ChargeBandDays(shop); }},
+      {"Print heading", {}, "Print heading", [&] { store::StorePrintHeading(shop); }},
+      {"TAX CONTROL", {}, "TAX CONTROL", [&] { counter::TaxSettings(shop); }},
+      {"Custom receipt", {}, "Custom receipt", [&] { counter::CustomReceiptSettings(shop); }},
+      {"Receipt printer", {}, "Receipt printer", [&] { printing::ReceiptPrinterSettings(shop); }},
+      {"Printer font size", {}, "Printer font size", [&] { printing::ListFontSizeSettings(shop); }},
+      {"Till configuration", {}, "Till configuration", [&] { printing::TillConfiguration(shop); }},
+      {"Kavendo log", {}, "LogDisplay", [&] { reports::DisplayLog(shop); }},
+      {"List",
+       {},
+       "LIST",
+       [&] {
+         FullPage kind;
+         lists::RunList(shop, kind, "Films alphabetically");
+       }},
+      {"NEW MEMBER", {}, "MEMBERFORM", [&] { members::AddMember(shop); }},
+      {"Amend member", [&] { ui.ExpectNamePrompt("Amend member").Reply("7000", ""); }, "MEMBERFORM",
+       [&] { members::AmendMember(shop); }},
+      {"MEMBER",
+       {},
+       "MEMBER",
+       [&] {
+         shop.currentMember = FullMember(7000, "JONES");
+         members::ShowMember(shop);
+       }},
+      {"FIND MEMBER", [&] { ui.ExpectNamePrompt("Find member").Reply("SMITH", ""); }, "FINDMEMBER",
+       [&] { members::FindMemberCommand(shop); }},
+      {"Investigate", [&] { ui.ExpectNamePrompt("Investigate").Reply("7", ""); }, "INVESTIGATE",
+       [&] { members::Investigate(shop); }},
+      {"NEW ITEM", {}, "ItemForm", [&] { catalogue::NewFilm(shop); }},
+      {"New game", {}, "ItemForm", [&] { catalogue::NewGame(shop); }},
+      {"Amend film", [&] { ui.ExpectPrompt("Amend film number / title").Reply("12"); }, "ItemForm",
+       [&] { catalogue::AmendFilm(shop); }},
+      {"RETURN", [&] { ui.ExpectPrompt("Return item number:").Reply("1000"); }, "RETURN",
+       [&] { counter::ReturnItems(shop); }},
+      {"FILM", {}, "FilmDisplay", [&] { catalogue::ShowFilmNumber(shop, 12); }},
+      {"FIND FILM",
+       {},
+       "FindFilmDisplay",
+       [&] { catalogue::FindFilm(shop, catalogue::FilmRequest::ByTitle("THE"), false); }},
+      {"Multiple copy analysis",
+       [&] { ui.ExpectPrompt("Please enter film number / title").Reply("12"); }, "MulticopyDisplay",
+       [&] { catalogue::MulticopyAnalysis(shop); }},
+      {"KAVENDO LOGON", {}, "KAVENDO LOGON", [&] { (void)shell::TryLogon(shop); }},
+      {"PASSWORD CONTROL", {}, "PASSWORD CONTROL", [&] { shell::PasswordControl(shop); }},
+      {"TIP OF THE DAY", {}, "TIP OF THE DAY", [&] { shell::TipOfTheDay(shop); }},
+      {"Clock display", {}, "Clock display", [&] { shell::ClockDisplay(shop); }},
+      {"Calendar", {}, "Calendar", [&] { shell::Calendar(shop); }},
+      {"About", {}, "About", [&] { shell::About(shop); }},
+      {"Email target", {}, "SMTP", [&] { (void)net::EmailSetup(shop); }},
+      {"Export", {}, "EXPORT", [&] { exchange::Export(shop, exportMemory); }},
+      {"Export member fields",
+       [&] {
+         ui.ExpectForm("EXPORT").Answer([](ui::Form& f) {
+           f["kind"].choice = 1;
+           return "ok";
+         });
+         ui.ExpectPrompt("Enter the member file path/name:").Reply("MEMBER.TXT");
+       },
+       "EXSE02", [&] { exchange::Export(shop, exportMemory); }},
+      {"Import members",
+       [&] {
+         t.WriteFile("in.txt", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n");
+         ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("2");
+         ui.ExpectFile("Open").Reply((t.dir() / "in.txt").string());
+         ui.ExpectAsk("1 records of 17 fields", "File import").Reply(ui::Answer::Ok);
+         ui.ExpectAsk("All existing data will be lost.", "Warning").Reply(ui::Answer::Ok);
+       },
+       "EXSE08", [&] { exchange::Import(shop); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.script) c.script();
+    Answer(ui.ExpectForm(c.formId), c.name);
+    c.run();
+    ui.Verify();
+    EXPECT_TRUE(seen.count(c.name)) << c.name << " was not shown";
+  }
+}
+
+}  // namespace
+}  // namespace kv::app

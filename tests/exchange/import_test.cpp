@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "exchange/exchange_fixture.h"
+#include "exchange/import_format.h"
+
+namespace kv::exchange {
+namespace {
+
+// One line through the film map, column by column as the file gives them.
+TEST(ImportLine, FilmRules) {
+  const ImportColumnMap map = DefaultColumnMap(ImportKind::Films, 11);
+  const std::string fifty(50, 'x');
+  struct Case {
+    std::string line;
+    bool valid;
+    std::int64_t number;
+    std::string title, category;
+    int band;
+    float cost;
+    int rentals;
+  };
+  const Case cases[] = {
+      {"Number,Title,Category", false, 0, "TITLE", "CAT", 1, 0, 0},  // a heading line
+      {"12," + fifty + ",dra", true, 12, std::string(35, 'X'), "DRA", 1, 0, 0},
+      {"3,Jaws,act,15,sup,vhs,9,01/02/2026,0,-4,Roy", true, 3, "JAWS", "ACT", 1, 0, 0},
+      {"4,Jaws,act,15,sup,vhs,8,01/02/2026,-2,6,Roy", true, 4, "JAWS", "ACT", 8, 0, 6},
+      {"5,Jaws,,,,,2,,12.75", true, 5, "JAWS", "", 2, 12.75f, 0},
+      {"6,J,act", false, 6, "J", "ACT", 1, 0, 0},                 // one-character title
+      {"7,Up\r", true, 7, "UP", "", 1, 0, 0},                     // CR ends the last text
+      {"8,Up", true, 8, "UP", "", 1, 0, 0},                       // LF alone: the line's end
+      {std::string("9,A\0B,x", 7), false, 9, "A", "X", 1, 0, 0},  // a NUL ends a text
+      {"0,Zero", false, 0, "ZERO", "", 1, 0, 0},
+      {"100000000000000001,Too big", false, 100000000000000001, "TOO BIG", "", 1, 0, 0},
+      {"99999999999999999999999,Huge", false, INT64_MAX, "HUGE", "", 1, 0, 0},
+      {"  +10xyz,Ok", true, 10, "OK", "", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    store::FilmRecord f;
+    EXPECT_EQ(ReadFilmLine(c.line, map, f), c.valid);
+    EXPECT_EQ(f.number, c.number);
+    EXPECT_EQ(f.title.View(), c.title);
+    EXPECT_EQ(f.category.View(), c.category);
+    EXPECT_EQ(f.chargeBand, c.band);
+    EXPECT_EQ(f.cost, c.cost);
+    EXPECT_EQ(f.rentalCount, c.rentals);
+    EXPECT_EQ(f.lastRental.View(), "NEW");
+  }
+}
+
+TEST(ImportLine, MemberRulesAndUnmappedFields) {
+  ImportColumnMap map = DefaultColumnMap(ImportKind::Members, 17);
+  map[14] = 0;  // join date not imported
+  store::MemberRecord m;
+  ASSERT_TRUE(ReadMemberLine(
+      "21,mrs,ann,o'neil,1 high st,town,shire,ab1 2cd,0123,good,4111,1/2/1980,dl1,soc,"
+      "1/1/2000,-3,0",
+      map, m));
+  EXPECT_EQ(m.number, 21);
+  EXPECT_EQ(m.title.View(), "MRS");
+  EXPECT_EQ(m.lastName.View(), "O'NEIL");
+  EXPECT_EQ(m.postCode.View(), "AB1 2CD");
+  EXPECT_EQ(m.dateOfBirth.View(), "1/2/1980");
+  EXPECT_EQ(m.joinDate.View(), "");
+  EXPECT_EQ(m.totalRented, 0);
+  EXPECT_EQ(m.category, 1);
+  EXPECT_EQ(m.lastUsed.View(), "");
+  EXPECT_FALSE(ReadMemberLine("22,mr,a,b", map, m));  // last name of one character
+}
+
+TEST(ImportShape, CommasOfTheFirstLineAndLineFeedsAcrossBlocks) {
+  ImportShapeCounter counter;
+  counter.Feed("a,b");
+  counter.Feed(",c\r\n1,2\n");
+  counter.Feed("3");
+  EXPECT_EQ(counter.Result().columns, 3);
+  EXPECT_EQ(counter.Result().records, 2);
+  EXPECT_EQ(DefaultColumnMap(ImportKind::Films, 3),
+            (ImportColumnMap{1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+class ImportTest : public ExchangeTest {
+ protected:
+  // The dialogue up to the map dialog for a file already written.
+  void StartImport(const std::string& kind, const std::string& file, const std::string& shape) {
+    t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").WithProposed("1").Reply(kind);
+    t.ui.ExpectFile("Open").Reply(Path(file));
+    t.ui.ExpectAsk(shape, "File import").Reply(ui::Answer::Ok);
+    t.ui.ExpectAsk("All existing data will be lost.", "Warning").Reply(ui::Answer::Ok);
+  }
+};
+
+TEST_F(ImportTest, FilmFileReplacedIndexRebuiltAndDuplicateReported) {
+  t.WriteFile("in.txt",
+              "Number,Title,Category\r\n"
+              "20,Zulu,war\r\n" +
+                  std::string(5000, 'y') + "\r\n" +  // too long: not a record
+                  "7,Seven,dra\r\n"
+                  "7,Seven again,dra\n"
+                  "9,X,dra\r\n"
+                  "trailing text without a line feed");
+  StartImport("1", "in.txt", "6 records of 3 fields");
+  t.ui.ExpectForm("EXSE04").Answer([](ui::Form& f) {
+    EXPECT_EQ(f.caption, "Film database");
+    EXPECT_EQ(f["column3"].text, "3");
+    EXPECT_EQ(f["column4"].text, "0");
+    EXPECT_EQ(f["column11"].label, "Actor");
+    f["column3"].text = "7";  // beyond the file's columns: not imported
+    return "ok";
+  });
+  t.ui.ExpectMessage("Item 7 duplicated", "Import inconsistancy");
+  t.ui.ExpectMessage("Kavendo will now close down", "File import complete");
+  Import(t.shop());
+
+  EXPECT_EQ(t.ui.lastFileChoice.mode, ui::FileChoice::Mode::Open);
+  EXPECT_EQ(t.ui.lastFileChoice.directory, t.dir().string());
+  ASSERT_EQ(t.ui.lastFileChoice.filters.size(), 2u);
+  EXPECT_EQ(t.ui.lastFileChoice.filters[0].label, "Text files (*.TXT)");
+  EXPECT_TRUE(t.shop().closeDownRequested);
+  ASSERT_EQ(std::filesystem::file_size(t.dir() / "film.dat"), 3 * sizeof(store::FilmRecord));
+  EXPECT_EQ(t.ReadFilm(0).number, 20);
+  EXPECT_EQ(t.ReadFilm(0).category.View(), "");
+  EXPECT_EQ(t.ReadFilm(2).title.View(), "SEVEN AGAIN");
+  store::DataLock lock(t.shop().dataMutex);
+  EXPECT_FALSE(store::FindFilmSlot(lock, t.shop(), 1).has_value());
+  EXPECT_EQ(store::FindFilmSlot(lock, t.shop(), 20), 0);
+  EXPECT_EQ(t.shop().films.liveCount, 3);
+}
+
+TEST_F(ImportTest, RefusalsLeaveTheOldFileAsItWas) {
+  const std::string oldFilms = t.ReadFile("film.dat");
+  // No line feed at all.
+  t.WriteFile("one.txt", "1,Alien");
+  t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("1");
+  t.ui.ExpectFile("Open").Reply(Path("one.txt"));
+  t.ui.ExpectMessage("Non recognised format", "Problem");
+  Import(t.shop());
+  // An empty file.
+  t.WriteFile("empty.txt", "");
+  t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("1");
+  t.ui.ExpectFile("Open").Reply(Path("empty.txt"));
+  t.ui.ExpectAsk("File has no content", "Problem").Reply(ui::Answer::Ok);
+  Import(t.shop());
+  // A file that is not there, a kind that is neither, and Cancel at the warning.
+  t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("1");
+  t.ui.ExpectFile("Open").Reply(Path("missing.txt"));
+  t.ui.ExpectMessage("File not present.", "Fatal error");
+  Import(t.shop());
+  t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("3");
+  Import(t.shop());
+  t.WriteFile("ok.txt", "1,Alien\r\n");
+  t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("1");
+  t.ui.ExpectFile("Open").Reply(Path("ok.txt"));
+  t.ui.ExpectAsk("1 records of 2 fields", "File import").Reply(ui::Answer::Ok);
+  t.ui.ExpectAsk("All existing data will be lost.", "Warning").Cancel();
+  Import(t.shop());
+  // The number not mapped: nothing changes, silently.
+  StartImport("1", "ok.txt", "1 records of 2 fields");
+  t.ui.ExpectForm("EXSE04").Answer([](ui::Form& f) {
+    f["column1"].text = "0";
+    return "ok";
+  });
+  Import(t.shop());
+  // The new file cannot be made beside the old one.
+  std::filesystem::create_directory(t.dir() / ".film.dat.tmp");
+  StartImport("1", "ok.txt", "1 records of 2 fields");
+  t.ui.ExpectForm("EXSE04").Answer([](ui::Form&) { return "ok"; });
+  t.ui.ExpectMessage("Unable to open film.dat", "Problem");
+  Import(t.shop());
+
+  EXPECT_EQ(t.ReadFile("film.dat"), oldFilms);
+  EXPECT_FALSE(t.shop().closeDownRequested);
+}
+
+TEST_F(ImportTest, NoValidLineLeavesAFileTheShopCanStartWith) {
+  t.WriteFile("bad.txt", "Number,Title\r\n");
+  StartImport("2", "bad.txt", "1 records of 2 fields");
+  t.ui.ExpectForm("EXSE08").Answer([](ui::Form&) { return "ok"; });
+  t.ui.ExpectMessage("Kavendo will now close down", "File import complete");
+  Import(t.shop());
+  ASSERT_EQ(std::filesystem::file_size(t.dir() / "member.dat"), sizeof(store::MemberRecord));
+  EXPECT_EQ(t.ReadMember(0).number, -1);
+  EXPECT_TRUE(t.OpenAsIs());
+}
+
+TEST_F(ImportTest, ExportedFilmsImportBackToTheSameFields) {
+  t.ui.ExpectForm("EXPORT").Answer([](ui::Form& f) {
+    f["finish"].text = "100";
+    return "ok";
+  });
+  t.ui.ExpectPrompt("Enter the film file path/name:").Reply(Path("films.txt"));
+  t.ui.ExpectForm("EXSE00").Answer([](ui::Form&) { return "ok"; });
+  t.ui.ExpectMessage("Complete.", "File export");
+  Export(t.shop(), memory);
+
+  StartImport("1", "films.txt", "3 records of 10 fields");
+  t.ui.ExpectForm("EXSE04").Answer([](ui::Form&) { return "ok"; });
+  t.ui.ExpectMessage("Kavendo will now close down", "File import complete");
+  Import(t.shop());
+
+  for (std::int64_t slot = 0; slot < 3; ++slot) {
+    const store::FilmRecord was = t.films[static_cast<std::size_t>(slot)];
+    const store::FilmRecord now = t.ReadFilm(slot);
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(now.number, was.number);
+    // The import writes capitals; the shop's own texts are typed in capitals already.
+    EXPECT_EQ(now.title.View(), was.title.View());
+    EXPECT_EQ(now.rating.View(), was.rating.View());
+    EXPECT_EQ(now.supplier.View(), was.supplier.View());
+    EXPECT_EQ(now.format.View(), was.format.View());
+    EXPECT_EQ(now.chargeBand, was.chargeBand);
+    EXPECT_EQ(now.datePurchased.View(), was.datePurchased.View());
+    EXPECT_EQ(now.cost, was.cost);
+    EXPECT_EQ(now.rentalCount, was.rentalCount);
+  }
+  EXPECT_EQ(t.ReadFilm(0).category.View(), "DRA");
+  EXPECT_EQ(t.ReadFilm(1).category.View(), "DRA");  // "dra" comes back in capitals
+}
+
+}  // namespace
+}  // namespace kv::exchange

@@ -1,0 +1,186 @@
+// Letters and member sheets read back line by line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "counter/overdue_letters.h"
+#include "lists/letter_page.h"
+#include "members/member_letters.h"
+#include "support/temp_shop.h"
+
+namespace kv::test {
+namespace {
+
+using store::MemberRecord;
+
+MemberRecord Smith() {
+  MemberRecord m = Member(5, "SMITH", "ANN");
+  m.title = "MRS";
+  m.road = "1 HIGH ST";
+  m.postCode = "AB1 2CD";
+  m.transactionOpen = 1;
+  return m;
+}
+
+void Loan(MemberRecord& m, int slot, std::int64_t item, std::string_view due) {
+  m.onLoan[slot] = item;
+  m.onLoanRented[slot] = "09:1510/12/2026";
+  m.onLoanDue[slot] = due;
+}
+
+TEST(OverdueLetterTest, ListsOnlyTheOverdueItemsStillOnFile) {
+  TempShop t;
+  store::FilmRecord late = Film(11, "ALIEN");
+  late.dueBack = "09:0012/12/2026";
+  store::FilmRecord early = Film(12, "BAMBI");
+  early.dueBack = "09:0020/12/2026";
+  t.films = {late, early};
+  MemberRecord m = Smith();
+  Loan(m, 0, 11, "09:0012/12/2026");
+  Loan(m, 1, 12, "09:0020/12/2026");
+  Loan(m, 2, 99, "09:0001/12/2026");  // deleted from the film file since
+  t.members = {m};
+  ASSERT_TRUE(t.Open());
+  for (int i = 0; i < 6; ++i) t.shop().heading.lines[i] = "HEAD " + std::to_string(i + 1);
+
+  counter::PrintOverdueLetterFor(t.shop(), m, counter::OverdueLetterKind::Reminder);
+  const RecordingCanvas& page = t.printing.Page(0, 0);
+  EXPECT_EQ(page.Line(2), "HEAD 1");
+  EXPECT_EQ(page.Line(7), "HEAD 6");
+  EXPECT_EQ(page.Line(15), "MRS ANN SMITH");
+  EXPECT_EQ(page.Line(16), "1 HIGH ST");
+  EXPECT_EQ(page.Line(17), "AB1 2CD Dec 15 2026");
+  EXPECT_EQ(page.Line(21), "Dear Sir / Madam,           Member number: 5");
+  EXPECT_EQ(page.Line(24), "now overdue:");
+  EXPECT_EQ(page.Line(26),
+            "11     ALIEN                               rented at 09:15 on 10/12/2026");
+  EXPECT_EQ(page.Line(27), "");
+  EXPECT_EQ(page.Line(28), "Please return at your earliest convenience. Thank you.");
+  EXPECT_EQ(page.Line(30), "Yours sincerely,");
+  EXPECT_EQ(page.Line(37), "Manager");
+
+  counter::PrintOverdueLetterFor(t.shop(), m, counter::OverdueLetterKind::FinalNotice);
+  const std::string final = t.printing.Page(1, 0).AllText();
+  EXPECT_NE(final.find("                               FINAL NOTICE"), std::string::npos);
+  EXPECT_NE(final.find("as stolen. We may also start court proceedings"), std::string::npos);
+
+  MemberRecord none = Member(6, "CLEAR");
+  t.ui.ExpectMessage("No films on loan", "Problem");
+  counter::PrintOverdueLetterFor(t.shop(), none, counter::OverdueLetterKind::Reminder);
+}
+
+TEST(MemberSheetTest, DetailsShowFilledFieldsAndAlwaysTheFigures) {
+  TempShop t;
+  ASSERT_TRUE(t.Open());
+  MemberRecord m = Smith();
+  m.totalRented = 4;
+  m.category = 2;
+  m.balance = 1.5f;
+  m.lastUsed = "";
+  m.joinDate = "";
+  members::PrintMemberDetails(t.shop(), m);
+  const RecordingCanvas& page = t.printing.Page(0, 0);
+  EXPECT_EQ(page.Line(4), "Member number: 5");
+  EXPECT_EQ(page.Line(6), "MRS ANN SMITH");
+  EXPECT_EQ(page.Line(9), "Rented: 4");
+  EXPECT_EQ(page.Line(10), "Category: 2");
+  EXPECT_EQ(page.Line(11), "Owed: 1.50");
+  EXPECT_EQ(page.AllText().find("Comment"), std::string::npos);
+}
+
+TEST(LetterheadTest, CentredWithoutAPictureBesideOneThatKeepsItsProportions) {
+  TempShop t;
+  ASSERT_TRUE(t.Open());
+  t.shop().heading.lines[0] = "VIDEO SHOP";
+  members::MembershipForm(t.shop());
+  const DrawnText& centred = t.printing.Page(0, 0).Texts().at(0);
+  EXPECT_EQ(centred.align, ui::Align::Centre);
+  EXPECT_EQ(centred.x, 4800 / 2);
+  EXPECT_EQ(t.printing.Page(0, 0).Line(15), "Application form");
+
+  // A bitmap header 200 x 100.
+  std::string bmp(54, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[18] = static_cast<char>(200);
+  bmp[22] = static_cast<char>(100);
+  t.WriteFile("letter.bmp", bmp);
+  EXPECT_EQ(lists::BitmapSize(t.dir() / "letter.bmp")->width, 200);
+  members::MembershipForm(t.shop());
+  const RecordingCanvas& page = t.printing.Page(1, 0);
+  EXPECT_EQ(page.pictures, 1);
+  EXPECT_EQ(page.Texts().at(0).x, 4800 / 4 + 20);
+  EXPECT_EQ(page.Texts().at(0).align, ui::Align::Left);
+}
+
+TEST(MailmergeTest, BodyWrapsAtSpacesAndKeepsALongWordWhole) {
+  auto measure = [](std::string_view s) { return static_cast<int>(s.size()); };
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c : std::vector<Case>{{"one two three four", 7, {"one two", "three four"}},
+                                         {"one two three four", 6, {"one", "two", "three four"}},
+                                         {"abcdefghij klm", 4, {"abcdefghij", "klm"}},
+                                         {"first\r\nsecond", 40, {"first", "second"}},
+                                         {"short", 40, {"short"}}}) {
+    EXPECT_EQ(lists::WrapBody(c.text, c.width, measure), c.lines) << c.text;
+  }
+}
+
+TEST(MailmergeTest, SelectionsAndOneDocumentPerMember) {
+  TempShop t;
+  MemberRecord owes = Member(1, "OWES");
+  owes.balance = 2.0f;
+  owes.lastUsed = "10:0001/02/2026";
+  MemberRecord fresh = Member(2, "FRESH");
+  fresh.lastUsed = "NEW";
+  MemberRecord credit = Member(3, "CREDIT");
+  credit.balance = -2.0f;
+  credit.lastUsed = "10:0001/02/2025";
+  t.members = {owes, fresh, credit};
+  ASSERT_TRUE(t.Open());
+  members::PrintMailmerge(t.shop(), 1, 3, members::MailmergeSelection::OweMoney, "Hello");
+  ASSERT_EQ(t.printing.documents.size(), 1u);
+  EXPECT_NE(t.printing.Page(0, 0).AllText().find("Member number: 1"), std::string::npos);
+  members::PrintMailmerge(t.shop(), 1, 3, members::MailmergeSelection::NotRentedThisYear, "Hi");
+  EXPECT_EQ(t.printing.documents.size(), 3u);
+  members::PrintMailmerge(t.shop(), 2, 3, members::MailmergeSelection::OweMoney, "Hello");
+  EXPECT_EQ(t.printing.documents.size(), 3u);  // nobody owes: nothing, and no message
+}
+
+TEST(MailmergeTest, DialogLoadsAndSavesTextsAndChecksTheRange) {
+  TempShop t;
+  t.members = {Member(3, "ONE"), Member(8, "TWO")};
+  ASSERT_TRUE(t.Open());
+  t.WriteFile("five.txt", "Hello");
+  t.WriteFile("empty.txt", "");
+  const std::string dir = t.dir().string();
+  t.ui.ExpectForm("BODYEDIT").Answer([](ui::Form& f) {
+    EXPECT_EQ(f.caption, "Mailmerge");
+    EXPECT_EQ(f["start"].text, "3");
+    EXPECT_EQ(f["end"].text, "8");
+    f["body"].text = "A much longer text typed first";
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_EQ(f["body"].text, "Hello");
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_FALSE(f.Press("save"));
+    f["start"].text = "9";  // after the end: nothing printed, no message
+    return std::string("ok");
+  });
+  t.ui.ExpectFile("Load").Reply(dir + "/five.txt");
+  t.ui.ExpectFile("Load").Reply(dir + "/empty.txt");
+  t.ui.ExpectMessage("File of incorrect type", "Problem");
+  t.ui.ExpectFile("Load").Reply(dir + "/missing.txt");
+  t.ui.ExpectMessage("File not present.", "Fatal error");
+  t.ui.ExpectFile("Save").Reply(dir + "/saved.txt");
+  members::Mailmerge(t.shop());
+  EXPECT_EQ(t.ui.lastFileChoice.mode, ui::FileChoice::Mode::Save);  // the dialog asks to replace
+  EXPECT_EQ(t.ReadFile("saved.txt"), "Hello");
+  EXPECT_TRUE(t.printing.documents.empty());
+}
+
+}  // namespace
+}  // namespace kv::test

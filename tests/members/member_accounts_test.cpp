@@ -1,0 +1,171 @@
+#include "members/member_accounts.h"
+
+#include <cstring>
+
+#include "member_test_support.h"
+#include "store/record_files.h"
+
+namespace kv::test {
+namespace {
+
+// Member 1000 (balance 4.50, two prepaid rentals, a rental history) and the items that name it.
+class AccountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store::MemberRecord m = Member(1000, "SMITH", "JOHN");
+    m.title = "MR";
+    m.road = "1 HIGH ST";
+    m.balance = 4.5f;
+    m.rentalCredits = 2;
+    m.lastUsed = "09:1501/12/2026";
+    m.lastItems[9] = 7;
+    m.ccExpiry = "12/27";
+    store::MemberRecord other = Member(1001, "JONES");
+    other.ccExpiry = "01/28";
+    store::MemberRecord gone = DeletedMember();
+    gone.ccExpiry = "02/29";
+    t.members = {m, other, gone};
+    store::FilmRecord rentedBy = Film(7, "HEAT");
+    rentedBy.lastRenters[0] = 1000;
+    rentedBy.lastRenters[2] = 1001;
+    t.films = {rentedBy, Film(8, "ALIEN")};
+    t.config.MemberStart() = 999;  // numbers from 1000
+    ASSERT_TRUE(t.Open());
+  }
+  std::string Log() { return t.ReadFile("bun4.dat"); }
+  void ChooseMember1000() {
+    t.ui.ExpectPrompt("Enter the member number (Enter to find):").WithProposed("1").Reply("1000");
+  }
+  TempShop t;
+};
+
+TEST_F(AccountsTest, LostCardNoOnlyStopsTheCard) {
+  const store::MemberRecord before = StoredMember(t, 1000);
+  ChooseMember1000();
+  t.ui.ExpectAsk("Press Yes to copy to a new number.",
+                 "Card stopped. The record may still be listed.")
+      .Reply(ui::Answer::No);
+  members::LostCard(t.shop());
+  t.ui.Verify();
+  store::MemberRecord after = StoredMember(t, 1000);
+  EXPECT_EQ(after.category, 1000);
+  after.category = before.category;
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+  EXPECT_EQ(t.shop().members.liveCount, 2);
+}
+
+TEST_F(AccountsTest, LostCardYesMovesTheAccountAndTheItemsFollow) {
+  ChooseMember1000();
+  t.ui.ExpectAsk("Press Yes to copy to a new number.").Reply(ui::Answer::Yes);
+  t.ui.ExpectMessage("New number: 1002\r\nName: MR JOHN SMITH",
+                     "Card stopped. Record may still be listed.");
+  members::LostCard(t.shop());
+  t.ui.Verify();
+
+  const store::MemberRecord copy = StoredMember(t, 1002);
+  ASSERT_EQ(copy.number, 1002);
+  EXPECT_EQ(copy.category, 1);
+  EXPECT_EQ(copy.lastName.View(), "SMITH");
+  EXPECT_EQ(copy.road.View(), "1 HIGH ST");
+  EXPECT_FLOAT_EQ(copy.balance, 4.5f);
+  EXPECT_EQ(copy.rentalCredits, 2);
+  EXPECT_EQ(copy.lastItems[9], 7);
+  EXPECT_EQ(copy.lastUsed.View(), "09:1501/12/2026");
+  // The stopped card stays listed under its number, without money to count twice.
+  const store::MemberRecord old = StoredMember(t, 1000);
+  EXPECT_EQ(old.category, 1000);
+  EXPECT_EQ(old.lastName.View(), "SMITH");
+  EXPECT_FLOAT_EQ(old.balance, 0.0f);
+  EXPECT_EQ(old.rentalCredits, 0);
+  // The item's renters now name the new card; another member's entry stays.
+  const store::FilmRecord heat = t.ReadFilm(0);
+  EXPECT_EQ(heat.lastRenters[0], 1002);
+  EXPECT_EQ(heat.lastRenters[2], 1001);
+  EXPECT_EQ(t.shop().currentMember.number, 1002);
+  // The new record took the deleted slot.
+  EXPECT_EQ(t.ui.PanelLines(), (std::vector<std::string>{"New member: 1002 MR SMITH", "  ",
+                                                         "Member records: 3 (0 deleted)", "  "}));
+}
+
+TEST_F(AccountsTest, LostCardOfAnActiveMemberStopsButDoesNotCopy) {
+  {
+    store::DataLock lock(t.shop().dataMutex);
+    store::MemberRecord m = StoredMember(t, 1000);
+    m.transactionOpen = 2;
+    m.onLoan[0] = 8;
+    ASSERT_TRUE(
+        store::WriteMemberSlot(lock, t.shop(), *store::FindMemberSlot(lock, t.shop(), 1000), m));
+  }
+  ChooseMember1000();
+  t.ui.ExpectAsk("Press Yes to copy to a new number.").Reply(ui::Answer::Yes);
+  t.ui.ExpectMessage("File cannot be copied", "Member is active");
+  members::LostCard(t.shop());
+  t.ui.Verify();
+  EXPECT_EQ(StoredMember(t, 1000).category, 1000);
+  EXPECT_FLOAT_EQ(StoredMember(t, 1000).balance, 4.5f);
+  EXPECT_EQ(t.shop().members.liveCount, 2);
+}
+
+TEST_F(AccountsTest, AmendCreditSetsTheBalanceAndLogsIt) {
+  const std::string logBefore = Log();
+  t.shop().operatorNumber = 1;
+  t.ui.ExpectNamePrompt("Amend credit").Reply("1000", "");
+  t.ui.ExpectPrompt("1000 SMITH, owed:").WithProposed("4.50").Reply("-5.00");
+  members::AmendCredit(t.shop());
+  t.ui.Verify();
+  EXPECT_FLOAT_EQ(StoredMember(t, 1000).balance, -5.0f);  // 5.00 of credit
+  EXPECT_EQ(StoredMember(t, 1000).rentalCredits, 2);
+  EXPECT_EQ(Log(), logBefore +
+                       "\r\n10:30 15/12/2026  Credit amendment\r\nMember: 1000 SMITH\r\n"
+                       "Before: 4.50, After: -5.00\r\n");
+  EXPECT_EQ(t.ui.PanelLines(), (std::vector<std::string>{"Credit amended, member: 1000",
+                                                         "Before: 4.50, after: -5.00", "  "}));
+}
+
+TEST_F(AccountsTest, AmendCreditKeepsTheBalanceForBadEntriesAndClientUpdates) {
+  const std::string logBefore = Log();
+  for (const char* entry : {"ABC", "nan", "1e9", "123456789", ""}) {
+    t.ui.ExpectNamePrompt("Amend credit").Reply("1000", "");
+    t.ui.ExpectPrompt("1000 SMITH, owed:").Reply(entry);
+    t.ui.ExpectMessage("Invalid amount", "Problem");
+    members::AmendCredit(t.shop());
+    t.ui.Verify();
+  }
+  // A return at a client terminal settles part of the debt while the clerk types.
+  t.ui.ExpectNamePrompt("Amend credit").Reply("1000", "");
+  t.ui.ExpectPrompt("1000 SMITH, owed:").Reply("0").Then([this] {
+    store::DataLock lock(t.shop().dataMutex);
+    store::MemberRecord m = StoredMember(t, 1000);
+    m.balance = 1.5f;
+    ASSERT_TRUE(
+        store::WriteMemberSlot(lock, t.shop(), *store::FindMemberSlot(lock, t.shop(), 1000), m));
+  });
+  t.ui.ExpectMessage("Updated by client.", "Problem");
+  members::AmendCredit(t.shop());
+  t.ui.Verify();
+  EXPECT_FLOAT_EQ(StoredMember(t, 1000).balance, 1.5f);
+  EXPECT_EQ(Log(), logBefore);
+}
+
+TEST_F(AccountsTest, ExpiryPurgeBlanksLiveMembersOnly) {
+  const std::string logBefore = Log();
+  t.shop().operatorNumber = 1;
+  t.ui.ExpectAsk("Confirm", "Purge all customer expiry detail?").Reply(ui::Answer::Ok);
+  t.ui.ExpectMessage("Complete", "Purge");
+  members::PurgeCardExpiry(t.shop());
+  t.ui.Verify();
+  EXPECT_TRUE(StoredMember(t, 1000).ccExpiry.Empty());
+  EXPECT_TRUE(StoredMember(t, 1001).ccExpiry.Empty());
+  EXPECT_EQ(StoredMember(t, 1000).lastName.View(), "SMITH");
+  store::MemberRecord deleted;
+  std::memcpy(&deleted, t.ReadFile("member.dat").data() + 2 * sizeof deleted, sizeof deleted);
+  EXPECT_EQ(deleted.ccExpiry.View(), "02/29");
+  EXPECT_EQ(Log().substr(logBefore.size()),
+            "\r\n10:30 15/12/2026  Purge credit card expiry\r\nOperator: 1, Administrator\r\n");
+
+  t.ui.ExpectAsk("Confirm").Cancel();
+  members::PurgeCardExpiry(t.shop());
+}
+
+}  // namespace
+}  // namespace kv::test
