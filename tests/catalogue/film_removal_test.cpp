@@ -5,7 +5,7 @@
 #include "catalogue_fixture.h"
 #include "reservations/reservation_diary.h"
 #include "shell/command_wiring.h"
-#include "support/faulty_file_system.h"
+#include "support/crash_runs.h"
 
 namespace kv::test {
 namespace {
@@ -335,37 +335,21 @@ TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
   }
 }
 
-// A sale of item 1001 for 3.00 with the cut at write or sync n (0: none); the shop is then
-// opened again from what is on disk. True when the sale was reported done and saved.
-struct SaleRun {
-  bool acknowledged = false;
-  int writes = 0, syncs = 0;
-};
-
-SaleRun SellWithCut(TempShop& t, Cut cut, int n) {
-  FaultyFileSystem disk;
-  t.files = &disk;
+// A sale of item 1001 for 3.00 from a shop with 20.00 taken, with the cut at write or sync n
+// (0: none); the shop is then opened again from what is on disk.
+CutRun SellWithCut(TempShop& t, Cut cut, int n) {
   t.config.takingsToday = 20.0f;
-  OpenShop(t);
-  disk.Reset();
-  disk.Arm(cut, n);
-  catalogue::FilmRemoval result;
-  {
-    store::DataLock lock(t.shop().dataMutex);
+  return RunWithCut(t, cut, n, OpenShop, [](TempShop& s) {
+    store::DataLock lock(s.shop().dataMutex);
     store::FilmRecord sold;
-    result = catalogue::SellItem(lock, t.shop(), 1001, 3.0f, sold);
-  }
-  SaleRun run{result == catalogue::FilmRemoval::Removed, disk.Writes(), disk.Syncs()};
-  disk.Land(cut);
-  t.files = nullptr;
-  EXPECT_TRUE(t.OpenAsIs());
-  return run;
+    return catalogue::SellItem(lock, s.shop(), 1001, 3.0f, sold) == catalogue::FilmRemoval::Removed;
+  });
 }
 
 // Whatever the cut, the deleted slot, the index and the figures all hold the sale or none does,
 // and a sale reported done is there.
 TEST(FilmRemovalCrash, EveryWriteAndSyncOfASale) {
-  SaleRun clean;
+  CutRun clean;
   {
     TempShop t;
     clean = SellWithCut(t, Cut::FailWrite, 0);
@@ -374,32 +358,28 @@ TEST(FilmRemovalCrash, EveryWriteAndSyncOfASale) {
   }
   ASSERT_GE(clean.writes, 3);  // the journal entry, the log entry and the slot
   ASSERT_GE(clean.syncs, 1);
-  for (Cut cut : kEveryCut) {
-    for (int n = 1; n <= (AtSync(cut) ? clean.syncs : clean.writes); ++n) {
-      SCOPED_TRACE(std::string(CutName(cut)) + " " + std::to_string(n));
-      TempShop t;
-      const SaleRun run = SellWithCut(t, cut, n);
-      const store::FilmRecord slot0 = t.ReadFilm(0);
-      const bool applied = slot0.number == -1;
-      EXPECT_EQ(SlotOf(t, 1001).has_value(), !applied);
-      if (applied) {
-        EXPECT_EQ(slot0.title.data[0], 0);
-        EXPECT_EQ(slot0.title.data[2], 'I');  // the rest of the record stays
-      } else {
-        EXPECT_EQ(slot0.title.View(), "ALIEN");
-      }
-      EXPECT_EQ(t.shop().films.deletedCount, applied ? 1 : 0);
-      const store::ConfigRecord c = Config(t);
-      EXPECT_FLOAT_EQ(c.takingsToday, applied ? 23.0f : 20.0f);
-      EXPECT_FLOAT_EQ(c.DayFigure(store::figure::kItemsSoldToday), applied ? 1.0f : 0.0f);
-      EXPECT_FLOAT_EQ(c.DayFigure(store::figure::kItemsSoldValueToday), applied ? 3.0f : 0.0f);
-      // The other items are untouched.
-      EXPECT_EQ(t.ReadFilm(1).onLoanTo, 77);
-      if (run.acknowledged) {
-        EXPECT_TRUE(applied) << "shown as done, then lost";
-      }
+  ForEveryCut(clean, [](Cut cut, int n) {
+    TempShop t;
+    const CutRun run = SellWithCut(t, cut, n);
+    const store::FilmRecord slot0 = t.ReadFilm(0);
+    const bool applied = slot0.number == -1;
+    EXPECT_EQ(SlotOf(t, 1001).has_value(), !applied);
+    if (applied) {
+      EXPECT_EQ(slot0.title.data[0], 0);
+      EXPECT_EQ(slot0.title.data[2], 'I');  // the rest of the record stays
+    } else {
+      EXPECT_EQ(slot0.title.View(), "ALIEN");
     }
-  }
+    EXPECT_EQ(t.shop().films.deletedCount, applied ? 1 : 0);
+    const store::ConfigRecord c = Config(t);
+    EXPECT_FLOAT_EQ(c.takingsToday, applied ? 23.0f : 20.0f);
+    EXPECT_FLOAT_EQ(c.DayFigure(store::figure::kItemsSoldToday), applied ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(c.DayFigure(store::figure::kItemsSoldValueToday), applied ? 3.0f : 0.0f);
+    EXPECT_EQ(t.ReadFilm(1).onLoanTo, 77);  // the other items are untouched
+    if (run.acknowledged) {
+      EXPECT_TRUE(applied) << "shown as done, then lost";
+    }
+  });
 }
 
 }  // namespace

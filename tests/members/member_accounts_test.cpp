@@ -4,7 +4,7 @@
 
 #include "member_test_support.h"
 #include "store/record_files.h"
-#include "support/faulty_file_system.h"
+#include "support/crash_runs.h"
 
 namespace kv::test {
 namespace {
@@ -217,40 +217,27 @@ TEST(LostCardMove, FailedCommitMovesNothing) {
   EXPECT_FLOAT_EQ(StoredMember(t, 1002).balance, 4.5f);
 }
 
-// A move of member 1000's account with the cut at write or sync n (0: none), two items following
-// it; the shop is then opened again from what is on disk.
-struct MoveRun {
-  bool acknowledged = false;  // reported moved and saved
-  int writes = 0, syncs = 0;
-};
-
-MoveRun MoveWithCut(TempShop& t, Cut cut, int n) {
-  FaultyFileSystem disk;
-  AccountsShop(t);
-  store::FilmRecord lately = Film(9, "DUNE");
-  lately.lastRenters[1] = 1000;
-  t.films.push_back(lately);
-  t.files = &disk;
-  EXPECT_TRUE(t.Open());
-  disk.Reset();
-  disk.Arm(cut, n);
-  members::MoveResult result;
-  {
-    store::DataLock lock(t.shop().dataMutex);
+// A move of member 1000's account, with two items following it, with the cut at write or sync n
+// (0: none); the shop is then opened again from what is on disk.
+CutRun MoveWithCut(TempShop& t, Cut cut, int n) {
+  const auto open = [](TempShop& s) {
+    AccountsShop(s);
+    store::FilmRecord lately = Film(9, "DUNE");
+    lately.lastRenters[1] = 1000;
+    s.films.push_back(lately);
+    ASSERT_TRUE(s.Open());
+  };
+  return RunWithCut(t, cut, n, open, [](TempShop& s) {
+    store::DataLock lock(s.shop().dataMutex);
     store::MemberRecord copy;
-    result = members::MoveAccount(lock, t.shop(), 1000, copy);
-  }
-  MoveRun run{result == members::MoveResult::Moved, disk.Writes(), disk.Syncs()};
-  disk.Land(cut);
-  t.files = nullptr;
-  EXPECT_TRUE(t.OpenAsIs());
-  return run;
+    return members::MoveAccount(lock, s.shop(), 1000, copy) == members::MoveResult::Moved;
+  });
 }
 
 // Whatever the cut, the new record, the old one and both items hold the move or none does, and
 // a move reported done is there.
 TEST(LostCardMoveCrash, EveryWriteAndSyncOfAMove) {
-  MoveRun clean;
+  CutRun clean;
   {
     TempShop t;
     clean = MoveWithCut(t, Cut::FailWrite, 0);
@@ -259,31 +246,28 @@ TEST(LostCardMoveCrash, EveryWriteAndSyncOfAMove) {
   }
   ASSERT_GE(clean.writes, 5);  // the journal entry, two member slots, two item slots
   ASSERT_GE(clean.syncs, 1);
-  for (Cut cut : kEveryCut) {
-    for (int n = 1; n <= (AtSync(cut) ? clean.syncs : clean.writes); ++n) {
-      SCOPED_TRACE(std::string(CutName(cut)) + " " + std::to_string(n));
-      TempShop t;
-      const MoveRun run = MoveWithCut(t, cut, n);
-      const bool applied = MemberSlot(t, 1002).has_value();
-      const store::MemberRecord copy = StoredMember(t, 1002);
-      EXPECT_EQ(copy.number, applied ? 1002 : 0);
-      if (applied) {
-        EXPECT_FLOAT_EQ(copy.balance, 4.5f);
-        EXPECT_EQ(copy.rentalCredits, 2);
-      }
-      const store::MemberRecord old = StoredMember(t, 1000);
-      EXPECT_FLOAT_EQ(old.balance, applied ? 0.0f : 4.5f);
-      EXPECT_EQ(old.rentalCredits, applied ? 0 : 2);
-      EXPECT_EQ(t.ReadFilm(0).lastRenters[0], applied ? 1002 : 1000);
-      EXPECT_EQ(t.ReadFilm(0).lastRenters[2], 1001);
-      EXPECT_EQ(t.ReadFilm(2).lastRenters[1], applied ? 1002 : 1000);
-      EXPECT_EQ(t.shop().members.liveCount, applied ? 3 : 2);
-      EXPECT_EQ(t.shop().members.deletedCount, applied ? 0 : 1);
-      if (run.acknowledged) {
-        EXPECT_TRUE(applied) << "shown as done, then lost";
-      }
+  ForEveryCut(clean, [](Cut cut, int n) {
+    TempShop t;
+    const CutRun run = MoveWithCut(t, cut, n);
+    const bool applied = MemberSlot(t, 1002).has_value();
+    const store::MemberRecord copy = StoredMember(t, 1002);
+    EXPECT_EQ(copy.number, applied ? 1002 : 0);
+    if (applied) {
+      EXPECT_FLOAT_EQ(copy.balance, 4.5f);
+      EXPECT_EQ(copy.rentalCredits, 2);
     }
-  }
+    const store::MemberRecord old = StoredMember(t, 1000);
+    EXPECT_FLOAT_EQ(old.balance, applied ? 0.0f : 4.5f);
+    EXPECT_EQ(old.rentalCredits, applied ? 0 : 2);
+    EXPECT_EQ(t.ReadFilm(0).lastRenters[0], applied ? 1002 : 1000);
+    EXPECT_EQ(t.ReadFilm(0).lastRenters[2], 1001);
+    EXPECT_EQ(t.ReadFilm(2).lastRenters[1], applied ? 1002 : 1000);
+    EXPECT_EQ(t.shop().members.liveCount, applied ? 3 : 2);
+    EXPECT_EQ(t.shop().members.deletedCount, applied ? 0 : 1);
+    if (run.acknowledged) {
+      EXPECT_TRUE(applied) << "shown as done, then lost";
+    }
+  });
 }
 
 }  // namespace
