@@ -61,11 +61,25 @@ void SetApplicationIdentity() {
   QApplication::setApplicationName("kavendo");
 }
 
-int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service) {
+EarlyStart::EarlyStart(std::filesystem::path dataDir) : dir(std::move(dataDir)) {
+  lock = shell::DirectoryLock::Acquire(dir, &refused);
+  if (lock) preload = std::make_unique<store::IndexPreload>(store::PosixFiles(), dir);
+}
+
+int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service,
+               EarlyStart* early) {
   // A second copy on the same data directory does nothing and shows nothing; a directory that
   // cannot be written is said so.
   shell::DirectoryLock::Refusal refused{};
-  std::optional<shell::DirectoryLock> lock = shell::DirectoryLock::Acquire(dataDir, &refused);
+  std::optional<shell::DirectoryLock> lock;
+  std::unique_ptr<store::IndexPreload> preload;
+  if (early && early->dir == dataDir) {
+    refused = early->refused;
+    lock = std::move(early->lock);
+    preload = std::move(early->preload);
+  } else {
+    lock = shell::DirectoryLock::Acquire(dataDir, &refused);
+  }
   if (!lock && refused == shell::DirectoryLock::Refusal::InUse) return 0;
 
   QtUi ui;
@@ -87,6 +101,7 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
   QtPrinting printing;
   printing::PosixTillPort till;
   store::Shop shop(dataDir, ui, clock, printing, &till);
+  shop.preload = preload.get();
   ui.SetDataMutex(&shop.dataMutex);
 
   shell::MessagePanel panel;

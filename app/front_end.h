@@ -3,8 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "net/service_registration.h"
+#include "shell/session.h"
+#include "store/index_preload.h"
 
 namespace kv::app {
 
@@ -12,8 +16,21 @@ namespace kv::app {
 // title ("... — Kavendo SC"), and the program's titles are shown exactly as it makes them.
 void SetApplicationIdentity();
 
+// What is done before Qt starts: the data directory is held against other copies, and the
+// reading of its indexes begins, so that the read runs while Qt starts.
+struct EarlyStart {
+  explicit EarlyStart(std::filesystem::path dataDir);
+
+  std::filesystem::path dir;
+  shell::DirectoryLock::Refusal refused{};
+  std::optional<shell::DirectoryLock> lock;
+  std::unique_ptr<store::IndexPreload> preload;  // only with the lock held
+};
+
 // Runs Kavendo SC on a data directory, serving client terminals with `service`; the exit code.
-int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service);
+// `early`, when given for the same directory, brings the lock and the preload.
+int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings& service,
+               EarlyStart* early = nullptr);
 
 // The program's own help page when one is installed next to it; empty otherwise.
 std::filesystem::path InstalledHelpPage();

@@ -13,6 +13,7 @@
 #include "stock/stock_receipts.h"
 #include "store/data_file.h"
 #include "store/record_files.h"
+#include "store/record_run.h"
 #include "store/slot_reader.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
@@ -33,14 +34,50 @@ constexpr std::size_t kInventoryLimit = 32767;
 
 enum class ListEnd { Complete, NoFile, ReadFailed, Full };
 
+using Inventory = store::RecordRun<StockRecord>;
+
+// True when the live lines lie in the file in number order, none of them far apart: then the
+// whole run of slots is read straight into the list with one read.
+bool InSlotOrder(const Shop& shop, std::size_t first) REQUIRES(shop.dataMutex) {
+  const std::size_t live = shop.stock.Size() - first;
+  std::int64_t previous = -1;
+  for (std::size_t p = first; p < shop.stock.Size(); ++p) {
+    const std::int64_t slot = shop.stock.At(p).slot;
+    if (slot <= previous) return false;
+    previous = slot;
+  }
+  // Deleted slots inside the run are read and dropped: worth it while they are few.
+  const auto span = static_cast<std::size_t>(previous - shop.stock.At(first).slot + 1);
+  return span <= live + live / 4;
+}
+
 // Every live line in number order, as it stood when the sale opened. The list box writes a
 // line's text only when it is shown: a shop of 10,000 lines shows a dozen at a time.
-ListEnd ListInventory(const DataLock& lock, const Shop& shop, std::vector<StockRecord>& lines)
+ListEnd ListInventory(const DataLock& lock, const Shop& shop, Inventory& lines)
     REQUIRES(shop.dataMutex) {
   auto reader = store::RecordSlotReader<StockRecord>::Open(lock, shop);
   if (!reader) return ListEnd::NoFile;
-  const std::size_t first = shop.stock.FirstLive();
-  lines.reserve(std::min(shop.stock.Size() - std::min(first, shop.stock.Size()), kInventoryLimit));
+  const std::size_t first = std::min(shop.stock.FirstLive(), shop.stock.Size());
+  const std::size_t live = shop.stock.Size() - first;
+  if (live == 0) return ListEnd::Complete;
+  if (live <= kInventoryLimit && InSlotOrder(shop, first)) {
+    const std::int64_t low = shop.stock.At(first).slot;
+    const std::int64_t high = shop.stock.At(shop.stock.Size() - 1).slot;
+    lines.resize(static_cast<std::size_t>(high - low + 1));
+    if (!reader->ReadRun(low, high - low + 1, lines.data())) {
+      lines.clear();
+      return ListEnd::ReadFailed;
+    }
+    // Close the gaps of deleted slots; each line moves towards the front only.
+    if (lines.size() != live) {
+      std::size_t kept = 0;
+      for (std::size_t p = first; p < shop.stock.Size(); ++p)
+        lines[kept++] = lines[static_cast<std::size_t>(shop.stock.At(p).slot - low)];
+      lines.resize(kept);
+    }
+    return ListEnd::Complete;
+  }
+  lines.reserve(std::min(live, kInventoryLimit));
   for (std::size_t p = first; p < shop.stock.Size(); ++p) {
     if (lines.size() >= kInventoryLimit) return ListEnd::Full;
     const char* bytes = reader->Slot(shop.stock.At(p).slot);
@@ -69,7 +106,7 @@ ui::Field Amount(std::string id, std::string label) {
 }
 
 // The list shows `inventory`, which must outlive the form.
-ui::Form SaleForm(const std::vector<StockRecord>& inventory) {
+ui::Form SaleForm(const Inventory& inventory) {
   ui::Form form{.id = "Sale", .caption = "Sale"};
   ui::Field list{
       .id = std::string(kInventory), .label = "Inventory", .kind = ui::FieldKind::ListBox};
@@ -218,7 +255,7 @@ class SaleScreen {
   }
 
   Shop& shop_;
-  std::vector<StockRecord> inventory_;  // the lines the list shows
+  Inventory inventory_;  // the lines the list shows
   SaleTax tax_;
   Basket basket_;
   bool sold_ = false;

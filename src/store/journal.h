@@ -94,6 +94,14 @@ class Journal {
   // A committed image not yet written to its slot: its bytes, or nullptr.
   const char* Pending(RecordFile file, std::int64_t slot) const;
   bool AnyPending() const { return !pending_.empty(); }
+  // Hands `visit(slot, bytes)` each committed image of `file` not yet written whose slot lies
+  // in [from, to), in slot order.
+  template <typename Visit>
+  void ForEachPending(RecordFile file, std::int64_t from, std::int64_t to, Visit visit) const {
+    for (auto it = pending_.lower_bound(Key{file, from});
+         it != pending_.end() && it->first.first == file && it->first.second < to; ++it)
+      visit(it->first.second, it->second.bytes.data());
+  }
   // One past the highest slot of `file` held in memory (0 when none).
   std::int64_t PendingEnd(RecordFile file) const;
   // True when an entry since the last checkpoint wrote this slot: a write that bypasses the

@@ -7,6 +7,8 @@
 #include "store/config.h"
 #include "store/data_file.h"
 #include "store/dates.h"
+#include "store/index_load.h"
+#include "store/index_preload.h"
 #include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -23,36 +25,6 @@ struct FileMessages {
   std::string_view noData;
   std::string_view corrupt;
 };
-
-// Reads a record file in large blocks and builds its index, handing each record's bytes to
-// `visit` on the way. `nameOffset` is where the two prefix bytes are taken from;
-// `deletedAtZero` makes numbers of 0 or below deleted (-1).
-enum class LoadResult { Ok, Missing, Empty, Corrupt };
-
-template <typename Visit>
-LoadResult LoadIndex(const DataLock& lock, const Shop& shop, std::string_view file,
-                     std::size_t recordSize, std::size_t nameOffset, bool deletedAtZero,
-                     RecordIndex& index, Visit visit) REQUIRES(shop.dataMutex) {
-  auto reader = SlotReader::Open(lock, shop, file, recordSize);
-  if (!reader) return LoadResult::Missing;
-  std::int64_t size = reader->Size();
-  if (size <= 0) return size == 0 ? LoadResult::Empty : LoadResult::Missing;
-  if (size % static_cast<std::int64_t>(recordSize) != 0) return LoadResult::Corrupt;
-  std::int64_t slots = size / static_cast<std::int64_t>(recordSize);
-  if (slots > RecordIndex::kMaxSlots) return LoadResult::Corrupt;
-  index.BeginLoad(slots);
-  for (std::int64_t slot = 0; slot < slots; ++slot) {
-    const char* rec = reader->Slot(slot);
-    if (!rec) return LoadResult::Missing;
-    visit(rec);
-    std::int64_t number;
-    std::memcpy(&number, rec, sizeof number);
-    if (deletedAtZero && number <= 0) number = -1;
-    index.AddLoaded(number, rec + nameOffset);
-  }
-  index.EndLoad();
-  return LoadResult::Ok;
-}
 
 std::string DateDmy(int day, int month, int year) {
   return ui::Format("%d/%d/%d", day, month, year);
@@ -162,13 +134,13 @@ bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today
 }
 
 bool ReloadFilmIndex(const DataLock& lock, Shop& shop) {
-  return LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
-                   shop.films, [](const char*) {}) == LoadResult::Ok;
+  return LoadFilmIndex(SlotReader::Open(lock, shop, kFilmFile, sizeof(FilmRecord)), shop.films,
+                       nullptr) == LoadResult::Ok;
 }
 
 bool ReloadMemberIndex(const DataLock& lock, Shop& shop) {
-  return LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
-                   true, shop.members, [](const char*) {}) == LoadResult::Ok;
+  return LoadMemberIndex(SlotReader::Open(lock, shop, kMemberFile, sizeof(MemberRecord)),
+                         shop.members, nullptr) == LoadResult::Ok;
 }
 
 namespace {
@@ -187,44 +159,62 @@ bool OpenFiles(const DataLock& lock, Shop& shop, Failure& failure) REQUIRES(shop
   };
 
   // Commits cut short by a crash are completed (or, when torn, dropped) before anything is read.
-  if (shop.journal->Replay(lock, shop) == ReplayResult::Failed)
+  const ReplayResult replay = shop.journal->Replay(lock, shop);
+  if (replay == ReplayResult::Failed)
     return fail("Unable to replay journal.dat in Opendata.", ui::kFatalError);
 
-  // The status counts ride on the same read: start-up reads each file once.
-  shop.opened = StatusTally{};
-  switch (LoadIndex(lock, shop, kFilmFile, sizeof(FilmRecord), offsetof(FilmRecord, title), true,
-                    shop.films, [&](const char* film) { shop.opened.AddFilm(film); })) {
-    case LoadResult::Missing:
-      return fail("Unable to open film.dat in Opendata", ui::kFatalError);
-    case LoadResult::Empty:
-      return fail("Film.dat has no data in Opendata.", ui::kFatalError);
-    case LoadResult::Corrupt:
-      return fail("Data file film.dat corrupt in Opendata.", ui::kFatalError);
-    case LoadResult::Ok:
-      break;
-  }
-  switch (LoadIndex(lock, shop, kMemberFile, sizeof(MemberRecord), offsetof(MemberRecord, lastName),
-                    true, shop.members,
-                    [&](const char* member) { shop.opened.AddMember(member); })) {
-    case LoadResult::Missing:
-      return fail("Data file member.dat not present in Opendata.", ui::kFatalError);
-    case LoadResult::Empty:
-      return fail("Data file member.dat no data in Opendata.", ui::kFatalError);
-    case LoadResult::Corrupt:
-      return fail("Data file member.dat corrupt in Opendata.", ui::kFatalError);
-    case LoadResult::Ok:
-      break;
-  }
-  switch (LoadIndex(lock, shop, kStockFile, sizeof(StockRecord), 0, false, shop.stock,
-                    [](const char*) {})) {
-    case LoadResult::Missing:
-      return fail("Data file mans.dat not present in Opendata.", ui::kFatalError);
-    case LoadResult::Empty:
-      return fail("Data file mans.dat no data in Opendata.", ui::kFatalError);
-    case LoadResult::Corrupt:
-      return fail("Data file mans.dat corrupt in Opendata.", ui::kFatalError);
-    case LoadResult::Ok:
-      break;
+  // Each file read here, the status counts riding on the same read: start-up reads each file
+  // once.
+  auto loadIndexes = [&] {
+    shop.dataMutex.AssertHeld();  // called only below, within this holding
+    shop.opened = StatusTally{};
+    switch (LoadFilmIndex(SlotReader::Open(lock, shop, kFilmFile, sizeof(FilmRecord)), shop.films,
+                          &shop.opened)) {
+      case LoadResult::Missing:
+        return fail("Unable to open film.dat in Opendata", ui::kFatalError);
+      case LoadResult::Empty:
+        return fail("Film.dat has no data in Opendata.", ui::kFatalError);
+      case LoadResult::Corrupt:
+        return fail("Data file film.dat corrupt in Opendata.", ui::kFatalError);
+      case LoadResult::Ok:
+        break;
+    }
+    switch (LoadMemberIndex(SlotReader::Open(lock, shop, kMemberFile, sizeof(MemberRecord)),
+                            shop.members, &shop.opened)) {
+      case LoadResult::Missing:
+        return fail("Data file member.dat not present in Opendata.", ui::kFatalError);
+      case LoadResult::Empty:
+        return fail("Data file member.dat no data in Opendata.", ui::kFatalError);
+      case LoadResult::Corrupt:
+        return fail("Data file member.dat corrupt in Opendata.", ui::kFatalError);
+      case LoadResult::Ok:
+        break;
+    }
+    switch (
+        LoadStockIndex(SlotReader::Open(lock, shop, kStockFile, sizeof(StockRecord)), shop.stock)) {
+      case LoadResult::Missing:
+        return fail("Data file mans.dat not present in Opendata.", ui::kFatalError);
+      case LoadResult::Empty:
+        return fail("Data file mans.dat no data in Opendata.", ui::kFatalError);
+      case LoadResult::Corrupt:
+        return fail("Data file mans.dat corrupt in Opendata.", ui::kFatalError);
+      case LoadResult::Ok:
+        break;
+    }
+    return true;
+  };
+
+  // The indexes read while the interface started are taken when the files are as they were
+  // read; otherwise each file is read here.
+  std::optional<PreloadedIndexes> preloaded;
+  if (shop.preload) preloaded = shop.preload->Take();
+  if (preloaded && replay == ReplayResult::Nothing) {
+    shop.films = std::move(preloaded->films);
+    shop.members = std::move(preloaded->members);
+    shop.stock = std::move(preloaded->stock);
+    shop.opened = preloaded->tally;
+  } else if (!loadIndexes()) {
+    return false;
   }
   if (!LoadConfig(lock, shop))
     return fail("Data file kv.cfg not present in Opendata.", ui::kFatalError);

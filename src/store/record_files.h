@@ -32,6 +32,11 @@ inline constexpr std::string_view kOldLogFile = "bun2.dat";
 [[nodiscard]] PendingInsert InsertFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
                                             std::string_view title) REQUIRES(shop.dataMutex);
 void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number) REQUIRES(shop.dataMutex);
+// Puts a number taken out by RemoveFilmEntry back at its own slot, for a commit of the deletion
+// that was not written; false when the slot is not deleted in the index or the number is there.
+[[nodiscard]] bool RestoreFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
+                                    std::int64_t slot, std::string_view title)
+    REQUIRES(shop.dataMutex);
 void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title)
     REQUIRES(shop.dataMutex);
 [[nodiscard]] bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
@@ -60,6 +65,9 @@ void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_v
 [[nodiscard]] PendingInsert InsertMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
                                               std::string_view lastName) REQUIRES(shop.dataMutex);
 void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number) REQUIRES(shop.dataMutex);
+[[nodiscard]] bool RestoreMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
+                                      std::int64_t slot, std::string_view lastName)
+    REQUIRES(shop.dataMutex);
 void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName)
     REQUIRES(shop.dataMutex);
 [[nodiscard]] bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,

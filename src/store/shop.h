@@ -23,6 +23,8 @@
 
 namespace kv::store {
 
+class IndexPreload;
+
 class FilmIndex : public RecordIndex {
  public:
   FilmIndex() : RecordIndex(true) {}
@@ -79,6 +81,8 @@ struct Shop {
   // The status counts Opendata gathered while it read film.dat and member.dat, for the status
   // lines at start; emptied once they are shown.
   StatusTally opened{};
+  // The indexes being read while the interface starts, for Opendata to take (or nothing).
+  IndexPreload* preload = nullptr;
 
   // When the main window was created: the "Ontime" of the status displays.
   ui::LocalTime started{};

@@ -26,11 +26,11 @@ std::vector<char>& SpareWindow() {
 
 }  // namespace
 
-SlotReader::SlotReader(const DataLock& lock, const Shop& shop, std::string_view name, DataFile file,
-                       std::size_t recordSize)
-    : lock_(&lock),
-      journal_(shop.journal.get()),
-      file_(RecordFileNamed(name)),
+SlotReader::SlotReader(const DataLock* lock, const Journal* journal, std::string_view name,
+                       DataFile file, std::size_t recordSize)
+    : lock_(lock),
+      journal_(journal),
+      file_(journal ? RecordFileNamed(name) : std::nullopt),
       data_(std::move(file)),
       recordSize_(recordSize) {
   buffer_.swap(SpareWindow());
@@ -61,7 +61,14 @@ std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& sho
   assert(lock.Held());
   auto f = DataFile::Open(shop.files, shop.dataDir, file, DataFile::Mode::Read);
   if (!f) return std::nullopt;
-  return SlotReader(lock, shop, file, std::move(*f), recordSize);
+  return SlotReader(&lock, shop.journal.get(), file, std::move(*f), recordSize);
+}
+
+std::optional<SlotReader> SlotReader::OpenOnDisk(FileSystem& files, const std::filesystem::path& dir,
+                                                 std::string_view file, std::size_t recordSize) {
+  auto f = DataFile::Open(files, dir, file, DataFile::Mode::Read);
+  if (!f) return std::nullopt;
+  return SlotReader(nullptr, nullptr, file, std::move(*f), recordSize);
 }
 
 bool SlotReader::Fill(std::int64_t slot) {
@@ -99,6 +106,25 @@ bool SlotReader::Read(std::int64_t slot, void* record) {
   if (!p) return false;
   std::memcpy(record, p, recordSize_);
   return true;
+}
+
+bool SlotReader::ReadRun(std::int64_t first, std::int64_t count, void* into) {
+  assert(!lock_ || lock_->Held());
+  failed_ = false;
+  if (first < 0 || count < 0) return false;
+  const auto size = static_cast<std::int64_t>(recordSize_);
+  auto* bytes = static_cast<char*>(into);
+  std::int64_t n = data_.ReadSome(first * size, bytes, static_cast<std::size_t>(count * size));
+  failed_ = n < 0;
+  if (n < 0) return false;
+  std::int64_t held = n / size;  // slots read whole from the file
+  // Committed images not yet written stand in for their slots, and may lie past the file's end.
+  if (file_ && journal_->AnyPending())
+    journal_->ForEachPending(*file_, first, first + count, [&](std::int64_t slot, const char* b) {
+      std::memcpy(bytes + (slot - first) * size, b, recordSize_);
+      if (slot - first == held) ++held;
+    });
+  return held >= count;
 }
 
 bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,

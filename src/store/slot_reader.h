@@ -24,13 +24,19 @@ class SlotReader {
   [[nodiscard]] static std::optional<SlotReader> Open(const DataLock& lock, const Shop& shop,
                                                       std::string_view file, std::size_t recordSize)
       REQUIRES(shop.dataMutex);
+  // A reader of the file as it is on disk, with no lock and no committed images: for a read
+  // made before the shop is open (the index preload), whose result is checked before use.
+  [[nodiscard]] static std::optional<SlotReader> OpenOnDisk(FileSystem& files,
+                                                            const std::filesystem::path& dir,
+                                                            std::string_view file,
+                                                            std::size_t recordSize);
   SlotReader(SlotReader&& other) noexcept;
   SlotReader& operator=(SlotReader&&) = delete;
   ~SlotReader();
 
   // The bytes of one slot, valid until the next call; nullptr on a short or failed read.
   const char* Slot(std::int64_t slot) {
-    assert(lock_->Held());
+    assert(!lock_ || lock_->Held());
     if (file_ && journal_->AnyPending())
       if (const char* held = journal_->Pending(*file_, slot)) return held;
     if (slot >= first_ && slot < first_ + count_)
@@ -39,18 +45,21 @@ class SlotReader {
   }
   // Copies one slot; false on a short or failed read.
   [[nodiscard]] bool Read(std::int64_t slot, void* record);
+  // Copies `count` consecutive slots from `first` straight into `into`, with one read of the
+  // file and no copy through the window; false when any of them could not be read.
+  [[nodiscard]] bool ReadRun(std::int64_t first, std::int64_t count, void* into);
   // The file's size in bytes, or -1; committed records not yet written count.
   std::int64_t Size() const;
   // After a short read: true when the file could not be read, false when it ended.
   bool Failed() const { return failed_; }
 
  private:
-  SlotReader(const DataLock& lock, const Shop& shop, std::string_view name, DataFile file,
-             std::size_t recordSize) REQUIRES(shop.dataMutex);
+  SlotReader(const DataLock* lock, const Journal* journal, std::string_view name, DataFile file,
+             std::size_t recordSize);
   bool Fill(std::int64_t slot);
 
-  const DataLock* lock_;
-  const Journal* journal_;
+  const DataLock* lock_;            // null for a reader of the file on disk
+  const Journal* journal_;          // null for a reader of the file on disk
   std::optional<RecordFile> file_;  // a record file, whose committed images are read first
   DataFile data_;
   std::size_t recordSize_;
@@ -83,6 +92,9 @@ class RecordSlotReader {
     return RecordSlotReader(std::move(*r));
   }
   [[nodiscard]] bool Read(std::int64_t slot, Record& record) { return reader_.Read(slot, &record); }
+  [[nodiscard]] bool ReadRun(std::int64_t first, std::int64_t count, Record* into) {
+    return reader_.ReadRun(first, count, into);
+  }
   // The record's bytes in place, valid until the next call; nullptr on a failed read. A scan
   // looks at a field or two of most records and copies only the ones it keeps.
   const char* Slot(std::int64_t slot) { return reader_.Slot(slot); }

@@ -102,6 +102,33 @@ TEST_F(StockSaleTest, SaleOfSeveralLinesWithTax) {
   EXPECT_TRUE(t.printing.documents.empty());
 }
 
+// The list shows the live lines in number order however the file holds them: read as one run
+// when they lie in slot order, slot by slot when they do not.
+TEST_F(StockSaleTest, InventoryListsLiveLinesInNumberOrderWhateverTheirSlots) {
+  const store::StockRecord cola = Line(1, "COLA", 2.5f, 10), crisps = Line(4, "CRISPS", 1.0f, 5),
+                           magazine = Line(11, "MAGAZINE", 3.0f, 2), gone = DeletedStock();
+  const std::vector<std::vector<store::StockRecord>> files = {
+      {cola, crisps, magazine},
+      {gone, cola, gone, crisps, magazine, gone},
+      {cola, gone, gone, gone, gone, crisps, gone, gone, magazine},
+      {magazine, cola, crisps},
+      {crisps, gone, magazine, cola},
+  };
+  for (const auto& file : files) {
+    TempShop shopFiles;
+    shopFiles.stock = file;
+    ASSERT_TRUE(shopFiles.Open());
+    shopFiles.ui.ExpectForm("Sale").Answer([&](ui::Form& f) {
+      EXPECT_EQ(Rows(f), (std::vector<std::string>{"1 COLA,  2.50 (10)", "4 CRISPS,  1.00 (5)",
+                                                   "11 MAGAZINE,  3.00 (2)"}))
+          << file.size() << " slots";
+      return "cancel";
+    });
+    stock::StockSale(shopFiles.shop());
+    shopFiles.ui.Verify();
+  }
+}
+
 TEST_F(StockSaleTest, StockSalesFiguresOfLinesOneToTenAndBeyond) {
   std::vector<store::StockRecord> lines;
   for (int n = 1; n <= 12; ++n) lines.push_back(Line(n, "LINE", static_cast<float>(n), 3));

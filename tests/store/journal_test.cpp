@@ -217,6 +217,12 @@ TEST_F(JournalShop, ReadersSeeACommitWhileItsSyncRuns) {
     ASSERT_TRUE(reader);
     ASSERT_TRUE(reader->Read(0, film));
     EXPECT_EQ(film.title.View(), "ALIENS");
+    // A run read straight from the file sees the committed image too, and stops at its end.
+    const auto slots = static_cast<std::int64_t>(t.ReadFile("film.dat").size() / sizeof film);
+    std::vector<store::FilmRecord> run(static_cast<std::size_t>(slots) + 1);
+    ASSERT_TRUE(reader->ReadRun(0, slots, run.data()));
+    EXPECT_EQ(run[0].title.View(), "ALIENS");
+    EXPECT_FALSE(reader->ReadRun(0, slots + 1, run.data()));
   }
   held.Open();
   committer.join();

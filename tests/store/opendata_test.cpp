@@ -7,6 +7,8 @@
 
 #include "store/config.h"
 #include "store/dates.h"
+#include "store/index_preload.h"
+#include "store/journal.h"
 #include "store/record_files.h"
 #include "support/temp_shop.h"
 
@@ -205,6 +207,119 @@ TEST(Opendata, MissingLogIsCreated) {
   TempShop t;
   ASSERT_TRUE(t.Open());
   EXPECT_TRUE(std::filesystem::exists(t.dir() / "bun4.dat"));
+}
+
+// --- the indexes read while the interface starts ---------------------------------------------
+
+// Everything an index answers with: each entry, each slot's name prefix and the counts.
+std::vector<std::string> Dump(const RecordIndex& index) {
+  std::vector<std::string> lines;
+  for (std::size_t p = 0; p <= index.Size(); ++p) {
+    const IndexEntry e = index.At(p);
+    std::string line = std::to_string(e.number) + "@" + std::to_string(e.slot);
+    if (index.HasPrefix() && p < index.Size()) {
+      const Prefix prefix = index.PrefixOf(e.slot);
+      line += " " + std::string(prefix.data(), prefix.size());
+    }
+    lines.push_back(line);
+  }
+  lines.push_back(std::to_string(index.slotCount) + "/" + std::to_string(index.deletedCount) +
+                  "/" + std::to_string(index.liveCount));
+  return lines;
+}
+
+// Counts the openings of film.dat: none when Opendata took the preloaded index.
+struct FilmOpenings : PosixFileSystem {
+  int Open(const std::filesystem::path& path, OpenMode mode) override {
+    if (path.filename() == kFilmFile) ++count;
+    return PosixFileSystem::Open(path, mode);
+  }
+  int count = 0;
+};
+
+struct PreloadShop : TempShop {
+  PreloadShop() {
+    films = {Film(7, "ZULU"), test::DeletedFilm(), Film(2, "ALIEN"), Film(5, "BRAZIL")};
+    films[0].onLoanTo = 100;
+    members = {Member(100, "JONES"), Member(50, "ADAMS")};
+    members[1].balance = 2.5f;
+    stock = {test::Stock(3, "COLA"), test::DeletedStock()};
+    Write();
+  }
+  // The indexes and tally Opendata builds from the files with no preload.
+  std::vector<std::vector<std::string>> Built() {
+    preload = nullptr;
+    EXPECT_TRUE(OpenAsIs());
+    return Of(shop());
+  }
+  static std::vector<std::vector<std::string>> Of(const Shop& s) {
+    return {Dump(s.films), Dump(s.members), Dump(s.stock),
+            {std::to_string(s.opened.activeFilms), std::to_string(s.opened.activeMembers),
+             std::to_string(s.opened.totalOwed), std::to_string(s.opened.dueBack.size())}};
+  }
+};
+
+TEST(IndexPreload, OpendataTakesTheIndexesAsItWouldHaveBuiltThem) {
+  PreloadShop t;
+  const auto built = t.Built();
+  IndexPreload early(PosixFiles(), t.dir());
+  FilmOpenings openings;
+  t.files = &openings;
+  t.preload = &early;
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_EQ(openings.count, 0);
+  EXPECT_EQ(PreloadShop::Of(t.shop()), built);
+  EXPECT_FALSE(early.Take());  // taken once
+  EXPECT_EQ(t.shop().films.FindSlot(5), 3);
+}
+
+TEST(IndexPreload, FilesChangedSinceTheReadAreReadAgain) {
+  // Rewritten after the preload read them, or changed by the journal's replay at start.
+  for (bool byJournal : {false, true}) {
+    SCOPED_TRACE(byJournal ? "journal" : "rewritten");
+    PreloadShop t;
+    IndexPreload early(PosixFiles(), t.dir());
+    early.Wait();
+    if (byJournal) {
+      JournalEntry e;
+      e.seq = 1;
+      const FilmRecord film = Film(9, "HEAT");
+      e.images.push_back(
+          {RecordFile::Film, 1, std::string(reinterpret_cast<const char*>(&film), sizeof film)});
+      t.WriteFile("journal.dat", EncodeJournalEntry(e));
+    } else {
+      t.films.push_back(Film(9, "HEAT"));
+      t.Write();
+    }
+    const auto built = [&] {
+      PreloadShop fresh;
+      if (byJournal)
+        fresh.films[1] = Film(9, "HEAT");
+      else
+        fresh.films.push_back(Film(9, "HEAT"));
+      fresh.Write();
+      return fresh.Built();
+    }();
+    FilmOpenings openings;
+    t.files = &openings;
+    t.preload = &early;
+    ASSERT_TRUE(t.OpenAsIs());
+    EXPECT_GT(openings.count, 0);
+    EXPECT_EQ(PreloadShop::Of(t.shop()), built);
+    EXPECT_EQ(t.shop().films.FindSlot(9), byJournal ? 1 : 4);
+  }
+}
+
+TEST(IndexPreload, AFileThatCannotBeReadLeavesTheMessageToOpendata) {
+  PreloadShop t;
+  std::filesystem::remove(t.dir() / "member.dat");
+  IndexPreload early(PosixFiles(), t.dir());
+  EXPECT_FALSE(early.Take());
+  IndexPreload again(PosixFiles(), t.dir());
+  t.preload = &again;
+  t.ui.ExpectMessage("Data file member.dat not present in Opendata.", "Fatal error");
+  EXPECT_FALSE(t.OpenAsIs());
+  t.ui.Verify();
 }
 
 // --- the new-day rollover --------------------------------------------------------------------

@@ -121,6 +121,7 @@ bool TempShop::OpenAsIs() {
   shop_ = std::make_unique<Shop>(dir_, ui, clock, printing, nullptr,
                                  files ? *files : store::PosixFiles());
   ui.dataMutex = &shop_->dataMutex;
+  shop_->preload = preload;
   return Opendata(*shop_);
 }
 

@@ -44,6 +44,8 @@ class TempShop {
   RecordingPrinting printing;
   // The file system the shop is opened on; the real one when null.
   store::FileSystem* files = nullptr;
+  // The index preload Opendata may take its indexes from; none when null.
+  store::IndexPreload* preload = nullptr;
 
   const std::filesystem::path& dir() const { return dir_; }
   // Writes the data files (film.dat, member.dat, mans.dat, kv.cfg, resn.dat).
