@@ -38,7 +38,11 @@ class BenchUi final : public shell::ConsoleUi {
  public:
   std::string path;
   int messages = 0;
-  void Message(std::string_view, std::string_view) override { ++messages; }
+  std::string lastMessage;
+  void Message(std::string_view text, std::string_view) override {
+    ++messages;
+    lastMessage = text;
+  }
   ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
     return ui::Answer::Ok;
   }
@@ -73,13 +77,27 @@ struct Bench {
     dir = std::filesystem::temp_directory_path() /
           ("kv-exchange-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string error = seed::MakeLargeShop(dir, {kFilms, 1, 1}, clock.Now());
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
+    // The import replaces film.dat, so a shop named by KV_BENCH_SHOP is worked on as a copy.
+    const char* given = std::getenv("KV_BENCH_SHOP");
+    if (given && *given && std::filesystem::exists(std::filesystem::path(given) / "film.dat")) {
+      std::error_code ec;
+      std::filesystem::copy(given, dir, std::filesystem::copy_options::recursive, ec);
+      if (ec) {
+        std::fprintf(stderr, "Cannot copy %s: %s\n", given, ec.message().c_str());
+        std::abort();
+      }
+    } else {
+      const std::string error = seed::MakeLargeShop(dir, {kFilms, 1, 1}, clock.Now());
+      if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+      }
     }
     shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    if (!store::Opendata(*shop)) std::abort();
+    if (!store::Opendata(*shop)) {
+      std::fprintf(stderr, "Opendata: %s\n", ui.lastMessage.c_str());
+      std::abort();
+    }
     // The import file: one film a line, every mapped column filled.
     auto out = store::WholeFileWriter::Open(dir, "import.txt");
     char line[160];

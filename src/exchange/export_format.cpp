@@ -1,6 +1,6 @@
 #include "exchange/export_format.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string_view>
 
 namespace kv::exchange {
@@ -26,19 +26,28 @@ struct LineWriter {
     }
     any = true;
   }
-  void Number(const char* pattern, auto value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    Text(buffer);
+  // Numbers go through to_chars: the same digits as printf's "%d" and "%.2f" in the C locale,
+  // without its per-call cost, and never a locale's decimal comma inside a comma-separated line.
+  void Whole(std::int64_t value) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    Text(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  }
+  void Amount(float value) {
+    char buffer[64];  // the largest float has 39 digits before the point
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                   std::chars_format::fixed, 2)
+                         .ptr;
+    Text(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   }
   void Raw(std::string_view markup) { out.append(markup); }
   // The record's number: first on the line, bold when asked, no blank before it on a page.
   void LeadingNumber(std::int64_t number) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(number));
-    if (!Web()) return Text(buffer);
+    if (!Web()) return Whole(number);
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
     if (options.boldNumber) out.append("<B>");
-    out.append(buffer);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
     if (options.boldNumber) out.append("</B>");
     any = true;
   }
@@ -63,22 +72,16 @@ bool Beyond(const ExportOptions& o) {
 }  // namespace
 
 void AppendEscaped(std::string_view text, std::string& out) {
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out.append("&lt;");
-        break;
-      case '>':
-        out.append("&gt;");
-        break;
-      case '&':
-        out.append("&amp;");
-        break;
-      default:
-        out.push_back(c);
-        break;
-    }
+  // Runs without markup characters are appended whole.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '<' && c != '>' && c != '&') continue;
+    out.append(text.data() + from, i - from);
+    out.append(c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;");
+    from = i + 1;
   }
+  out.append(text.data() + from, text.size() - from);
 }
 
 std::string WebFileStart(const ExportOptions& options) {
@@ -110,19 +113,19 @@ void AppendFilmLine(const ExportOptions& o, const store::FilmRecord& f, std::str
   if (Chosen(o, 4)) w.Text(f.rating.View());
   if (Chosen(o, 5)) w.Text(f.supplier.View());
   if (Chosen(o, 6)) w.Text(f.format.View());
-  if (Chosen(o, 7)) w.Number("%d", static_cast<int>(f.chargeBand));
+  if (Chosen(o, 7)) w.Whole(f.chargeBand);
   if (Chosen(o, 8)) w.Text(f.datePurchased.View());
-  if (Chosen(o, 9)) w.Number("%.2f", static_cast<double>(f.cost));
-  if (Chosen(o, 10)) w.Number("%d", static_cast<int>(f.rentalCount));
+  if (Chosen(o, 9)) w.Amount(f.cost);
+  if (Chosen(o, 10)) w.Whole(f.rentalCount);
   if (Beyond(o)) {
     w.Text(f.actor1.View());
     w.Text(f.actor2.View());
     w.Text(f.director.View());
-    w.Number("%.2f", static_cast<double>(f.totalRevenue));
+    w.Amount(f.totalRevenue);
     w.Text(f.lastRental.View());
-    w.Number("%lld", static_cast<long long>(f.onLoanTo));
+    w.Whole(f.onLoanTo);
     w.Text(f.dueBack.View());
-    for (const auto& renter : f.lastRenters) w.Number("%lld", static_cast<long long>(renter));
+    for (const auto& renter : f.lastRenters) w.Whole(renter);
   }
   w.End();
 }
@@ -151,7 +154,7 @@ void AppendMemberLine(const ExportOptions& o, const store::MemberRecord& m, std:
     w.Text(m.creditCard.View());
     w.Text(m.family1.View());
     w.Text(m.family2.View());
-    w.Number("%d", static_cast<int>(m.totalRented));
+    w.Whole(m.totalRented);
     w.Text(m.drivingLicence.View());
     w.Text(m.social.View());
     w.Text(m.email.View());
@@ -159,8 +162,8 @@ void AppendMemberLine(const ExportOptions& o, const store::MemberRecord& m, std:
     w.Text(m.lastUsed.View());
     w.Text(m.lastReturned.View());
     w.Text("");
-    w.Number("%d", static_cast<int>(m.category));
-    w.Number("%.2f", static_cast<double>(m.balance));
+    w.Whole(m.category);
+    w.Amount(m.balance);
   }
   w.End();
 }

@@ -3,29 +3,23 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <optional>
 #include <type_traits>
 
 namespace kv::exchange {
 
 namespace {
 
-// The text of column `column` (from 1) to the end of the line; nothing when the line has fewer
-// columns.
-std::optional<std::string_view> ColumnStart(std::string_view line, int column) {
-  std::size_t at = 0;
-  for (int c = 1; c < column; ++c) {
-    const std::size_t comma = line.find(',', at);
-    if (comma == std::string_view::npos) return std::nullopt;
-    at = comma + 1;
-  }
-  return line.substr(at);
-}
-
 // A text field: up to the next comma or line end (CR, or LF when the line has no CR); a NUL
-// ends it as it ends a stored text.
-std::string_view TextField(std::string_view from) {
-  const std::size_t end = from.find_first_of(std::string_view(",\r\n\0", 4));
+// ends it as it ends a stored text. Only the first `limit` characters are looked at, as no more
+// are kept.
+std::string_view TextField(std::string_view from, std::size_t limit) {
+  const std::size_t n = std::min(from.size(), limit);
+  std::size_t end = 0;
+  while (end < n) {
+    const char c = from[end];
+    if (c == ',' || c == '\r' || c == '\n' || c == '\0') break;
+    ++end;
+  }
   return from.substr(0, end);
 }
 
@@ -138,8 +132,7 @@ void Apply(const Target& t, std::string_view from, char* record, std::int64_t& n
       Put(record, t, number);
       return;
     case Rule::Text: {
-      std::string_view text = TextField(from);
-      if (text.size() > t.limit) text = text.substr(0, t.limit);
+      const std::string_view text = TextField(from, t.limit);
       char* field = record + t.offset;
       std::memset(field, 0, t.size);
       for (std::size_t i = 0; i < text.size(); ++i) {
@@ -166,14 +159,31 @@ void Apply(const Target& t, std::string_view from, char* record, std::int64_t& n
   }
 }
 
-// The line through the map into the record's image; the record's number.
+// The line through the map into the record's image; the record's number. A column's text runs
+// from just after the comma before it to the end of the line; a line with fewer columns supplies
+// nothing for it.
 std::int64_t ReadLine(ImportKind kind, std::string_view line, const ImportColumnMap& map,
                       char* record) {
   const std::vector<Target>& targets = Targets(kind);
   std::int64_t number = 0;
+  // The commas are walked once for a map in column order (the usual one): each column is found
+  // from the one before it, and only a column to the left starts again from the line's start.
+  int column = 1;  // the column that starts at `at`
+  std::size_t at = 0;
   for (std::size_t t = 0; t < map.size() && t < targets.size(); ++t) {
-    if (map[t] <= 0) continue;
-    if (auto from = ColumnStart(line, map[t])) Apply(targets[t], *from, record, number);
+    const int wanted = map[t];
+    if (wanted <= 0) continue;
+    if (wanted < column) {
+      column = 1;
+      at = 0;
+    }
+    while (column < wanted) {
+      const std::size_t comma = line.find(',', at);
+      if (comma == std::string_view::npos) break;
+      at = comma + 1;
+      ++column;
+    }
+    if (column == wanted) Apply(targets[t], line.substr(at), record, number);
   }
   return number;
 }
