@@ -190,6 +190,11 @@ void BM_CopyTextFiles(benchmark::State& state) {
   b.copyExportText = exported / n;
   b.writeFilmBytes = film / n;
   b.readFilmFile = read / n;
+  // The yardsticks themselves, to read the ratios against.
+  state.counters["import_text_ms"] = b.copyImportText * 1000;
+  state.counters["export_text_ms"] = b.copyExportText * 1000;
+  state.counters["film_bytes_ms"] = b.writeFilmBytes * 1000;
+  state.counters["film_read_ms"] = b.readFilmFile * 1000;
 }
 
 void BM_ImportFilms(benchmark::State& state) {

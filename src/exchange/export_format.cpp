@@ -1,63 +1,102 @@
 #include "exchange/export_format.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace kv::exchange {
 
 namespace {
 
-// One value of the line as it is written: text as stored, or a number already formatted.
+// The longest number written: a float's 39 digits, a sign, the point and two decimals.
+constexpr std::size_t kLongestNumber = 48;
+// Numbers a line can hold: a film's eight and its number with room to spare.
+constexpr std::size_t kNumbersInALine = 16;
+static_assert(5 * std::max(sizeof(store::FilmRecord), sizeof(store::MemberRecord)) +
+                      kNumbersInALine * (kLongestNumber + 1) + 64 <=
+                  kLongestExportLine,
+              "a line must fit the room the caller gives it");
+
+void Put(char*& p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+}
+
+// `text` with <, > and & written as the web page's entities.
+void PutEscaped(char*& p, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '<':
+        Put(p, "&lt;");
+        break;
+      case '>':
+        Put(p, "&gt;");
+        break;
+      case '&':
+        Put(p, "&amp;");
+        break;
+      default:
+        *p++ = c;
+        break;
+    }
+  }
+}
+
+// One value of the line after another: text as stored, or a number.
 struct LineWriter {
   const ExportOptions& options;
-  std::string& out;
+  char* p;
   bool any = false;
 
   bool Web() const { return options.format == ExportFormat::Web; }
+  char Delimiter() const { return options.tab ? '\t' : ','; }
 
   // Text format: the value and its delimiter. Web format: a blank, then the value.
   void Text(std::string_view value) {
     if (Web()) {
-      out.push_back(' ');
-      AppendEscaped(value, out);
+      *p++ = ' ';
+      PutEscaped(p, value);
     } else {
-      out.append(value);
-      out.push_back(options.tab ? '\t' : ',');
+      Put(p, value);
+      *p++ = Delimiter();
     }
     any = true;
   }
   // Numbers go through to_chars: the same digits as printf's "%d" and "%.2f" in the C locale,
   // without its per-call cost, and never a locale's decimal comma inside a comma-separated line.
+  // No number needs escaping on a page.
   void Whole(std::int64_t value) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    Text(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    if (Web()) *p++ = ' ';
+    p = std::to_chars(p, p + kLongestNumber, value).ptr;
+    if (!Web()) *p++ = Delimiter();
+    any = true;
   }
   void Amount(float value) {
-    char buffer[64];  // the largest float has 39 digits before the point
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                   std::chars_format::fixed, 2)
-                         .ptr;
-    Text(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    if (Web()) *p++ = ' ';
+    p = std::to_chars(p, p + kLongestNumber, static_cast<double>(value), std::chars_format::fixed,
+                      2)
+            .ptr;
+    if (!Web()) *p++ = Delimiter();
+    any = true;
   }
-  void Raw(std::string_view markup) { out.append(markup); }
+  void Raw(std::string_view markup) { Put(p, markup); }
   // The record's number: first on the line, bold when asked, no blank before it on a page.
   void LeadingNumber(std::int64_t number) {
     if (!Web()) return Whole(number);
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-    if (options.boldNumber) out.append("<B>");
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
-    if (options.boldNumber) out.append("</B>");
+    if (options.boldNumber) Put(p, "<B>");
+    p = std::to_chars(p, p + kLongestNumber, number).ptr;
+    if (options.boldNumber) Put(p, "</B>");
     any = true;
   }
-  void End() {
+  char* End() {
     if (Web()) {
-      out.append("<BR>\r\n");
-      return;
+      Put(p, "<BR>\r\n");
+      return p;
     }
-    if (any) out.pop_back();  // the delimiter after the last field
-    out.append("\r\n");
+    if (any) --p;  // the delimiter after the last field
+    Put(p, "\r\n");
+    return p;
   }
 };
 
@@ -71,19 +110,6 @@ bool Beyond(const ExportOptions& o) {
 
 }  // namespace
 
-void AppendEscaped(std::string_view text, std::string& out) {
-  // Runs without markup characters are appended whole.
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '<' && c != '>' && c != '&') continue;
-    out.append(text.data() + from, i - from);
-    out.append(c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;");
-    from = i + 1;
-  }
-  out.append(text.data() + from, text.size() - from);
-}
-
 std::string WebFileStart(const ExportOptions& options) {
   const char size = options.textSize == TextSize::Small    ? '1'
                     : options.textSize == TextSize::Medium ? '2'
@@ -95,8 +121,8 @@ std::string_view WebFileEnd() {
   return "</BODY></HTML>";
 }
 
-void AppendFilmLine(const ExportOptions& o, const store::FilmRecord& f, std::string& out) {
-  LineWriter w{o, out};
+char* WriteFilmLine(const ExportOptions& o, const store::FilmRecord& f, char* to) {
+  LineWriter w{o, to};
   const bool web = o.format == ExportFormat::Web;
   if (Chosen(o, 1)) w.LeadingNumber(f.number);
   if (Chosen(o, 2)) {
@@ -127,11 +153,11 @@ void AppendFilmLine(const ExportOptions& o, const store::FilmRecord& f, std::str
     w.Text(f.dueBack.View());
     for (const auto& renter : f.lastRenters) w.Whole(renter);
   }
-  w.End();
+  return w.End();
 }
 
-void AppendMemberLine(const ExportOptions& o, const store::MemberRecord& m, std::string& out) {
-  LineWriter w{o, out};
+char* WriteMemberLine(const ExportOptions& o, const store::MemberRecord& m, char* to) {
+  LineWriter w{o, to};
   const bool web = o.format == ExportFormat::Web;
   if (Chosen(o, 1)) w.LeadingNumber(m.number);
   // Title, first name and last name are bold together, from the title on.
@@ -165,7 +191,17 @@ void AppendMemberLine(const ExportOptions& o, const store::MemberRecord& m, std:
     w.Whole(m.category);
     w.Amount(m.balance);
   }
-  w.End();
+  return w.End();
+}
+
+void AppendFilmLine(const ExportOptions& o, const store::FilmRecord& f, std::string& out) {
+  char line[kLongestExportLine];
+  out.append(line, static_cast<std::size_t>(WriteFilmLine(o, f, line) - line));
+}
+
+void AppendMemberLine(const ExportOptions& o, const store::MemberRecord& m, std::string& out) {
+  char line[kLongestExportLine];
+  out.append(line, static_cast<std::size_t>(WriteMemberLine(o, m, line) - line));
 }
 
 }  // namespace kv::exchange
