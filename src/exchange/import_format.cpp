@@ -9,22 +9,18 @@ namespace kv::exchange {
 
 namespace {
 
-// A text field: up to the next comma or line end (CR, or LF when the line has no CR); a NUL
-// ends it as it ends a stored text. Only the first `limit` characters are looked at, as no more
-// are kept.
-std::string_view TextField(std::string_view from, std::size_t limit) {
-  const std::size_t n = std::min(from.size(), limit);
-  std::size_t end = 0;
-  while (end < n) {
-    const char c = from[end];
-    if (c == ',' || c == '\r' || c == '\n' || c == '\0') break;
-    ++end;
-  }
-  return from.substr(0, end);
+constexpr std::size_t kUnknown = std::string_view::npos;
+
+// Where a number's digits stopped, when that is the comma ending its column; kUnknown otherwise.
+std::size_t CommaAt(std::string_view from, const char* stop) {
+  return stop < from.data() + from.size() && *stop == ','
+             ? static_cast<std::size_t>(stop - from.data())
+             : kUnknown;
 }
 
 // Leading blanks, an optional sign and digits, as far as they go; 0 when there are none.
-std::int64_t WholeNumber(std::string_view from) {
+// `comma` is set as CommaAt says.
+std::int64_t WholeNumber(std::string_view from, std::size_t& comma) {
   std::size_t i = 0;
   while (i < from.size() && (from[i] == ' ' || from[i] == '\t')) ++i;
   bool negative = false;
@@ -32,6 +28,7 @@ std::int64_t WholeNumber(std::string_view from) {
   std::int64_t value = 0;
   const char* first = from.data() + i;
   const auto [end, ec] = std::from_chars(first, from.data() + from.size(), value);
+  comma = CommaAt(from, end);
   if (ec == std::errc::result_out_of_range) {
     // Too many digits for any valid number: keep it out of every range.
     return negative ? INT64_MIN : INT64_MAX;
@@ -41,7 +38,7 @@ std::int64_t WholeNumber(std::string_view from) {
 }
 
 // The same with a decimal point and fraction.
-double DecimalNumber(std::string_view from) {
+double DecimalNumber(std::string_view from, std::size_t& comma) {
   std::size_t i = 0;
   while (i < from.size() && (from[i] == ' ' || from[i] == '\t')) ++i;
   bool negative = false;
@@ -50,8 +47,25 @@ double DecimalNumber(std::string_view from) {
   const char* first = from.data() + i;
   const auto [end, ec] =
       std::from_chars(first, from.data() + from.size(), value, std::chars_format::fixed);
+  comma = CommaAt(from, end);
   if (end == first || ec != std::errc()) return 0;
   return negative ? -value : value;
+}
+
+// A text field into `field` (`size` bytes, zero-filled after the text): up to the next comma or
+// line end (CR, or LF when the line has no CR), and a NUL ends it as it ends a stored text; at
+// most `limit` characters, in capitals when asked. The comma's place when the text ended at one.
+std::size_t PutText(std::string_view from, char* field, std::size_t size, std::size_t limit,
+                    bool capitals) {
+  const std::size_t n = std::min(from.size(), limit);
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const char c = from[i];
+    if (c == ',' || c == '\r' || c == '\n' || c == '\0') break;
+    field[i] = capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::memset(field + i, 0, size - i);
+  return i < from.size() && from[i] == ',' ? i : kUnknown;
 }
 
 std::int32_t ClampToInt32(std::int64_t v) {
@@ -125,38 +139,35 @@ void Put(char* record, const Target& t, T value) {
 }
 
 // One column's text into its field. Fields the line does not supply keep their defaults.
-void Apply(const Target& t, std::string_view from, char* record, std::int64_t& number) {
+// Returns where in `from` the comma ending the column is, when reading the field came upon it,
+// else kUnknown.
+std::size_t Apply(const Target& t, std::string_view from, char* record, std::int64_t& number) {
+  std::size_t comma = kUnknown;
   switch (t.rule) {
     case Rule::Number:
-      number = WholeNumber(from);
+      number = WholeNumber(from, comma);
       Put(record, t, number);
-      return;
-    case Rule::Text: {
-      const std::string_view text = TextField(from, t.limit);
-      char* field = record + t.offset;
-      std::memset(field, 0, t.size);
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        field[i] = t.capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      }
-      return;
-    }
+      break;
+    case Rule::Text:
+      comma = PutText(from, record + t.offset, t.size, t.limit, t.capitals);
+      break;
     case Rule::Band: {
-      const std::int64_t band = WholeNumber(from);
+      const std::int64_t band = WholeNumber(from, comma);
       if (band >= 1 && band <= 8) Put(record, t, static_cast<std::int32_t>(band));
-      return;
+      break;
     }
     case Rule::Cost: {
-      const double cost = DecimalNumber(from);
+      const double cost = DecimalNumber(from, comma);
       if (cost > 0) Put(record, t, static_cast<float>(cost));
-      return;
+      break;
     }
     case Rule::Count: {
-      const std::int64_t count = WholeNumber(from);
+      const std::int64_t count = WholeNumber(from, comma);
       if (count > 0) Put(record, t, ClampToInt32(count));
-      return;
+      break;
     }
   }
+  return comma;
 }
 
 // The line through the map into the record's image; the record's number. A column's text runs
@@ -167,23 +178,30 @@ std::int64_t ReadLine(ImportKind kind, std::string_view line, const ImportColumn
   const std::vector<Target>& targets = Targets(kind);
   std::int64_t number = 0;
   // The commas are walked once for a map in column order (the usual one): each column is found
-  // from the one before it, and only a column to the left starts again from the line's start.
+  // from the one before it, from the comma its field ended at when reading it came upon one, and
+  // only a column to the left starts again from the line's start.
   int column = 1;  // the column that starts at `at`
   std::size_t at = 0;
+  std::size_t comma = kUnknown;  // the comma ending that column, when known
   for (std::size_t t = 0; t < map.size() && t < targets.size(); ++t) {
     const int wanted = map[t];
     if (wanted <= 0) continue;
     if (wanted < column) {
       column = 1;
       at = 0;
+      comma = kUnknown;
     }
     while (column < wanted) {
-      const std::size_t comma = line.find(',', at);
+      if (comma == kUnknown) comma = line.find(',', at);
       if (comma == std::string_view::npos) break;
       at = comma + 1;
+      comma = kUnknown;
       ++column;
     }
-    if (column == wanted) Apply(targets[t], line.substr(at), record, number);
+    if (column == wanted) {
+      const std::size_t found = Apply(targets[t], line.substr(at), record, number);
+      if (found != kUnknown) comma = at + found;
+    }
   }
   return number;
 }
