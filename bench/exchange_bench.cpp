@@ -1,4 +1,5 @@
-// Import of a 1,000,000-line film file and export of 1,000,000 films as text, each against
+// Import of a 1,000,000-line film file and export of 1,000,000 films as text and as a web page,
+// each against
 // copying the same bytes sequentially in the same run (reading the text file and writing it to
 // a new file through the same file layer, flushed as the exchange flushes).
 //
@@ -6,7 +7,7 @@
 // 260-byte film records, about four times the text's bytes, so it is also reported as
 // `x_written`: its time over reading the text and writing the bytes of film.dat sequentially.
 // Export also reads film.dat, so it is also reported as `x_read_written`: its time over reading
-// film.dat and copying its own text.
+// film.dat and copying its own text (or page).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ constexpr std::int64_t kFilms = 1000000;
 class BenchUi final : public shell::ConsoleUi {
  public:
   std::string path;
+  bool web = false;  // the export writes a web page
   int messages = 0;
   std::string lastMessage;
   void Message(std::string_view text, std::string_view) override {
@@ -56,7 +58,10 @@ class BenchUi final : public shell::ConsoleUi {
     return path;
   }
   std::string Run(ui::Form& form) override {
-    if (form.id == "EXPORT") form["finish"].text = "9999999999999";
+    if (form.id == "EXPORT") {
+      form["finish"].text = "9999999999999";
+      form["format"].choice = web ? 1 : 0;
+    }
     return "ok";
   }
   void Panel(std::string_view) override {}
@@ -70,6 +75,7 @@ struct Bench {
   std::unique_ptr<store::Shop> shop;
   double copyImportText = 0;  // seconds: the import file copied
   double copyExportText = 0;  // seconds: the export file copied
+  double copyExportWeb = 0;   // seconds: the exported web page copied
   double writeFilmBytes = 0;  // seconds: the import file read, film.dat's bytes written
   double readFilmFile = 0;    // seconds: film.dat read
 
@@ -164,13 +170,17 @@ void Copy(const std::filesystem::path& dir, const char* from, const char* to, do
 
 void BM_CopyTextFiles(benchmark::State& state) {
   Bench& b = Shared();
-  // The export file to copy comes from one export first.
-  b.ui.path = (b.dir / "export.txt").string();
+  // The export files to copy come from one export of each first.
   exchange::ExportMemory memory;
+  b.ui.path = (b.dir / "export.txt").string();
   exchange::Export(*b.shop, memory);
+  b.ui.path = (b.dir / "export.htm").string();
+  b.ui.web = true;
+  exchange::Export(*b.shop, memory);
+  b.ui.web = false;
   const double textBytes = static_cast<double>(std::filesystem::file_size(b.dir / "import.txt"));
   const double filmBytes = static_cast<double>(kFilms) * sizeof(store::FilmRecord);
-  double import = 0, exported = 0, film = 0, read = 0;
+  double import = 0, exported = 0, web = 0, film = 0, read = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.txt");
@@ -178,6 +188,9 @@ void BM_CopyTextFiles(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     Copy(b.dir, "export.txt", "copy.txt");
     exported += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    Copy(b.dir, "export.htm", "copy.txt");
+    web += Seconds(start);
     start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.dat", filmBytes / textBytes);
     film += Seconds(start);
@@ -188,11 +201,13 @@ void BM_CopyTextFiles(benchmark::State& state) {
   const auto n = static_cast<double>(state.iterations());
   b.copyImportText = import / n;
   b.copyExportText = exported / n;
+  b.copyExportWeb = web / n;
   b.writeFilmBytes = film / n;
   b.readFilmFile = read / n;
   // The yardsticks themselves, to read the ratios against.
   state.counters["import_text_ms"] = b.copyImportText * 1000;
   state.counters["export_text_ms"] = b.copyExportText * 1000;
+  state.counters["export_web_ms"] = b.copyExportWeb * 1000;
   state.counters["film_bytes_ms"] = b.writeFilmBytes * 1000;
   state.counters["film_read_ms"] = b.readFilmFile * 1000;
 }
@@ -212,9 +227,11 @@ void BM_ImportFilms(benchmark::State& state) {
   if (b.writeFilmBytes > 0) state.counters["x_written"] = each / b.writeFilmBytes;
 }
 
-void BM_ExportFilmsAsText(benchmark::State& state) {
+// One export per iteration, as text or as a web page, against copying its own file.
+void RunExport(benchmark::State& state, bool web, const char* name, double copySeconds) {
   Bench& b = Shared();
-  b.ui.path = (b.dir / "export.txt").string();
+  b.ui.path = (b.dir / name).string();
+  b.ui.web = web;
   exchange::ExportMemory memory;
   double seconds = 0;
   for (auto _ : state) {
@@ -222,15 +239,25 @@ void BM_ExportFilmsAsText(benchmark::State& state) {
     exchange::Export(*b.shop, memory);
     seconds += Seconds(start);
   }
+  b.ui.web = false;
   const double each = seconds / static_cast<double>(state.iterations());
-  if (b.copyExportText > 0) state.counters["x_yardstick"] = each / b.copyExportText;
-  if (b.copyExportText + b.readFilmFile > 0)
-    state.counters["x_read_written"] = each / (b.copyExportText + b.readFilmFile);
+  if (copySeconds > 0) state.counters["x_yardstick"] = each / copySeconds;
+  if (copySeconds + b.readFilmFile > 0)
+    state.counters["x_read_written"] = each / (copySeconds + b.readFilmFile);
+}
+
+void BM_ExportFilmsAsText(benchmark::State& state) {
+  RunExport(state, false, "export.txt", Shared().copyExportText);
+}
+
+void BM_ExportFilmsAsWebPage(benchmark::State& state) {
+  RunExport(state, true, "export.htm", Shared().copyExportWeb);
 }
 
 BENCHMARK(BM_CopyTextFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportFilms)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportFilmsAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportFilmsAsWebPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -23,42 +23,60 @@ void Put(char*& p, std::string_view text) {
   p += text.size();
 }
 
-// `text` with <, > and & written as the web page's entities.
-void PutEscaped(char*& p, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '<':
-        Put(p, "&lt;");
-        break;
-      case '>':
-        Put(p, "&gt;");
-        break;
-      case '&':
-        Put(p, "&amp;");
-        break;
-      default:
-        *p++ = c;
-        break;
-    }
+// One character of a page's text, with <, > and & written as the page's entities.
+void PutEscaped(char*& p, char c) {
+  switch (c) {
+    case '<':
+      Put(p, "&lt;");
+      break;
+    case '>':
+      Put(p, "&gt;");
+      break;
+    case '&':
+      Put(p, "&amp;");
+      break;
+    default:
+      *p++ = c;
+      break;
   }
 }
 
 // One value of the line after another: text as stored, or a number.
 struct LineWriter {
+  LineWriter(const ExportOptions& o, char* to)
+      : options(o), p(to), web(o.format == ExportFormat::Web), delimiter(o.tab ? '\t' : ',') {}
+
   const ExportOptions& options;
   char* p;
+  const bool web;
+  const char delimiter;
   bool any = false;
 
-  bool Web() const { return options.format == ExportFormat::Web; }
-  char Delimiter() const { return options.tab ? '\t' : ','; }
+  bool Web() const { return web; }
+  char Delimiter() const { return delimiter; }
 
   // Text format: the value and its delimiter. Web format: a blank, then the value.
   void Text(std::string_view value) {
     if (Web()) {
       *p++ = ' ';
-      PutEscaped(p, value);
+      for (const char c : value) PutEscaped(p, c);
     } else {
       Put(p, value);
+      *p++ = Delimiter();
+    }
+    any = true;
+  }
+  // A stored text: its bytes up to the first zero (all N in a damaged record), copied as they are
+  // looked at rather than measured first and copied after.
+  template <std::size_t N>
+  void Text(const store::FixedText<N>& text) {
+    if (Web()) {
+      *p++ = ' ';
+      for (std::size_t i = 0; i < N && text.data[i] != 0; ++i) PutEscaped(p, text.data[i]);
+    } else {
+      std::size_t i = 0;
+      for (; i < N && text.data[i] != 0; ++i) p[i] = text.data[i];
+      p += i;
       *p++ = Delimiter();
     }
     any = true;
@@ -129,28 +147,28 @@ char* WriteFilmLine(const ExportOptions& o, const store::FilmRecord& f, char* to
     if (web && o.boldTitle) {
       // The title's leading blank sits inside the bold.
       w.Raw("<B>");
-      w.Text(f.title.View());
+      w.Text(f.title);
       w.Raw("</B>");
     } else {
-      w.Text(f.title.View());
+      w.Text(f.title);
     }
   }
-  if (Chosen(o, 3)) w.Text(f.category.View());
-  if (Chosen(o, 4)) w.Text(f.rating.View());
-  if (Chosen(o, 5)) w.Text(f.supplier.View());
-  if (Chosen(o, 6)) w.Text(f.format.View());
+  if (Chosen(o, 3)) w.Text(f.category);
+  if (Chosen(o, 4)) w.Text(f.rating);
+  if (Chosen(o, 5)) w.Text(f.supplier);
+  if (Chosen(o, 6)) w.Text(f.format);
   if (Chosen(o, 7)) w.Whole(f.chargeBand);
-  if (Chosen(o, 8)) w.Text(f.datePurchased.View());
+  if (Chosen(o, 8)) w.Text(f.datePurchased);
   if (Chosen(o, 9)) w.Amount(f.cost);
   if (Chosen(o, 10)) w.Whole(f.rentalCount);
   if (Beyond(o)) {
-    w.Text(f.actor1.View());
-    w.Text(f.actor2.View());
-    w.Text(f.director.View());
+    w.Text(f.actor1);
+    w.Text(f.actor2);
+    w.Text(f.director);
     w.Amount(f.totalRevenue);
-    w.Text(f.lastRental.View());
+    w.Text(f.lastRental);
     w.Whole(f.onLoanTo);
-    w.Text(f.dueBack.View());
+    w.Text(f.dueBack);
     for (const auto& renter : f.lastRenters) w.Whole(renter);
   }
   return w.End();
@@ -163,30 +181,30 @@ char* WriteMemberLine(const ExportOptions& o, const store::MemberRecord& m, char
   // Title, first name and last name are bold together, from the title on.
   const bool bold = web && o.boldTitle && Chosen(o, 2);
   if (bold) w.Raw("<B>");
-  if (Chosen(o, 2)) w.Text(m.title.View());
-  if (Chosen(o, 3)) w.Text(m.firstName.View());
-  if (Chosen(o, 4)) w.Text(m.lastName.View());
+  if (Chosen(o, 2)) w.Text(m.title);
+  if (Chosen(o, 3)) w.Text(m.firstName);
+  if (Chosen(o, 4)) w.Text(m.lastName);
   if (bold) w.Raw("</B>");
-  if (Chosen(o, 5)) w.Text(m.road.View());
-  if (Chosen(o, 6)) w.Text(m.town.View());
-  if (Chosen(o, 7)) w.Text(m.state.View());
-  if (Chosen(o, 8)) w.Text(m.postCode.View());
-  if (Chosen(o, 9)) w.Text(m.telephone1.View());
-  if (Beyond(o)) w.Text(m.telephone2.View());
-  if (Chosen(o, 10)) w.Text(m.comment.View());
+  if (Chosen(o, 5)) w.Text(m.road);
+  if (Chosen(o, 6)) w.Text(m.town);
+  if (Chosen(o, 7)) w.Text(m.state);
+  if (Chosen(o, 8)) w.Text(m.postCode);
+  if (Chosen(o, 9)) w.Text(m.telephone1);
+  if (Beyond(o)) w.Text(m.telephone2);
+  if (Chosen(o, 10)) w.Text(m.comment);
   if (Beyond(o)) {
     const std::string_view comment2 = m.comment2.View();
     w.Text(comment2.substr(0, 31));
-    w.Text(m.creditCard.View());
-    w.Text(m.family1.View());
-    w.Text(m.family2.View());
+    w.Text(m.creditCard);
+    w.Text(m.family1);
+    w.Text(m.family2);
     w.Whole(m.totalRented);
-    w.Text(m.drivingLicence.View());
-    w.Text(m.social.View());
-    w.Text(m.email.View());
-    w.Text(m.dateOfBirth.View());
-    w.Text(m.lastUsed.View());
-    w.Text(m.lastReturned.View());
+    w.Text(m.drivingLicence);
+    w.Text(m.social);
+    w.Text(m.email);
+    w.Text(m.dateOfBirth);
+    w.Text(m.lastUsed);
+    w.Text(m.lastReturned);
     w.Text("");
     w.Whole(m.category);
     w.Amount(m.balance);

@@ -232,7 +232,15 @@ void ImportShapeCounter::Feed(std::string_view block) {
     commas_ += static_cast<int>(std::count(first.begin(), first.end(), ','));
     if (end != std::string_view::npos) firstLineDone_ = true;
   }
-  lineFeeds_ += std::count(block.begin(), block.end(), '\n');
+  // A 32-bit count over runs of at most 2^31 bytes lets the compiler compare many bytes at once;
+  // std::count's 64-bit count does not.
+  constexpr std::size_t kRun = std::size_t{1} << 31;
+  for (std::size_t at = 0; at < block.size(); at += kRun) {
+    const std::string_view run = block.substr(at, kRun);
+    std::uint32_t n = 0;
+    for (const char c : run) n += c == '\n' ? 1u : 0u;
+    lineFeeds_ += n;
+  }
 }
 
 store::FilmRecord ImportedFilmDefaults() {
@@ -251,18 +259,22 @@ store::MemberRecord ImportedMemberDefaults() {
 }
 
 bool ReadFilmLine(std::string_view line, const ImportColumnMap& map, store::FilmRecord& film) {
-  film = ImportedFilmDefaults();
+  // Made once: a million lines each start from a copy.
+  static const store::FilmRecord defaults = ImportedFilmDefaults();
+  film = defaults;
   const std::int64_t number =
       ReadLine(ImportKind::Films, line, map, reinterpret_cast<char*>(&film));
-  return ValidNumber(number) && film.title.View().size() >= 2;
+  // A title of at least two characters: its first two bytes are not zero.
+  return ValidNumber(number) && film.title.data[0] != 0 && film.title.data[1] != 0;
 }
 
 bool ReadMemberLine(std::string_view line, const ImportColumnMap& map,
                     store::MemberRecord& member) {
-  member = ImportedMemberDefaults();
+  static const store::MemberRecord defaults = ImportedMemberDefaults();
+  member = defaults;
   const std::int64_t number =
       ReadLine(ImportKind::Members, line, map, reinterpret_cast<char*>(&member));
-  return ValidNumber(number) && member.lastName.View().size() >= 2;
+  return ValidNumber(number) && member.lastName.data[0] != 0 && member.lastName.data[1] != 0;
 }
 
 }  // namespace kv::exchange
