@@ -72,7 +72,19 @@ struct LineWriter {
   void Text(const store::FixedText<N>& text) {
     if (Web()) {
       *p++ = ' ';
-      for (std::size_t i = 0; i < N && text.data[i] != 0; ++i) PutEscaped(p, text.data[i]);
+      // Copied as it is, and written again with its entities only when it holds a markup
+      // character, which few stored texts do.
+      bool plain = true;
+      std::size_t i = 0;
+      for (; i < N && text.data[i] != 0; ++i) {
+        const char c = text.data[i];
+        p[i] = c;
+        plain = plain && c != '<' && c != '>' && c != '&';
+      }
+      if (plain)
+        p += i;
+      else
+        for (std::size_t k = 0; k < i; ++k) PutEscaped(p, text.data[k]);
     } else {
       std::size_t i = 0;
       for (; i < N && text.data[i] != 0; ++i) p[i] = text.data[i];
