@@ -74,8 +74,6 @@ struct Bench {
   shell::NoPrinting printing;
   std::unique_ptr<store::Shop> shop;
   double copyImportText = 0;  // seconds: the import file copied
-  double copyExportText = 0;  // seconds: the export file copied
-  double copyExportWeb = 0;   // seconds: the exported web page copied
   double writeFilmBytes = 0;  // seconds: the import file read, film.dat's bytes written
   double readFilmFile = 0;    // seconds: film.dat read
 
@@ -170,27 +168,13 @@ void Copy(const std::filesystem::path& dir, const char* from, const char* to, do
 
 void BM_CopyTextFiles(benchmark::State& state) {
   Bench& b = Shared();
-  // The export files to copy come from one export of each first.
-  exchange::ExportMemory memory;
-  b.ui.path = (b.dir / "export.txt").string();
-  exchange::Export(*b.shop, memory);
-  b.ui.path = (b.dir / "export.htm").string();
-  b.ui.web = true;
-  exchange::Export(*b.shop, memory);
-  b.ui.web = false;
   const double textBytes = static_cast<double>(std::filesystem::file_size(b.dir / "import.txt"));
   const double filmBytes = static_cast<double>(kFilms) * sizeof(store::FilmRecord);
-  double import = 0, exported = 0, web = 0, film = 0, read = 0;
+  double import = 0, film = 0, read = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.txt");
     import += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    Copy(b.dir, "export.txt", "copy.txt");
-    exported += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    Copy(b.dir, "export.htm", "copy.txt");
-    web += Seconds(start);
     start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.dat", filmBytes / textBytes);
     film += Seconds(start);
@@ -200,14 +184,10 @@ void BM_CopyTextFiles(benchmark::State& state) {
   }
   const auto n = static_cast<double>(state.iterations());
   b.copyImportText = import / n;
-  b.copyExportText = exported / n;
-  b.copyExportWeb = web / n;
   b.writeFilmBytes = film / n;
   b.readFilmFile = read / n;
   // The yardsticks themselves, to read the ratios against.
   state.counters["import_text_ms"] = b.copyImportText * 1000;
-  state.counters["export_text_ms"] = b.copyExportText * 1000;
-  state.counters["export_web_ms"] = b.copyExportWeb * 1000;
   state.counters["film_bytes_ms"] = b.writeFilmBytes * 1000;
   state.counters["film_read_ms"] = b.readFilmFile * 1000;
 }
@@ -227,8 +207,9 @@ void BM_ImportFilms(benchmark::State& state) {
   if (b.writeFilmBytes > 0) state.counters["x_written"] = each / b.writeFilmBytes;
 }
 
-// One export per iteration, as text or as a web page, against copying its own file.
-void RunExport(benchmark::State& state, bool web, const char* name, double copySeconds) {
+// One export per iteration, as text or as a web page, against copying the very file it wrote
+// (an export of the shop before the import would be other bytes).
+void RunExport(benchmark::State& state, bool web, const char* name) {
   Bench& b = Shared();
   b.ui.path = (b.dir / name).string();
   b.ui.web = web;
@@ -240,18 +221,28 @@ void RunExport(benchmark::State& state, bool web, const char* name, double copyS
     seconds += Seconds(start);
   }
   b.ui.web = false;
-  const double each = seconds / static_cast<double>(state.iterations());
+  const auto n = static_cast<double>(state.iterations());
+  double copied = 0;
+  for (int i = 0; i < state.iterations(); ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    Copy(b.dir, name, "copy.txt");
+    copied += Seconds(start);
+  }
+  const double each = seconds / n;
+  const double copySeconds = copied / n;
+  state.counters["copy_ms"] = copySeconds * 1000;
+  state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(b.dir / name)) / 1e6;
   if (copySeconds > 0) state.counters["x_yardstick"] = each / copySeconds;
   if (copySeconds + b.readFilmFile > 0)
     state.counters["x_read_written"] = each / (copySeconds + b.readFilmFile);
 }
 
 void BM_ExportFilmsAsText(benchmark::State& state) {
-  RunExport(state, false, "export.txt", Shared().copyExportText);
+  RunExport(state, false, "export.txt");
 }
 
 void BM_ExportFilmsAsWebPage(benchmark::State& state) {
-  RunExport(state, true, "export.htm", Shared().copyExportWeb);
+  RunExport(state, true, "export.htm");
 }
 
 BENCHMARK(BM_CopyTextFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
