@@ -1,5 +1,6 @@
 #include "catalogue/film_removal.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "printing/cash_tendered.h"
 #include "printing/print_job.h"
 #include "printing/till.h"
+#include "store/commit.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -66,45 +68,65 @@ ItemNumber ChooseItem(Shop& shop, std::string_view question) {
   return number;
 }
 
-enum class Removal { Removed, Gone, OnLoan, NotPresent, ReadFailed, WriteFailed };
+// Reads the item again and refuses it when a client terminal rented it meanwhile. `slot` and
+// `found` are where it is and the record as it is; nothing is written.
+FilmRemoval CheckItem(const DataLock& lock, const Shop& shop, ItemNumber number, std::int64_t& slot,
+                      FilmRecord& found) {
+  const auto at = store::FindFilmSlot(lock, shop, number);
+  if (!at) return FilmRemoval::Gone;
+  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
+    return FilmRemoval::NotPresent;
+  if (!store::ReadFilmSlot(lock, shop, *at, found)) return FilmRemoval::ReadFailed;
+  if (found.onLoanTo != 0) return FilmRemoval::OnLoan;
+  slot = *at;
+  return FilmRemoval::Removed;
+}
 
-// Reads the item again, refuses it when a client terminal rented it meanwhile, marks its slot
-// deleted and takes the number out of the index. `removed` is the record as it was.
-Removal RemoveItem(const DataLock& lock, Shop& shop, ItemNumber number, FilmRecord& removed) {
-  const auto slot = store::FindFilmSlot(lock, shop, number);
-  if (!slot) return Removal::Gone;
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Removal::NotPresent;
-  if (!store::ReadFilmSlot(lock, shop, *slot, removed)) return Removal::ReadFailed;
-  if (removed.onLoanTo != 0) return Removal::OnLoan;
-  FilmRecord deleted = removed;
+// The slot of a removed item: number -1 and no name prefix, the rest as it was.
+FilmRecord DeletedImage(const FilmRecord& film) {
+  FilmRecord deleted = film;
   deleted.number = -1;
   deleted.title.data[0] = deleted.title.data[1] = 0;
-  if (!store::WriteFilmSlot(lock, shop, *slot, deleted)) return Removal::WriteFailed;
+  return deleted;
+}
+
+// Marks the item's slot deleted and takes the number out of the index. `removed` is the record
+// as it was.
+FilmRemoval RemoveItem(const DataLock& lock, Shop& shop, ItemNumber number, FilmRecord& removed) {
+  std::int64_t slot = 0;
+  const FilmRemoval checked = CheckItem(lock, shop, number, slot, removed);
+  if (checked != FilmRemoval::Removed) return checked;
+  const FilmRecord deleted = DeletedImage(removed);
+  if (!store::WriteFilmSlot(lock, shop, slot, deleted)) return FilmRemoval::WriteFailed;
   store::RemoveFilmEntry(lock, shop, number);
   shop.currentFilm = deleted;
-  return Removal::Removed;
+  return FilmRemoval::Removed;
 }
 
 // The message of a removal that did not happen.
-void ShowRefusal(Shop& shop, Removal result, ItemNumber number) {
+void ShowRefusal(Shop& shop, FilmRemoval result, ItemNumber number) {
   switch (result) {
-    case Removal::Removed:
+    case FilmRemoval::Removed:
+    case FilmRemoval::NotDurable:
       break;
-    case Removal::Gone:
+    case FilmRemoval::Gone:
       shop.ui.Message(kUnableToDelete,
                       ui::Format("Film %lld does not exist", static_cast<long long>(number)));
       break;
-    case Removal::OnLoan:
+    case FilmRemoval::OnLoan:
       shop.ui.Message(kUnableToDelete, kOnLoan);
       break;
-    case Removal::NotPresent:
+    case FilmRemoval::NotPresent:
       shop.ui.Message(kFilmNotPresent, ui::kFatalError);
       break;
-    case Removal::ReadFailed:
+    case FilmRemoval::ReadFailed:
       shop.ui.Message("Not able to read film.dat", ui::kProblem);
       break;
-    case Removal::WriteFailed:
+    case FilmRemoval::WriteFailed:
       shop.ui.Message("Not able to write film.dat", ui::kProblem);
+      break;
+    case FilmRemoval::LogFailed:
+      shop.ui.Message(kLogNotPresent, ui::kFatalError);
       break;
   }
 }
@@ -180,6 +202,47 @@ std::optional<store::TaxTexts> AskSalePrice(Shop& shop, const FilmRecord& film) 
 
 }  // namespace
 
+FilmRemoval SellItem(DataLock& lock, Shop& shop, ItemNumber number, store::Money total,
+                     FilmRecord& sold) {
+  std::int64_t slot = 0;
+  const FilmRemoval checked = CheckItem(lock, shop, number, slot, sold);
+  if (checked != FilmRemoval::Removed) return checked;
+  const FilmRecord deleted = DeletedImage(sold);
+  store::ConfigRecord figures = shop.config;
+  figures.takingsToday = figures.takingsToday + total;
+  figures.DayFigure(store::figure::kItemsSoldValueToday) =
+      figures.DayFigure(store::figure::kItemsSoldValueToday) + total;
+  figures.DayFigure(store::figure::kItemsSoldToday) =
+      figures.DayFigure(store::figure::kItemsSoldToday) + 1;
+  store::Commit commit(shop);
+  commit.Film(slot, deleted);
+  commit.Figures(figures);
+  commit.Log(ui::Format("\r\nFilm %lld, %s sold for %.2f.\r\n", static_cast<long long>(number),
+                        sold.title.Str().c_str(), static_cast<double>(total)));
+  // The number leaves the index before the commit lets go of the lock for its sync, so no
+  // terminal finds the item meanwhile.
+  store::RemoveFilmEntry(lock, shop, number);
+  FilmRemoval result = FilmRemoval::WriteFailed;
+  switch (commit.Apply(lock)) {
+    case store::CommitResult::Committed:
+      shop.currentFilm = deleted;
+      return FilmRemoval::Removed;
+    case store::CommitResult::NotDurable:
+      shop.currentFilm = deleted;
+      return FilmRemoval::NotDurable;
+    case store::CommitResult::NotWritten:
+      break;
+    case store::CommitResult::LogNotWritten:
+      result = FilmRemoval::LogFailed;
+      break;
+  }
+  // Nothing reached the disk and the lock was held throughout: the slot is still the item's.
+  [[maybe_unused]] const bool restored =
+      store::RestoreFilmEntry(lock, shop, number, slot, sold.title.View());
+  assert(restored);
+  return result;
+}
+
 void ApplySaleTax(const store::ConfigRecord& config, store::TaxTexts& texts) {
   if (config.Option(store::option::kNoTaxOnStockSale) != 0) {
     texts.total = texts.subTotal;
@@ -202,13 +265,13 @@ void DeleteFilm(Shop& shop) {
     return;
 
   FilmRecord removed;
-  Removal result;
+  FilmRemoval result;
   bool logged = false;
   std::string counts;
   {
     DataLock lock(shop.dataMutex);
     result = RemoveItem(lock, shop, number, removed);
-    if (result == Removal::Removed) {
+    if (result == FilmRemoval::Removed) {
       // The time and date as a log entry's head has them: "hh:mm DD/MM/YYYY".
       const std::string when = store::LogHead(shop.clock.Now()).substr(2);
       logged = store::AppendLog(
@@ -218,7 +281,7 @@ void DeleteFilm(Shop& shop) {
       counts = RecordCounts(shop);
     }
   }
-  if (result != Removal::Removed) return ShowRefusal(shop, result, number);
+  if (result != FilmRemoval::Removed) return ShowRefusal(shop, result, number);
   if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
   shop.ui.Panel(ui::Format("Film deleted: %lld %s", static_cast<long long>(number),
                            removed.title.Str().c_str()));
@@ -236,30 +299,25 @@ void SellFilm(Shop& shop) {
   const auto total = static_cast<store::Money>(std::strtod(amounts->total.c_str(), nullptr));
 
   FilmRecord removed;
-  Removal result;
-  bool logged = false;
+  FilmRemoval result;
   bool tillInUse = false;
   FilmSaleReceipt receipt;
   {
     DataLock lock(shop.dataMutex);
-    result = RemoveItem(lock, shop, number, removed);
-    if (result == Removal::Removed) {
-      store::ConfigRecord& c = shop.config;
-      c.takingsToday = c.takingsToday + total;
-      c.DayFigure(store::figure::kItemsSoldValueToday) =
-          c.DayFigure(store::figure::kItemsSoldValueToday) + total;
-      c.DayFigure(store::figure::kItemsSoldToday) = c.DayFigure(store::figure::kItemsSoldToday) + 1;
-      logged = store::AppendLog(
-          lock, shop,
-          ui::Format("\r\nFilm %lld, %s sold for %.2f.\r\n", static_cast<long long>(number),
-                     removed.title.Str().c_str(), static_cast<double>(total)));
-      tillInUse = c.Setting(store::setting::kTillInUse) != 0;
-      receipt =
-          MakeFilmSaleReceipt(c, shop.heading, shop.clock.Now(), removed.title.Str(), *amounts);
+    result = SellItem(lock, shop, number, total, removed);
+    if (result == FilmRemoval::Removed || result == FilmRemoval::NotDurable) {
+      tillInUse = shop.config.Setting(store::setting::kTillInUse) != 0;
+      receipt = MakeFilmSaleReceipt(shop.config, shop.heading, shop.clock.Now(),
+                                    removed.title.Str(), *amounts);
     }
   }
-  if (result != Removal::Removed) return ShowRefusal(shop, result, number);
-  if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
+  if (result == FilmRemoval::NotDurable) {
+    // The sale stands, but the disk did not take it: the clerk must know the figures are not
+    // saved yet.
+    shop.ui.Message("KV.CFG", ui::kProblem);
+  } else if (result != FilmRemoval::Removed) {
+    return ShowRefusal(shop, result, number);
+  }
   if (tillInUse) printing::OpenTillDrawer(shop);
 
   printing::CashTenderedSetup tendered;

@@ -9,6 +9,7 @@
 #include "members/member_search.h"
 #include "members/member_texts.h"
 #include "members/stored_member.h"
+#include "store/commit.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -78,6 +79,10 @@ void ShowMoveProblem(store::Shop& shop, MoveResult result) {
   switch (result) {
     case MoveResult::Moved:
       break;
+    case MoveResult::NotDurable:
+      // The account has moved, but the disk did not take it yet.
+      shop.ui.Message("Member.dat", ui::kProblem);
+      break;
     case MoveResult::Gone:
       shop.ui.Message("Member does not exist", ui::kProblem);
       break;
@@ -99,16 +104,12 @@ void ShowMoveProblem(store::Shop& shop, MoveResult result) {
     case MoveResult::FilmsReadFailed:
       shop.ui.Message("Not able to read film.dat", ui::kProblem);
       break;
-    case MoveResult::FilmsWriteFailed:
-      shop.ui.Message("Not able to write film.dat", ui::kProblem);
-      break;
   }
 }
 
 }  // namespace
 
-MoveResult MoveAccount(const DataLock& lock, store::Shop& shop, MemberNumber number,
-                       MemberRecord& copy) {
+MoveResult MoveAccount(DataLock& lock, store::Shop& shop, MemberNumber number, MemberRecord& copy) {
   // Every check first: nothing is written until all of them have passed.
   const auto slot = store::FindMemberSlot(lock, shop, number);
   if (!slot) return MoveResult::Gone;
@@ -131,28 +132,32 @@ MoveResult MoveAccount(const DataLock& lock, store::Shop& shop, MemberNumber num
       return MoveResult::FilmsReadFailed;
   }
 
-  copy = old;
-  copy.number = newNumber;
-  copy.category = 1;
+  MemberRecord moved = old;
+  moved.number = newNumber;
+  moved.category = 1;
   MemberRecord stopped = old;
   ClearMovedFields(stopped);
 
-  const auto copySlot = store::AddMemberRecord(lock, shop, copy);
-  if (!copySlot) return MoveResult::WriteFailed;
-  if (!store::WriteMemberSlot(lock, shop, *slot, stopped)) {
-    // The money would be counted twice: the new record goes again.
-    MemberRecord undo = copy;
-    undo.number = -1;
-    undo.lastName.data[0] = undo.lastName.data[1] = 0;
-    if (store::WriteMemberSlot(lock, shop, *copySlot, undo))
-      store::RemoveMemberEntry(lock, shop, newNumber);
+  // The new record, the old one without its money and loans, and every item that follows go to
+  // disk as one commit: the money is never counted twice nor an item left naming the old card.
+  // The new number is in the index before the commit lets go of the lock for its sync, so no
+  // one else takes it meanwhile.
+  const store::PendingInsert entry =
+      store::InsertMemberEntry(lock, shop, newNumber, moved.lastName.View());
+  shop.members.CommitInsert(entry);
+  store::Commit commit(shop);
+  commit.Member(entry.slot, moved);
+  commit.Member(*slot, stopped);
+  for (const auto& [filmSlot, film] : items) commit.Film(filmSlot, film);
+  const store::CommitResult result = commit.Apply(lock);
+  if (result == store::CommitResult::NotWritten || result == store::CommitResult::LogNotWritten) {
+    // Nothing reached the disk and the lock was held throughout.
+    shop.members.RevertInsert(entry);
     return MoveResult::WriteFailed;
   }
-  bool allFollowed = true;
-  for (const auto& [filmSlot, film] : items)
-    allFollowed = store::WriteFilmSlot(lock, shop, filmSlot, film) && allFollowed;
-  shop.currentMember = copy;
-  return allFollowed ? MoveResult::Moved : MoveResult::FilmsWriteFailed;
+  copy = moved;
+  shop.currentMember = moved;
+  return result == store::CommitResult::Committed ? MoveResult::Moved : MoveResult::NotDurable;
 }
 
 void LostCard(store::Shop& shop) {
@@ -188,7 +193,7 @@ void LostCard(store::Shop& shop) {
                         AsLongLong(shop.members.deletedCount));
   }
   ShowMoveProblem(shop, moved);
-  if (moved != MoveResult::Moved && moved != MoveResult::FilmsWriteFailed) return;
+  if (moved != MoveResult::Moved && moved != MoveResult::NotDurable) return;
   shop.ui.Message(ui::Format("New number: %lld\r\nName: %s %s %s", AsLongLong(copy.number),
                              copy.title.Str().c_str(), copy.firstName.Str().c_str(),
                              copy.lastName.Str().c_str()),

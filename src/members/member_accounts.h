@@ -18,21 +18,22 @@ inline constexpr int kLostCardCategory = 1000;
 
 enum class MoveResult {
   Moved,
-  Gone,              // the member is no longer on file
-  Active,            // items on loan: the account cannot move
-  NotPresent,        // member.dat cannot be opened
-  ReadFailed,        // the member could not be read
-  WriteFailed,       // the new record, or the old one after it, could not be written: nothing moved
-  FilmsNotPresent,   // film.dat cannot be opened: nothing moved
-  FilmsReadFailed,   // film.dat could not be read: nothing moved
-  FilmsWriteFailed,  // the account moved, but not every item pointing at it could follow
+  NotDurable,       // moved and the shop's, but not yet on disk: it goes out with the next save
+  Gone,             // the member is no longer on file
+  Active,           // items on loan: the account cannot move
+  NotPresent,       // member.dat cannot be opened
+  ReadFailed,       // the member could not be read
+  WriteFailed,      // no free number, or the commit could not be written: nothing moved
+  FilmsNotPresent,  // film.dat cannot be opened: nothing moved
+  FilmsReadFailed,  // film.dat could not be read: nothing moved
 };
-// Moves the account of member `number` to the next free member number, all within the holding
-// of the lock: the copy takes every field (category 1), the old record keeps its name and
-// history but gives up its balance, prepaid rentals and loans, and the items that point at the
-// old number (on loan to it, or rented by it lately) point at the new one. `copy` is the new
-// record.
-[[nodiscard]] MoveResult MoveAccount(const store::DataLock& lock, store::Shop& shop,
+// Moves the account of member `number` to the next free member number as one commit: the copy
+// takes every field (category 1), the old record keeps its name and history but gives up its
+// balance, prepaid rentals and loans, and the items that point at the old number (on loan to it,
+// or rented by it lately) point at the new one. Checked and applied within the holding of the
+// lock, which it lets go of only while the commit is synced (see store/commit.h). `copy` is the
+// new record.
+[[nodiscard]] MoveResult MoveAccount(store::DataLock& lock, store::Shop& shop,
                                      store::MemberNumber number, store::MemberRecord& copy);
 
 }  // namespace kv::members

@@ -108,6 +108,10 @@ PendingInsert InsertFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
 void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number) {
   shop.films.Remove(number);
 }
+bool RestoreFilmEntry(const DataLock&, Shop& shop, ItemNumber number, std::int64_t slot,
+                      std::string_view title) {
+  return shop.films.Restore(number, slot, title);
+}
 void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title) {
   shop.films.SetPrefix(slot, title);
 }
@@ -146,6 +150,10 @@ PendingInsert InsertMemberEntry(const DataLock&, Shop& shop, MemberNumber number
 }
 void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number) {
   shop.members.Remove(number);
+}
+bool RestoreMemberEntry(const DataLock&, Shop& shop, MemberNumber number, std::int64_t slot,
+                        std::string_view lastName) {
+  return shop.members.Restore(number, slot, lastName);
 }
 void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName) {
   shop.members.SetPrefix(slot, lastName);

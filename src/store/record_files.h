@@ -29,6 +29,10 @@ std::size_t NextFilmAfter(const DataLock&, const Shop& shop, ItemNumber number);
 PendingInsert InsertFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
                               std::string_view title);
 void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number);
+// Puts a number taken out by RemoveFilmEntry back at its own slot, for a commit of the deletion
+// that was not written; false when the slot is not deleted in the index or the number is there.
+[[nodiscard]] bool RestoreFilmEntry(const DataLock&, Shop& shop, ItemNumber number,
+                                    std::int64_t slot, std::string_view title);
 void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title);
 bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, FilmRecord& record);
 bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot, const FilmRecord& record);
@@ -47,6 +51,8 @@ std::size_t NextMemberAfter(const DataLock&, const Shop& shop, MemberNumber numb
 PendingInsert InsertMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
                                 std::string_view lastName);
 void RemoveMemberEntry(const DataLock&, Shop& shop, MemberNumber number);
+[[nodiscard]] bool RestoreMemberEntry(const DataLock&, Shop& shop, MemberNumber number,
+                                      std::int64_t slot, std::string_view lastName);
 void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view lastName);
 bool ReadMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot, MemberRecord& record);
 bool WriteMemberSlot(const DataLock&, const Shop& shop, std::int64_t slot,

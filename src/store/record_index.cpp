@@ -163,6 +163,23 @@ bool RecordIndex::Remove(std::int64_t number) {
   return true;
 }
 
+bool RecordIndex::Restore(std::int64_t number, std::int64_t slot, std::string_view name) {
+  if (number < 0 || FindSlot(number)) return false;
+  const std::size_t live = FirstLive();
+  std::size_t d = 0;
+  while (d < live && entries_[d].slot != static_cast<std::uint32_t>(slot)) ++d;
+  if (d == live) return false;
+  // Entries after the deleted one up to the number's place move down by one, so the entry
+  // goes back where it sorts without growing the vector.
+  const std::size_t p = FindPosition(number);
+  std::memmove(&entries_[d], &entries_[d + 1], (p - 1 - d) * sizeof(Held));
+  entries_[p - 1] = Hold(number, slot);
+  if (withPrefix_) prefixes_[static_cast<std::size_t>(slot)] = PrefixFromName(name);
+  --deletedCount;
+  ++liveCount;
+  return true;
+}
+
 void RecordIndex::SetPrefix(std::int64_t slot, std::string_view name) {
   if (withPrefix_ && slot >= 0 && static_cast<std::size_t>(slot) < prefixes_.size())
     prefixes_[static_cast<std::size_t>(slot)] = PrefixFromName(name);

@@ -73,6 +73,10 @@ class RecordIndex {
   void RevertInsert(const PendingInsert& insert);
   // Turns a live entry into a deleted one at the end of the deleted group.
   bool Remove(std::int64_t number);
+  // Undoes Remove when the commit that carried the deletion was not written after all: the
+  // deleted entry of `slot` becomes `number` again, with the prefix of `name`. False (and
+  // nothing changed) when `slot` is not a deleted entry or `number` is live already.
+  [[nodiscard]] bool Restore(std::int64_t number, std::int64_t slot, std::string_view name);
   void SetPrefix(std::int64_t slot, std::string_view name);
 
   // --- prefix table ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "catalogue_fixture.h"
 #include "reservations/reservation_diary.h"
 #include "shell/command_wiring.h"
+#include "support/crash_runs.h"
 
 namespace kv::test {
 namespace {
@@ -276,6 +277,109 @@ TEST(FilmRemoval, SaleTaxRule) {
     EXPECT_EQ(texts.tax2, k.shown.tax2);
     EXPECT_EQ(texts.total, k.shown.total);
   }
+}
+
+// The sale's commit is not written, at its journal entry or at its log entry: nothing of the sale
+// is on disk or in the figures, the item is found again at its own slot (in this run and after a
+// restart), and it sells once the disk is well.
+TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
+  struct Case {
+    int failWrite;
+    const char* text;
+    const char* caption;
+  };
+  const Case cases[] = {{1, "Not able to write film.dat", "Problem"},
+                        {2, "Data file: bun4.dat, not present.", "Fatal error"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempShop t;
+    FaultyFileSystem disk;
+    t.files = &disk;
+    t.config.takingsToday = 20.0f;
+    OpenShop(t);
+    const std::int64_t slot = *SlotOf(t, 1001);
+    const std::string films = t.ReadFile("film.dat"), log = t.ReadFile("bun4.dat");
+    t.ui.ExpectPrompt("Sell film number / title").Reply("1001");
+    t.ui.ExpectForm("SellFilm").Answer([&](ui::Form& f) {
+      f.Type("price", "3");
+      disk.Reset();
+      disk.FailWrite(c.failWrite);
+      return "ok";
+    });
+    t.ui.ExpectMessage(c.text, c.caption);
+    catalogue::SellFilm(t.shop());
+    t.ui.Verify();
+    EXPECT_EQ(SlotOf(t, 1001), slot);
+    EXPECT_EQ(t.shop().films.PrefixOf(slot), (store::Prefix{'A', 'L'}));
+    EXPECT_EQ(t.shop().films.deletedCount, 0);
+    EXPECT_EQ(t.shop().films.liveCount, 4);
+    EXPECT_FLOAT_EQ(Config(t).takingsToday, 20.0f);
+    EXPECT_FLOAT_EQ(Config(t).DayFigure(store::figure::kItemsSoldToday), 0.0f);
+    EXPECT_EQ(t.ReadFile("film.dat"), films);
+    EXPECT_EQ(t.ReadFile("bun4.dat"), log);
+
+    t.files = nullptr;
+    ASSERT_TRUE(t.OpenAsIs());
+    EXPECT_EQ(SlotOf(t, 1001), slot);
+    EXPECT_FLOAT_EQ(Config(t).takingsToday, 20.0f);
+    t.ui.ExpectPrompt("Sell film number / title").Reply("1001");
+    t.ui.ExpectForm("SellFilm").Answer([](ui::Form& f) {
+      f.Type("price", "3");
+      return "ok";
+    });
+    t.ui.ExpectForm("Cash tendered").Answer([](ui::Form&) { return "ok"; });
+    catalogue::SellFilm(t.shop());
+    t.ui.Verify();
+    EXPECT_FALSE(SlotOf(t, 1001));
+    EXPECT_FLOAT_EQ(Config(t).takingsToday, 23.0f);
+  }
+}
+
+// A sale of item 1001 for 3.00 from a shop with 20.00 taken, with the cut at write or sync n
+// (0: none); the shop is then opened again from what is on disk.
+CutRun SellWithCut(TempShop& t, Cut cut, int n) {
+  t.config.takingsToday = 20.0f;
+  return RunWithCut(t, cut, n, OpenShop, [](TempShop& s) {
+    store::DataLock lock(s.shop().dataMutex);
+    store::FilmRecord sold;
+    return catalogue::SellItem(lock, s.shop(), 1001, 3.0f, sold) == catalogue::FilmRemoval::Removed;
+  });
+}
+
+// Whatever the cut, the deleted slot, the index and the figures all hold the sale or none does,
+// and a sale reported done is there.
+TEST(FilmRemovalCrash, EveryWriteAndSyncOfASale) {
+  CutRun clean;
+  {
+    TempShop t;
+    clean = SellWithCut(t, Cut::FailWrite, 0);
+    ASSERT_TRUE(clean.acknowledged);
+    EXPECT_FALSE(SlotOf(t, 1001));
+  }
+  ASSERT_GE(clean.writes, 3);  // the journal entry, the log entry and the slot
+  ASSERT_GE(clean.syncs, 1);
+  ForEveryCut(clean, [](Cut cut, int n) {
+    TempShop t;
+    const CutRun run = SellWithCut(t, cut, n);
+    const store::FilmRecord slot0 = t.ReadFilm(0);
+    const bool applied = slot0.number == -1;
+    EXPECT_EQ(SlotOf(t, 1001).has_value(), !applied);
+    if (applied) {
+      EXPECT_EQ(slot0.title.data[0], 0);
+      EXPECT_EQ(slot0.title.data[2], 'I');  // the rest of the record stays
+    } else {
+      EXPECT_EQ(slot0.title.View(), "ALIEN");
+    }
+    EXPECT_EQ(t.shop().films.deletedCount, applied ? 1 : 0);
+    const store::ConfigRecord c = Config(t);
+    EXPECT_FLOAT_EQ(c.takingsToday, applied ? 23.0f : 20.0f);
+    EXPECT_FLOAT_EQ(c.DayFigure(store::figure::kItemsSoldToday), applied ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(c.DayFigure(store::figure::kItemsSoldValueToday), applied ? 3.0f : 0.0f);
+    EXPECT_EQ(t.ReadFilm(1).onLoanTo, 77);  // the other items are untouched
+    if (run.acknowledged) {
+      EXPECT_TRUE(applied) << "shown as done, then lost";
+    }
+  });
 }
 
 }  // namespace

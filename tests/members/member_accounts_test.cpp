@@ -4,32 +4,37 @@
 
 #include "member_test_support.h"
 #include "store/record_files.h"
+#include "support/crash_runs.h"
 
 namespace kv::test {
 namespace {
 
 // Member 1000 (balance 4.50, two prepaid rentals, a rental history) and the items that name it.
+void AccountsShop(TempShop& t) {
+  store::MemberRecord m = Member(1000, "SMITH", "JOHN");
+  m.title = "MR";
+  m.road = "1 HIGH ST";
+  m.balance = 4.5f;
+  m.rentalCredits = 2;
+  m.lastUsed = "09:1501/12/2026";
+  m.lastItems[9] = 7;
+  m.ccExpiry = "12/27";
+  store::MemberRecord other = Member(1001, "JONES");
+  other.ccExpiry = "01/28";
+  store::MemberRecord gone = DeletedMember();
+  gone.ccExpiry = "02/29";
+  t.members = {m, other, gone};
+  store::FilmRecord rentedBy = Film(7, "HEAT");
+  rentedBy.lastRenters[0] = 1000;
+  rentedBy.lastRenters[2] = 1001;
+  t.films = {rentedBy, Film(8, "ALIEN")};
+  t.config.MemberStart() = 999;  // numbers from 1000
+}
+
 class AccountsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store::MemberRecord m = Member(1000, "SMITH", "JOHN");
-    m.title = "MR";
-    m.road = "1 HIGH ST";
-    m.balance = 4.5f;
-    m.rentalCredits = 2;
-    m.lastUsed = "09:1501/12/2026";
-    m.lastItems[9] = 7;
-    m.ccExpiry = "12/27";
-    store::MemberRecord other = Member(1001, "JONES");
-    other.ccExpiry = "01/28";
-    store::MemberRecord gone = DeletedMember();
-    gone.ccExpiry = "02/29";
-    t.members = {m, other, gone};
-    store::FilmRecord rentedBy = Film(7, "HEAT");
-    rentedBy.lastRenters[0] = 1000;
-    rentedBy.lastRenters[2] = 1001;
-    t.films = {rentedBy, Film(8, "ALIEN")};
-    t.config.MemberStart() = 999;  // numbers from 1000
+    AccountsShop(t);
     ASSERT_TRUE(t.Open());
   }
   std::string Log() { return t.ReadFile("bun4.dat"); }
@@ -165,6 +170,104 @@ TEST_F(AccountsTest, ExpiryPurgeBlanksLiveMembersOnly) {
 
   t.ui.ExpectAsk("Confirm").Cancel();
   members::PurgeCardExpiry(t.shop());
+}
+
+std::optional<std::int64_t> MemberSlot(TempShop& t, store::MemberNumber number) {
+  store::DataLock lock(t.shop().dataMutex);
+  return store::FindMemberSlot(lock, t.shop(), number);
+}
+
+// The move's commit is not written: the card stays stopped, but nothing moved, the new number
+// is found neither now nor after a restart, and the move goes through once the disk is well.
+TEST(LostCardMove, FailedCommitMovesNothing) {
+  TempShop t;
+  FaultyFileSystem disk;
+  AccountsShop(t);
+  t.files = &disk;
+  ASSERT_TRUE(t.Open());
+  const std::string films = t.ReadFile("film.dat");
+  t.ui.ExpectPrompt("Enter the member number (Enter to find):").Reply("1000");
+  t.ui.ExpectAsk("Press Yes to copy to a new number.").Reply(ui::Answer::Yes).Then([&disk] {
+    disk.Reset();
+    disk.FailWrite(2);  // the stopped card is write 1, the move's journal entry write 2
+  });
+  t.ui.ExpectMessage("Not able to write to member.dat", "Problem");
+  members::LostCard(t.shop());
+  t.ui.Verify();
+  EXPECT_FALSE(MemberSlot(t, 1002));
+  EXPECT_EQ(t.shop().members.liveCount, 2);
+  EXPECT_EQ(t.shop().members.deletedCount, 1);
+  EXPECT_EQ(t.shop().members.slotCount, 3);
+  const store::MemberRecord old = StoredMember(t, 1000);
+  EXPECT_EQ(old.category, 1000);
+  EXPECT_FLOAT_EQ(old.balance, 4.5f);
+  EXPECT_EQ(old.rentalCredits, 2);
+  EXPECT_EQ(t.ReadFile("film.dat"), films);
+
+  t.files = nullptr;
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_FALSE(MemberSlot(t, 1002));
+  store::MemberRecord copy;
+  {
+    store::DataLock lock(t.shop().dataMutex);
+    ASSERT_EQ(members::MoveAccount(lock, t.shop(), 1000, copy), members::MoveResult::Moved);
+  }
+  EXPECT_EQ(copy.number, 1002);
+  EXPECT_EQ(MemberSlot(t, 1002), 2);  // the deleted slot, as the failed move would have taken
+  EXPECT_FLOAT_EQ(StoredMember(t, 1002).balance, 4.5f);
+}
+
+// A move of member 1000's account, with two items following it, with the cut at write or sync n
+// (0: none); the shop is then opened again from what is on disk.
+CutRun MoveWithCut(TempShop& t, Cut cut, int n) {
+  const auto open = [](TempShop& s) {
+    AccountsShop(s);
+    store::FilmRecord lately = Film(9, "DUNE");
+    lately.lastRenters[1] = 1000;
+    s.films.push_back(lately);
+    ASSERT_TRUE(s.Open());
+  };
+  return RunWithCut(t, cut, n, open, [](TempShop& s) {
+    store::DataLock lock(s.shop().dataMutex);
+    store::MemberRecord copy;
+    return members::MoveAccount(lock, s.shop(), 1000, copy) == members::MoveResult::Moved;
+  });
+}
+
+// Whatever the cut, the new record, the old one and both items hold the move or none does, and
+// a move reported done is there.
+TEST(LostCardMoveCrash, EveryWriteAndSyncOfAMove) {
+  CutRun clean;
+  {
+    TempShop t;
+    clean = MoveWithCut(t, Cut::FailWrite, 0);
+    ASSERT_TRUE(clean.acknowledged);
+    EXPECT_EQ(t.ReadFilm(2).lastRenters[1], 1002);
+  }
+  ASSERT_GE(clean.writes, 5);  // the journal entry, two member slots, two item slots
+  ASSERT_GE(clean.syncs, 1);
+  ForEveryCut(clean, [](Cut cut, int n) {
+    TempShop t;
+    const CutRun run = MoveWithCut(t, cut, n);
+    const bool applied = MemberSlot(t, 1002).has_value();
+    const store::MemberRecord copy = StoredMember(t, 1002);
+    EXPECT_EQ(copy.number, applied ? 1002 : 0);
+    if (applied) {
+      EXPECT_FLOAT_EQ(copy.balance, 4.5f);
+      EXPECT_EQ(copy.rentalCredits, 2);
+    }
+    const store::MemberRecord old = StoredMember(t, 1000);
+    EXPECT_FLOAT_EQ(old.balance, applied ? 0.0f : 4.5f);
+    EXPECT_EQ(old.rentalCredits, applied ? 0 : 2);
+    EXPECT_EQ(t.ReadFilm(0).lastRenters[0], applied ? 1002 : 1000);
+    EXPECT_EQ(t.ReadFilm(0).lastRenters[2], 1001);
+    EXPECT_EQ(t.ReadFilm(2).lastRenters[1], applied ? 1002 : 1000);
+    EXPECT_EQ(t.shop().members.liveCount, applied ? 3 : 2);
+    EXPECT_EQ(t.shop().members.deletedCount, applied ? 0 : 1);
+    if (run.acknowledged) {
+      EXPECT_TRUE(applied) << "shown as done, then lost";
+    }
+  });
 }
 
 }  // namespace

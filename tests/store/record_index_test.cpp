@@ -168,6 +168,38 @@ TEST(RecordIndex, UndoLeavesTheIndexAsItWas) {
   }
 }
 
+// A removal whose commit was not written is taken back: the number returns at its own slot,
+// with its prefix and the counts as they were, wherever it sorts and whatever is deleted.
+TEST(RecordIndex, RestoreTakesARemovalBack) {
+  const std::vector<std::vector<std::int64_t>> files = {
+      {10, 20, 30}, {10, -1, 20, -1, 30}, {-1, 30, 20, 10}, {5}};
+  for (const auto& numbers : files) {
+    for (std::int64_t n : numbers) {
+      if (n < 0) continue;
+      const std::string where =
+          "number " + std::to_string(n) + " of " + std::to_string(numbers.size()) + " slots";
+      RecordIndex index = Loaded(numbers);
+      Model model;
+      model.Load(numbers);
+      const std::int64_t slot = *index.FindSlot(n);
+      ASSERT_TRUE(index.Remove(n));
+      ASSERT_TRUE(index.Restore(n, slot, "AB")) << where;
+      ExpectSame(index, model, where);
+      EXPECT_EQ(index.PrefixOf(slot), (Prefix{'A', 'B'})) << where;
+    }
+  }
+  // Only a deleted slot takes a number back, and only a number not live already.
+  RecordIndex index = Loaded({10, 20, -1});
+  ASSERT_TRUE(index.Remove(10));
+  EXPECT_FALSE(index.Restore(10, 1, "AB"));  // 20's slot
+  EXPECT_FALSE(index.Restore(10, 7, "AB"));  // no such slot
+  EXPECT_FALSE(index.Restore(20, 0, "AB"));  // 20 is live
+  EXPECT_EQ(index.deletedCount, 2);
+  EXPECT_EQ(index.liveCount, 1);
+  EXPECT_TRUE(index.Restore(10, 0, "AB"));
+  EXPECT_FALSE(index.Restore(10, 0, "AB"));
+}
+
 TEST(RecordIndex, RandomOperationsMatchTheLinearModel) {
   std::uint64_t state = 12345;
   auto next = [&](int range) {
