@@ -1,4 +1,5 @@
-// Import of a 1,000,000-line film file and export of 1,000,000 films as text, each against
+// Import of a 1,000,000-line film file and export of 1,000,000 films as text and as a web page,
+// each against
 // copying the same bytes sequentially in the same run (reading the text file and writing it to
 // a new file through the same file layer, flushed as the exchange flushes).
 //
@@ -6,7 +7,7 @@
 // 260-byte film records, about four times the text's bytes, so it is also reported as
 // `x_written`: its time over reading the text and writing the bytes of film.dat sequentially.
 // Export also reads film.dat, so it is also reported as `x_read_written`: its time over reading
-// film.dat and copying its own text.
+// film.dat and copying its own text (or page).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -37,8 +38,13 @@ constexpr std::int64_t kFilms = 1000000;
 class BenchUi final : public shell::ConsoleUi {
  public:
   std::string path;
+  bool web = false;  // the export writes a web page
   int messages = 0;
-  void Message(std::string_view, std::string_view) override { ++messages; }
+  std::string lastMessage;
+  void Message(std::string_view text, std::string_view) override {
+    ++messages;
+    lastMessage = text;
+  }
   ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
     return ui::Answer::Ok;
   }
@@ -52,7 +58,10 @@ class BenchUi final : public shell::ConsoleUi {
     return path;
   }
   std::string Run(ui::Form& form) override {
-    if (form.id == "EXPORT") form["finish"].text = "9999999999999";
+    if (form.id == "EXPORT") {
+      form["finish"].text = "9999999999999";
+      form["format"].choice = web ? 1 : 0;
+    }
     return "ok";
   }
   void Panel(std::string_view) override {}
@@ -65,7 +74,6 @@ struct Bench {
   shell::NoPrinting printing;
   std::unique_ptr<store::Shop> shop;
   double copyImportText = 0;  // seconds: the import file copied
-  double copyExportText = 0;  // seconds: the export file copied
   double writeFilmBytes = 0;  // seconds: the import file read, film.dat's bytes written
   double readFilmFile = 0;    // seconds: film.dat read
 
@@ -73,13 +81,27 @@ struct Bench {
     dir = std::filesystem::temp_directory_path() /
           ("kv-exchange-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string error = seed::MakeLargeShop(dir, {kFilms, 1, 1}, clock.Now());
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
+    // The import replaces film.dat, so a shop named by KV_BENCH_SHOP is worked on as a copy.
+    const char* given = std::getenv("KV_BENCH_SHOP");
+    if (given && *given && std::filesystem::exists(std::filesystem::path(given) / "film.dat")) {
+      std::error_code ec;
+      std::filesystem::copy(given, dir, std::filesystem::copy_options::recursive, ec);
+      if (ec) {
+        std::fprintf(stderr, "Cannot copy %s: %s\n", given, ec.message().c_str());
+        std::abort();
+      }
+    } else {
+      const std::string error = seed::MakeLargeShop(dir, {kFilms, 1, 1}, clock.Now());
+      if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+      }
     }
     shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    if (!store::Opendata(*shop)) std::abort();
+    if (!store::Opendata(*shop)) {
+      std::fprintf(stderr, "Opendata: %s\n", ui.lastMessage.c_str());
+      std::abort();
+    }
     // The import file: one film a line, every mapped column filled.
     auto out = store::WholeFileWriter::Open(dir, "import.txt");
     char line[160];
@@ -146,20 +168,13 @@ void Copy(const std::filesystem::path& dir, const char* from, const char* to, do
 
 void BM_CopyTextFiles(benchmark::State& state) {
   Bench& b = Shared();
-  // The export file to copy comes from one export first.
-  b.ui.path = (b.dir / "export.txt").string();
-  exchange::ExportMemory memory;
-  exchange::Export(*b.shop, memory);
   const double textBytes = static_cast<double>(std::filesystem::file_size(b.dir / "import.txt"));
   const double filmBytes = static_cast<double>(kFilms) * sizeof(store::FilmRecord);
-  double import = 0, exported = 0, film = 0, read = 0;
+  double import = 0, film = 0, read = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.txt");
     import += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    Copy(b.dir, "export.txt", "copy.txt");
-    exported += Seconds(start);
     start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.dat", filmBytes / textBytes);
     film += Seconds(start);
@@ -169,9 +184,12 @@ void BM_CopyTextFiles(benchmark::State& state) {
   }
   const auto n = static_cast<double>(state.iterations());
   b.copyImportText = import / n;
-  b.copyExportText = exported / n;
   b.writeFilmBytes = film / n;
   b.readFilmFile = read / n;
+  // The yardsticks themselves, to read the ratios against.
+  state.counters["import_text_ms"] = b.copyImportText * 1000;
+  state.counters["film_bytes_ms"] = b.writeFilmBytes * 1000;
+  state.counters["film_read_ms"] = b.readFilmFile * 1000;
 }
 
 void BM_ImportFilms(benchmark::State& state) {
@@ -189,9 +207,12 @@ void BM_ImportFilms(benchmark::State& state) {
   if (b.writeFilmBytes > 0) state.counters["x_written"] = each / b.writeFilmBytes;
 }
 
-void BM_ExportFilmsAsText(benchmark::State& state) {
+// One export per iteration, as text or as a web page, against copying the very file it wrote
+// (an export of the shop before the import would be other bytes).
+void RunExport(benchmark::State& state, bool web, const char* name) {
   Bench& b = Shared();
-  b.ui.path = (b.dir / "export.txt").string();
+  b.ui.path = (b.dir / name).string();
+  b.ui.web = web;
   exchange::ExportMemory memory;
   double seconds = 0;
   for (auto _ : state) {
@@ -199,15 +220,35 @@ void BM_ExportFilmsAsText(benchmark::State& state) {
     exchange::Export(*b.shop, memory);
     seconds += Seconds(start);
   }
-  const double each = seconds / static_cast<double>(state.iterations());
-  if (b.copyExportText > 0) state.counters["x_yardstick"] = each / b.copyExportText;
-  if (b.copyExportText + b.readFilmFile > 0)
-    state.counters["x_read_written"] = each / (b.copyExportText + b.readFilmFile);
+  b.ui.web = false;
+  const auto n = static_cast<double>(state.iterations());
+  double copied = 0;
+  for (int i = 0; i < state.iterations(); ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    Copy(b.dir, name, "copy.txt");
+    copied += Seconds(start);
+  }
+  const double each = seconds / n;
+  const double copySeconds = copied / n;
+  state.counters["copy_ms"] = copySeconds * 1000;
+  state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(b.dir / name)) / 1e6;
+  if (copySeconds > 0) state.counters["x_yardstick"] = each / copySeconds;
+  if (copySeconds + b.readFilmFile > 0)
+    state.counters["x_read_written"] = each / (copySeconds + b.readFilmFile);
+}
+
+void BM_ExportFilmsAsText(benchmark::State& state) {
+  RunExport(state, false, "export.txt");
+}
+
+void BM_ExportFilmsAsWebPage(benchmark::State& state) {
+  RunExport(state, true, "export.htm");
 }
 
 BENCHMARK(BM_CopyTextFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportFilms)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportFilmsAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportFilmsAsWebPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

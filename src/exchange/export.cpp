@@ -1,6 +1,7 @@
 #include "exchange/export.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -170,9 +171,9 @@ bool AskFields(store::Shop& shop, ExportOptions& o) {
 enum class Written { Done, NoItems, DataFileMissing, OutputFailed };
 
 // Steps 5 to 9 under the DataMutex: the records of the range into the output file.
-template <typename Record, typename Index, typename AppendLine, typename Keep>
+template <typename Record, typename Index, typename WriteLine, typename Keep>
 Written WriteRange(const store::DataLock& lock, const store::Shop& shop, const Index& index,
-                   const ExportOptions& o, const std::filesystem::path& path, AppendLine appendLine,
+                   const ExportOptions& o, const std::filesystem::path& path, WriteLine writeLine,
                    Keep keep) REQUIRES(shop.dataMutex) {
   std::size_t pos = index.FindPosition(o.start);
   if (pos == index.Terminator() || index.At(pos).number > o.finish) return Written::NoItems;
@@ -184,22 +185,31 @@ Written WriteRange(const store::DataLock& lock, const store::Shop& shop, const I
           : shop.dataDir;
   auto out = store::WholeFileWriter::Open(dir, path.filename().string());
   if (!out) return Written::OutputFailed;
-  std::string text;
-  if (o.format == ExportFormat::Web) text = WebFileStart(o);
+  // Lines are written straight into one block, which goes out whenever it is full.
+  constexpr std::size_t kBlock = 1 << 20;
+  std::vector<char> block(kBlock + kLongestExportLine);
+  char* const start = block.data();
+  char* end = start;
+  auto put = [&](std::string_view text) {
+    std::memcpy(end, text.data(), text.size());
+    end += text.size();
+  };
+  if (o.format == ExportFormat::Web) put(WebFileStart(o));
   Record record;
   for (; pos < index.Terminator(); ++pos) {
     const store::IndexEntry e = index.At(pos);
     if (e.number > o.finish) break;
     if (!reader->Read(e.slot, record)) return Written::DataFileMissing;
     if (!keep(record)) continue;
-    appendLine(record, text);
-    if (text.size() >= (1 << 20)) {
-      if (!out->Write(text)) return Written::OutputFailed;
-      text.clear();
+    end = writeLine(record, end);
+    if (static_cast<std::size_t>(end - start) >= kBlock) {
+      if (!out->Write(start, static_cast<std::size_t>(end - start))) return Written::OutputFailed;
+      end = start;
     }
   }
-  if (o.format == ExportFormat::Web) text.append(WebFileEnd());
-  if (!out->Write(text) || !out->Commit()) return Written::OutputFailed;
+  if (o.format == ExportFormat::Web) put(WebFileEnd());
+  if (!out->Write(start, static_cast<std::size_t>(end - start)) || !out->Commit())
+    return Written::OutputFailed;
   return Written::Done;
 }
 
@@ -230,12 +240,12 @@ void Export(store::Shop& shop, ExportMemory& memory) {
     if (films)
       result = WriteRange<store::FilmRecord>(
           lock, shop, shop.films, o, path,
-          [&](const store::FilmRecord& f, std::string& out) { AppendFilmLine(o, f, out); },
+          [&](const store::FilmRecord& f, char* to) { return WriteFilmLine(o, f, to); },
           [&](const store::FilmRecord& f) { return !o.oneCategory || f.category == o.category; });
     else
       result = WriteRange<store::MemberRecord>(
           lock, shop, shop.members, o, path,
-          [&](const store::MemberRecord& m, std::string& out) { AppendMemberLine(o, m, out); },
+          [&](const store::MemberRecord& m, char* to) { return WriteMemberLine(o, m, to); },
           [](const store::MemberRecord&) { return true; });
   }
   switch (result) {

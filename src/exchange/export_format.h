@@ -36,12 +36,19 @@ struct ExportOptions {
 std::string WebFileStart(const ExportOptions& options);
 std::string_view WebFileEnd();
 
-// One record's line with its CR LF, appended to `out`.
+// The most bytes one record's line can take in either format: every text inside the record, each
+// character escaped at worst to five, the numbers, the delimiters and the markup.
+inline constexpr std::size_t kLongestExportLine = 8192;
+
+// One record's line with its CR LF, written at `to`, which has room for kLongestExportLine
+// bytes; the end of what was written. A million records are written straight into the output
+// block, with no bounds check per character.
+char* WriteFilmLine(const ExportOptions& options, const store::FilmRecord& film, char* to);
+char* WriteMemberLine(const ExportOptions& options, const store::MemberRecord& member, char* to);
+
+// The same line appended to `out`.
 void AppendFilmLine(const ExportOptions& options, const store::FilmRecord& film, std::string& out);
 void AppendMemberLine(const ExportOptions& options, const store::MemberRecord& member,
                       std::string& out);
-
-// `text` with <, > and & written as the web page's entities.
-void AppendEscaped(std::string_view text, std::string& out);
 
 }  // namespace kv::exchange

@@ -93,7 +93,12 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
     while (!rest.empty() && done < records) {
       const std::size_t lf = rest.find('\n');
       const std::string_view piece = rest.substr(0, lf);
-      if (!tooLong) {
+      // A line that lies whole in the block is read where it is; only one that runs across
+      // blocks is gathered.
+      const bool inPlace = lf != std::string_view::npos && line.empty() && !tooLong;
+      if (inPlace) {
+        tooLong = piece.size() > kLongestImportLine;
+      } else if (!tooLong) {
         if (line.size() + piece.size() > kLongestImportLine) {
           tooLong = true;
           line.clear();
@@ -104,7 +109,7 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
       if (lf == std::string_view::npos) break;
       rest.remove_prefix(lf + 1);
       ++done;
-      if (!tooLong && readLine(std::string_view(line), record)) {
+      if (!tooLong && readLine(inPlace ? piece : std::string_view(line), record)) {
         if (!out.Write(&record, sizeof record)) return false;
         numbers.push_back(record.number);
       }
@@ -223,7 +228,8 @@ void Import(store::Shop& shop) {
   }
 
   if (numbers.size() >= 2) {
-    std::sort(numbers.begin(), numbers.end());
+    // A file in number order, the usual one, needs no sort.
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
     const auto twin = std::adjacent_find(numbers.begin(), numbers.end());
     if (twin != numbers.end()) {
       std::snprintf(text, sizeof text, "Item %lld duplicated", static_cast<long long>(*twin));

@@ -3,34 +3,24 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <optional>
 #include <type_traits>
 
 namespace kv::exchange {
 
 namespace {
 
-// The text of column `column` (from 1) to the end of the line; nothing when the line has fewer
-// columns.
-std::optional<std::string_view> ColumnStart(std::string_view line, int column) {
-  std::size_t at = 0;
-  for (int c = 1; c < column; ++c) {
-    const std::size_t comma = line.find(',', at);
-    if (comma == std::string_view::npos) return std::nullopt;
-    at = comma + 1;
-  }
-  return line.substr(at);
-}
+constexpr std::size_t kUnknown = std::string_view::npos;
 
-// A text field: up to the next comma or line end (CR, or LF when the line has no CR); a NUL
-// ends it as it ends a stored text.
-std::string_view TextField(std::string_view from) {
-  const std::size_t end = from.find_first_of(std::string_view(",\r\n\0", 4));
-  return from.substr(0, end);
+// Where a number's digits stopped, when that is the comma ending its column; kUnknown otherwise.
+std::size_t CommaAt(std::string_view from, const char* stop) {
+  return stop < from.data() + from.size() && *stop == ','
+             ? static_cast<std::size_t>(stop - from.data())
+             : kUnknown;
 }
 
 // Leading blanks, an optional sign and digits, as far as they go; 0 when there are none.
-std::int64_t WholeNumber(std::string_view from) {
+// `comma` is set as CommaAt says.
+std::int64_t WholeNumber(std::string_view from, std::size_t& comma) {
   std::size_t i = 0;
   while (i < from.size() && (from[i] == ' ' || from[i] == '\t')) ++i;
   bool negative = false;
@@ -38,6 +28,7 @@ std::int64_t WholeNumber(std::string_view from) {
   std::int64_t value = 0;
   const char* first = from.data() + i;
   const auto [end, ec] = std::from_chars(first, from.data() + from.size(), value);
+  comma = CommaAt(from, end);
   if (ec == std::errc::result_out_of_range) {
     // Too many digits for any valid number: keep it out of every range.
     return negative ? INT64_MIN : INT64_MAX;
@@ -47,7 +38,7 @@ std::int64_t WholeNumber(std::string_view from) {
 }
 
 // The same with a decimal point and fraction.
-double DecimalNumber(std::string_view from) {
+double DecimalNumber(std::string_view from, std::size_t& comma) {
   std::size_t i = 0;
   while (i < from.size() && (from[i] == ' ' || from[i] == '\t')) ++i;
   bool negative = false;
@@ -56,8 +47,25 @@ double DecimalNumber(std::string_view from) {
   const char* first = from.data() + i;
   const auto [end, ec] =
       std::from_chars(first, from.data() + from.size(), value, std::chars_format::fixed);
+  comma = CommaAt(from, end);
   if (end == first || ec != std::errc()) return 0;
   return negative ? -value : value;
+}
+
+// A text field into `field` (`size` bytes, zero-filled after the text): up to the next comma or
+// line end (CR, or LF when the line has no CR), and a NUL ends it as it ends a stored text; at
+// most `limit` characters, in capitals when asked. The comma's place when the text ended at one.
+std::size_t PutText(std::string_view from, char* field, std::size_t size, std::size_t limit,
+                    bool capitals) {
+  const std::size_t n = std::min(from.size(), limit);
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const char c = from[i];
+    if (c == ',' || c == '\r' || c == '\n' || c == '\0') break;
+    field[i] = capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::memset(field + i, 0, size - i);
+  return i < from.size() && from[i] == ',' ? i : kUnknown;
 }
 
 std::int32_t ClampToInt32(std::int64_t v) {
@@ -131,49 +139,69 @@ void Put(char* record, const Target& t, T value) {
 }
 
 // One column's text into its field. Fields the line does not supply keep their defaults.
-void Apply(const Target& t, std::string_view from, char* record, std::int64_t& number) {
+// Returns where in `from` the comma ending the column is, when reading the field came upon it,
+// else kUnknown.
+std::size_t Apply(const Target& t, std::string_view from, char* record, std::int64_t& number) {
+  std::size_t comma = kUnknown;
   switch (t.rule) {
     case Rule::Number:
-      number = WholeNumber(from);
+      number = WholeNumber(from, comma);
       Put(record, t, number);
-      return;
-    case Rule::Text: {
-      std::string_view text = TextField(from);
-      if (text.size() > t.limit) text = text.substr(0, t.limit);
-      char* field = record + t.offset;
-      std::memset(field, 0, t.size);
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        field[i] = t.capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      }
-      return;
-    }
+      break;
+    case Rule::Text:
+      comma = PutText(from, record + t.offset, t.size, t.limit, t.capitals);
+      break;
     case Rule::Band: {
-      const std::int64_t band = WholeNumber(from);
+      const std::int64_t band = WholeNumber(from, comma);
       if (band >= 1 && band <= 8) Put(record, t, static_cast<std::int32_t>(band));
-      return;
+      break;
     }
     case Rule::Cost: {
-      const double cost = DecimalNumber(from);
+      const double cost = DecimalNumber(from, comma);
       if (cost > 0) Put(record, t, static_cast<float>(cost));
-      return;
+      break;
     }
     case Rule::Count: {
-      const std::int64_t count = WholeNumber(from);
+      const std::int64_t count = WholeNumber(from, comma);
       if (count > 0) Put(record, t, ClampToInt32(count));
-      return;
+      break;
     }
   }
+  return comma;
 }
 
-// The line through the map into the record's image; the record's number.
+// The line through the map into the record's image; the record's number. A column's text runs
+// from just after the comma before it to the end of the line; a line with fewer columns supplies
+// nothing for it.
 std::int64_t ReadLine(ImportKind kind, std::string_view line, const ImportColumnMap& map,
                       char* record) {
   const std::vector<Target>& targets = Targets(kind);
   std::int64_t number = 0;
+  // The commas are walked once for a map in column order (the usual one): each column is found
+  // from the one before it, from the comma its field ended at when reading it came upon one, and
+  // only a column to the left starts again from the line's start.
+  int column = 1;  // the column that starts at `at`
+  std::size_t at = 0;
+  std::size_t comma = kUnknown;  // the comma ending that column, when known
   for (std::size_t t = 0; t < map.size() && t < targets.size(); ++t) {
-    if (map[t] <= 0) continue;
-    if (auto from = ColumnStart(line, map[t])) Apply(targets[t], *from, record, number);
+    const int wanted = map[t];
+    if (wanted <= 0) continue;
+    if (wanted < column) {
+      column = 1;
+      at = 0;
+      comma = kUnknown;
+    }
+    while (column < wanted) {
+      if (comma == kUnknown) comma = line.find(',', at);
+      if (comma == std::string_view::npos) break;
+      at = comma + 1;
+      comma = kUnknown;
+      ++column;
+    }
+    if (column == wanted) {
+      const std::size_t found = Apply(targets[t], line.substr(at), record, number);
+      if (found != kUnknown) comma = at + found;
+    }
   }
   return number;
 }
@@ -204,7 +232,15 @@ void ImportShapeCounter::Feed(std::string_view block) {
     commas_ += static_cast<int>(std::count(first.begin(), first.end(), ','));
     if (end != std::string_view::npos) firstLineDone_ = true;
   }
-  lineFeeds_ += std::count(block.begin(), block.end(), '\n');
+  // A 32-bit count over runs of at most 2^31 bytes lets the compiler compare many bytes at once;
+  // std::count's 64-bit count does not.
+  constexpr std::size_t kRun = std::size_t{1} << 31;
+  for (std::size_t at = 0; at < block.size(); at += kRun) {
+    const std::string_view run = block.substr(at, kRun);
+    std::uint32_t n = 0;
+    for (const char c : run) n += c == '\n' ? 1u : 0u;
+    lineFeeds_ += n;
+  }
 }
 
 store::FilmRecord ImportedFilmDefaults() {
@@ -223,18 +259,22 @@ store::MemberRecord ImportedMemberDefaults() {
 }
 
 bool ReadFilmLine(std::string_view line, const ImportColumnMap& map, store::FilmRecord& film) {
-  film = ImportedFilmDefaults();
+  // Made once: a million lines each start from a copy.
+  static const store::FilmRecord defaults = ImportedFilmDefaults();
+  film = defaults;
   const std::int64_t number =
       ReadLine(ImportKind::Films, line, map, reinterpret_cast<char*>(&film));
-  return ValidNumber(number) && film.title.View().size() >= 2;
+  // A title of at least two characters: its first two bytes are not zero.
+  return ValidNumber(number) && film.title.data[0] != 0 && film.title.data[1] != 0;
 }
 
 bool ReadMemberLine(std::string_view line, const ImportColumnMap& map,
                     store::MemberRecord& member) {
-  member = ImportedMemberDefaults();
+  static const store::MemberRecord defaults = ImportedMemberDefaults();
+  member = defaults;
   const std::int64_t number =
       ReadLine(ImportKind::Members, line, map, reinterpret_cast<char*>(&member));
-  return ValidNumber(number) && member.lastName.View().size() >= 2;
+  return ValidNumber(number) && member.lastName.data[0] != 0 && member.lastName.data[1] != 0;
 }
 
 }  // namespace kv::exchange

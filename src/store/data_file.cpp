@@ -152,6 +152,15 @@ bool WholeFileWriter::Flush() {
 bool WholeFileWriter::Write(const void* data, std::size_t size) {
   constexpr std::size_t kBlock = 1 << 20;
   if (failed_ || !file_) return false;
+  if (buffer_.empty() && size >= kBlock) {
+    // A caller that writes whole blocks has buffered already: no second copy.
+    if (!file_->WriteAt(written_, data, size)) {
+      failed_ = true;
+      return false;
+    }
+    written_ += static_cast<std::int64_t>(size);
+    return true;
+  }
   buffer_.append(static_cast<const char*>(data), size);
   return buffer_.size() < kBlock || Flush();
 }

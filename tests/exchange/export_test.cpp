@@ -1,9 +1,81 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
 #include "exchange/exchange_fixture.h"
+#include "exchange/export_format.h"
 
 namespace kv::exchange {
 namespace {
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (char c : line.substr(0, line.size() - 2)) {  // without the CR LF
+    if (c == ',')
+      fields.emplace_back();
+    else
+      fields.back().push_back(c);
+  }
+  return fields;
+}
+
+std::string Printf(const char* pattern, auto value) {
+  char buffer[80];
+  std::snprintf(buffer, sizeof buffer, pattern, value);
+  return buffer;
+}
+
+// Numbers come out as the C library's "%d", "%lld" and "%.2f" write them in the C locale:
+// amounts rounded on the float's exact value, signs, zeros and extremes alike.
+TEST(ExportLine, NumbersAsPrintfWritesThem) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float amounts[] = {0.0f,    -0.0f,    0.005f,    0.015f, 0.125f,      0.375f,     1.005f,
+                           2.675f,  -2.5f,    -0.004f,   9.995f, 123456.789f, 1e10f,      FLT_MAX,
+                           FLT_MIN, INFINITY, -INFINITY, nan,    -nan,        16777217.0f};
+  const std::int64_t wholes[] = {0, -1, 7, INT32_MIN, INT32_MAX, INT64_MIN, INT64_MAX};
+  ExportOptions o;
+  o.entire = true;
+  for (std::size_t i = 0; i < std::size(amounts); ++i) {
+    const float amount = amounts[i];
+    const std::int64_t whole = wholes[i % std::size(wholes)];
+    store::FilmRecord f = test::Film(1, "X");
+    f.cost = amount;
+    f.totalRevenue = -amount;
+    f.chargeBand = static_cast<std::int32_t>(whole);
+    f.rentalCount = static_cast<std::int32_t>(whole >> 32);
+    f.onLoanTo = whole;
+    f.lastRenters[0] = whole;
+    f.lastRenters[1] = ~whole;
+    f.lastRenters[2] = whole / 3;
+    std::string line;
+    AppendFilmLine(o, f, line);
+    const std::vector<std::string> fields = SplitFields(line);
+    SCOPED_TRACE(line);
+    ASSERT_EQ(fields.size(), 20u);
+    EXPECT_EQ(fields[6], Printf("%d", static_cast<int>(f.chargeBand)));
+    EXPECT_EQ(fields[8], Printf("%.2f", static_cast<double>(f.cost)));
+    EXPECT_EQ(fields[9], Printf("%d", static_cast<int>(f.rentalCount)));
+    EXPECT_EQ(fields[13], Printf("%.2f", static_cast<double>(f.totalRevenue)));
+    EXPECT_EQ(fields[15], Printf("%lld", static_cast<long long>(f.onLoanTo)));
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(fields[static_cast<std::size_t>(17 + r)],
+                Printf("%lld", static_cast<long long>(f.lastRenters[r])));
+  }
+  // The member's category, total and balance as well.
+  store::MemberRecord m = test::Member(3, "SMITH");
+  m.totalRented = INT32_MIN;
+  m.category = -7;
+  m.balance = -1234.565f;
+  std::string line;
+  AppendMemberLine(o, m, line);
+  EXPECT_TRUE(line.ends_with("," + Printf("%d", INT32_MIN) + ",,,,,NEW,,,-7," +
+                             Printf("%.2f", static_cast<double>(m.balance)) + "\r\n"))
+      << line;
+}
 
 class ExportTest : public ExchangeTest {
  protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exchange/exchange_fixture.h"
 #include "exchange/import_format.h"
 
@@ -68,6 +70,26 @@ TEST(ImportLine, MemberRulesAndUnmappedFields) {
   EXPECT_FALSE(ReadMemberLine("22,mr,a,b", map, m));  // last name of one character
 }
 
+// A map need not follow the file's order: a column to the left, or one taken twice, is found
+// again from the line's start; a column the line lacks supplies nothing.
+TEST(ImportLine, MapInAnyColumnOrder) {
+  ImportColumnMap map(11, 0);
+  map[0] = 3;   // number
+  map[1] = 1;   // title
+  map[2] = 4;   // category
+  map[4] = 1;   // supplier, the title's column again
+  map[5] = 2;   // format
+  map[10] = 9;  // actor: beyond this line
+  store::FilmRecord f;
+  ASSERT_TRUE(ReadFilmLine("Jaws,vhs,42,act", map, f));
+  EXPECT_EQ(f.number, 42);
+  EXPECT_EQ(f.title.View(), "JAWS");
+  EXPECT_EQ(f.category.View(), "ACT");
+  EXPECT_EQ(f.supplier.View(), "JAW");
+  EXPECT_EQ(f.format.View(), "VHS");
+  EXPECT_EQ(f.actor1.View(), "");
+}
+
 TEST(ImportShape, CommasOfTheFirstLineAndLineFeedsAcrossBlocks) {
   ImportShapeCounter counter;
   counter.Feed("a,b");
@@ -125,6 +147,42 @@ TEST_F(ImportTest, FilmFileReplacedIndexRebuiltAndDuplicateReported) {
   EXPECT_FALSE(store::FindFilmSlot(lock, t.shop(), 1).has_value());
   EXPECT_EQ(store::FindFilmSlot(lock, t.shop(), 20), 0);
   EXPECT_EQ(t.shop().films.liveCount, 3);
+}
+
+// The file is read a megabyte at a time: a line that runs across two reads is one record, and a
+// too long one across them is skipped without taking the next line with it.
+TEST_F(ImportTest, LinesAcrossReadBlocks) {
+  constexpr std::size_t kBlock = 1 << 20;
+  std::string text;
+  // Lines with number 0, which are not records, up to `end`.
+  auto padTo = [&](std::size_t end) {
+    while (end - text.size() > 3800) text += "0," + std::string(1897, 'p') + "\n";
+    const std::size_t half = (end - text.size()) / 2;
+    text += "0," + std::string(half - 3, 'p') + "\n";
+    text += "0," + std::string(end - text.size() - 3, 'p') + "\n";
+  };
+  padTo(kBlock - 11);
+  text += "600000,Edge\n";  // its line feed is the second block's first byte
+  padTo(2 * kBlock - 1000);
+  text += std::string(5000, 'y') + "\n";
+  text += "700000,After the long line\n";
+  padTo(3 * kBlock - 10);
+  text += "800000,Across the block\n";
+  ASSERT_EQ(text[kBlock], '\n');
+  t.WriteFile("big.txt", text);
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  StartImport("1", "big.txt", std::to_string(lines) + " records of 2 fields");
+  t.ui.ExpectForm("EXSE04").Answer([](ui::Form&) { return "ok"; });
+  t.ui.ExpectMessage("Kavendo will now close down", "File import complete");
+  Import(t.shop());
+
+  ASSERT_EQ(t.shop().films.liveCount, 3);
+  EXPECT_EQ(t.ReadFilm(0).number, 600000);
+  EXPECT_EQ(t.ReadFilm(0).title.View(), "EDGE");
+  EXPECT_EQ(t.ReadFilm(1).number, 700000);
+  EXPECT_EQ(t.ReadFilm(1).title.View(), "AFTER THE LONG LINE");
+  EXPECT_EQ(t.ReadFilm(2).number, 800000);
+  EXPECT_EQ(t.ReadFilm(2).title.View(), "ACROSS THE BLOCK");
 }
 
 TEST_F(ImportTest, RefusalsLeaveTheOldFileAsItWas) {
