@@ -186,7 +186,7 @@ class HeldSyncs : public store::PosixFileSystem {
     std::unique_lock guard(mutex_);
     changed_.wait(guard, [&] { return syncs_ > 0; });
   }
-  void Open() {
+  void LetSyncsGo() {
     std::lock_guard guard(mutex_);
     open_ = true;
     changed_.notify_all();
@@ -224,7 +224,7 @@ TEST_F(JournalShop, ReadersSeeACommitWhileItsSyncRuns) {
     EXPECT_EQ(run[0].title.View(), "ALIENS");
     EXPECT_FALSE(reader->ReadRun(0, slots + 1, run.data()));
   }
-  held.Open();
+  held.LetSyncsGo();
   committer.join();
   EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIENS");
 }
