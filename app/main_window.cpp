@@ -127,7 +127,9 @@ MainWindow::MainWindow(store::Shop& shop, shell::MessagePanel& panel, QWidget* p
   counter_->setFocus();
 }
 
-QAbstractButton* MainWindow::bigButton(int k) const { return big_[k]; }
+QAbstractButton* MainWindow::bigButton(int k) const {
+  return big_[k];
+}
 
 void MainWindow::BuildMenus() {
   menuBar()->setObjectName("KAVENDO");
@@ -217,17 +219,23 @@ bool MainWindow::HandleKey(QKeyEvent* event) {
       return true;
     };
     switch (event->key()) {
-      case Qt::Key_Tab: return move(shell::FocusKey::Tab);
-      case Qt::Key_Left: return move(shell::FocusKey::Left);
-      case Qt::Key_Right: return move(shell::FocusKey::Right);
-      case Qt::Key_Up: return move(shell::FocusKey::Up);
-      case Qt::Key_Down: return move(shell::FocusKey::Down);
+      case Qt::Key_Tab:
+        return move(shell::FocusKey::Tab);
+      case Qt::Key_Left:
+        return move(shell::FocusKey::Left);
+      case Qt::Key_Right:
+        return move(shell::FocusKey::Right);
+      case Qt::Key_Up:
+        return move(shell::FocusKey::Up);
+      case Qt::Key_Down:
+        return move(shell::FocusKey::Down);
       case Qt::Key_Return:
       case Qt::Key_Enter:
       case Qt::Key_Space:
         Run(shell::FocusCommand(*focus_));
         return true;
-      default: break;
+      default:
+        break;
     }
   }
   const int command = shell::CommandForKey(KeyName(*event));

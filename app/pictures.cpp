@@ -287,8 +287,8 @@ QPixmap BigButtonPicture(int k, bool pressed) {
       p.drawLine(QPointF(40, 50), QPointF(52, 38));
       break;
   }
-  Text(p, QRectF(0, 49, 64, 13), QStringList{"Rent", "Return", "New", "Amend"}[k & 3],
-       Qt::white, 10);
+  Text(p, QRectF(0, 49, 64, 13), QStringList{"Rent", "Return", "New", "Amend"}[k & 3], Qt::white,
+       10);
   return pm;
 }
 

@@ -86,8 +86,8 @@ PromptDialog::PromptDialog(const QString& question, const QString& proposed, ui:
   auto* layout = new QVBoxLayout(this);
   // The entry follows the typing rules of the prompt's kind.
   const ui::Field rules = ui::PromptEntry(kind);
-  entry_ = GroupedEntry(this, layout, question, rules.limit > 0 ? rules.limit : kUnlimited,
-                        proposed);
+  entry_ =
+      GroupedEntry(this, layout, question, rules.limit > 0 ? rules.limit : kUnlimited, proposed);
   if (!rules.upperCase) entry_->setValidator(nullptr);
   if (rules.digitsOnly) entry_->setValidator(new DigitsValidator(this));
   if (rules.masked) entry_->setEchoMode(QLineEdit::Password);

@@ -11,13 +11,17 @@ namespace kv::app {
 
 namespace {
 
-QColor ToQColor(ui::Colour c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(ui::Colour c) {
+  return QColor(c.r, c.g, c.b);
+}
 
 QRect ToQRect(const ui::Rect& r) {
   return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
 }
 
-QPaintDevice* DeviceOf(QPainter& painter) { return painter.device(); }
+QPaintDevice* DeviceOf(QPainter& painter) {
+  return painter.device();
+}
 
 }  // namespace
 
@@ -41,7 +45,9 @@ QFont QtCanvas::MakeFont(const ui::FontSpec& wanted) const {
   return font;
 }
 
-void QtCanvas::SelectFont(const ui::FontSpec& font) { painter_.setFont(MakeFont(font)); }
+void QtCanvas::SelectFont(const ui::FontSpec& font) {
+  painter_.setFont(MakeFont(font));
+}
 
 int QtCanvas::TextHeight() const {
   return QFontMetrics(painter_.font(), DeviceOf(painter_)).height();

@@ -138,7 +138,9 @@ std::vector<std::string> QtPrinting::Printers() {
   return names;
 }
 
-std::string QtPrinting::DefaultPrinter() { return FromQt(QPrinterInfo::defaultPrinterName()); }
+std::string QtPrinting::DefaultPrinter() {
+  return FromQt(QPrinterInfo::defaultPrinterName());
+}
 
 std::unique_ptr<ui::PrintDocument> QtPrinting::Open(const ui::PrintSetup& setup,
                                                     const std::string& title, bool cancelWindow) {

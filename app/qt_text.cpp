@@ -11,6 +11,8 @@ QString ToQt(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string FromQt(const QString& text) { return text.toStdString(); }
+std::string FromQt(const QString& text) {
+  return text.toStdString();
+}
 
 }  // namespace kv::app

@@ -74,8 +74,8 @@ ui::Form FilmDisplayForm(FilmLayout layout) {
     if (std::string_view(f.id) == "purchased") field.place = ui::Place::NewColumn;
   }
   for (int i = 0; i < 3; ++i) {
-    ui::Field& renter =
-        form.Add(ui::DisplayField("renter" + std::to_string(i + 1), i == 0 ? "Last rented by:" : ""));
+    ui::Field& renter = form.Add(
+        ui::DisplayField("renter" + std::to_string(i + 1), i == 0 ? "Last rented by:" : ""));
     renter.place = i == 0 ? ui::Place::Below : ui::Place::Beside;
     renter.width = 7;
   }

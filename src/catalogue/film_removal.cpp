@@ -92,7 +92,8 @@ FilmRecord DeletedImage(const FilmRecord& film) {
 
 // Marks the item's slot deleted and takes the number out of the index. `removed` is the record
 // as it was.
-FilmRemoval RemoveItem(const DataLock& lock, Shop& shop, ItemNumber number, FilmRecord& removed) REQUIRES(shop.dataMutex) {
+FilmRemoval RemoveItem(const DataLock& lock, Shop& shop, ItemNumber number, FilmRecord& removed)
+    REQUIRES(shop.dataMutex) {
   std::int64_t slot = 0;
   const FilmRemoval checked = CheckItem(lock, shop, number, slot, removed);
   if (checked != FilmRemoval::Removed) return checked;

@@ -14,8 +14,8 @@ enum class MemberFormMode { New, Amend };
 
 // The form for a new member (with `number` proposed, "&Next" and the membership fee) or for
 // amending `member` (its values, without either).
-ui::Form MemberForm(const store::Shop& shop, const store::MemberRecord& member,
-                    MemberFormMode mode, store::MemberNumber proposed = 0);
+ui::Form MemberForm(const store::Shop& shop, const store::MemberRecord& member, MemberFormMode mode,
+                    store::MemberNumber proposed = 0);
 
 // The new-member form shown again after a refused entry: caption "Amend member", no "&Next",
 // no fee field (the fee typed stays in force), the values typed kept.

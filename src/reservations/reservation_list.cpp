@@ -65,7 +65,7 @@ void ReservationPages::DrawPage(ui::Canvas& canvas, int& pageNumber) {
     if (book_.placeUsed[next_] == 0) continue;
     canvas.Text(margin, line * height,
                 ui::Format("%-16d %-30s %s", next_ + 1, book_.itemText[next_].Str().c_str(),
-                                  book_.memberText[next_].Str().c_str()));
+                           book_.memberText[next_].Str().c_str()));
     ++line;
     if ((height + 2) * line >= page.height) {
       ++next_;

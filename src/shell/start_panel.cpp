@@ -57,8 +57,8 @@ void FillStartPanel(store::Shop& shop, const ui::LocalTime& now, int bitsPerPixe
   bool read = false;
   {
     store::DataLock lock(shop.dataMutex);
-    auto file =
-        store::DataFile::Open(shop.files, shop.dataDir, store::kReservationFile, store::DataFile::Mode::Read);
+    auto file = store::DataFile::Open(shop.files, shop.dataDir, store::kReservationFile,
+                                      store::DataFile::Mode::Read);
     read = file && file->ReadAt(0, &today, sizeof today);
   }
   if (read && today.count > 0)

@@ -26,7 +26,6 @@ long DayNumber(int year, int month, int day) {
   return n + day;
 }
 
-
 DayMonthYear SplitBareDate(std::string_view date) {
   auto part = [date](std::size_t pos, std::size_t count) {
     return ui::DigitsAt(date, pos, count).value_or(0);
@@ -34,7 +33,9 @@ DayMonthYear SplitBareDate(std::string_view date) {
   return DayMonthYear{part(0, 2), part(3, 2), part(6, 4)};
 }
 
-bool IsLeapYear(int year) { return year % 4 == 0; }
+bool IsLeapYear(int year) {
+  return year % 4 == 0;
+}
 
 int DaysInMonth(int month, int year) {
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -16,8 +16,7 @@ namespace {
 // `deletedAtZero` makes numbers of 0 or below deleted (-1).
 template <typename Visit>
 LoadResult LoadIndex(std::optional<SlotReader> reader, std::size_t recordSize,
-                     std::size_t nameOffset, bool deletedAtZero, RecordIndex& index,
-                     Visit visit) {
+                     std::size_t nameOffset, bool deletedAtZero, RecordIndex& index, Visit visit) {
   if (!reader) return LoadResult::Missing;
   std::int64_t size = reader->Size();
   if (size <= 0) return size == 0 ? LoadResult::Empty : LoadResult::Missing;
@@ -42,7 +41,8 @@ LoadResult LoadIndex(std::optional<SlotReader> reader, std::size_t recordSize,
 
 LoadResult LoadFilmIndex(std::optional<SlotReader> reader, RecordIndex& index, StatusTally* tally) {
   constexpr std::size_t name = offsetof(FilmRecord, title);
-  if (!tally) return LoadIndex(std::move(reader), sizeof(FilmRecord), name, true, index, [](const char*) {});
+  if (!tally)
+    return LoadIndex(std::move(reader), sizeof(FilmRecord), name, true, index, [](const char*) {});
   return LoadIndex(std::move(reader), sizeof(FilmRecord), name, true, index,
                    [tally](const char* film) { tally->AddFilm(film); });
 }
@@ -50,7 +50,9 @@ LoadResult LoadFilmIndex(std::optional<SlotReader> reader, RecordIndex& index, S
 LoadResult LoadMemberIndex(std::optional<SlotReader> reader, RecordIndex& index,
                            StatusTally* tally) {
   constexpr std::size_t name = offsetof(MemberRecord, lastName);
-  if (!tally) return LoadIndex(std::move(reader), sizeof(MemberRecord), name, true, index, [](const char*) {});
+  if (!tally)
+    return LoadIndex(std::move(reader), sizeof(MemberRecord), name, true, index,
+                     [](const char*) {});
   return LoadIndex(std::move(reader), sizeof(MemberRecord), name, true, index,
                    [tally](const char* member) { tally->AddMember(member); });
 }

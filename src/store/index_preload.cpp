@@ -27,17 +27,19 @@ std::optional<std::array<FileStamp, 3>> StampsOf(const std::filesystem::path& di
 }  // namespace
 
 std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{st.st_dev, st.st_ino, st.st_size,
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                       st.st_mtim.tv_nsec};
+  return FileStamp{
+      st.st_dev, st.st_ino, st.st_size,
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 IndexPreload::IndexPreload(FileSystem& files, std::filesystem::path dataDir)
     : files_(files), dataDir_(std::move(dataDir)), thread_([this] { Run(); }) {}
 
-IndexPreload::~IndexPreload() { Wait(); }
+IndexPreload::~IndexPreload() {
+  Wait();
+}
 
 void IndexPreload::Run() {
   const auto before = StampsOf(dataDir_);

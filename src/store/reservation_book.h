@@ -16,7 +16,7 @@ inline constexpr int kReservationDays = 28;
 
 // The reservations of one day: one 12932-byte block of resn.dat.
 struct ReservationBook {
-  I32 dayIndex;  // 0 = today, 1 = tomorrow, ...
+  I32 dayIndex;                       // 0 = today, 1 = tomorrow, ...
   I32 placeUsed[kReservationPlaces];  // 2 = in use, 0 = free
   I32 count;
   I32 spare;

@@ -64,7 +64,8 @@ std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& sho
   return SlotReader(&lock, shop.journal.get(), file, std::move(*f), recordSize);
 }
 
-std::optional<SlotReader> SlotReader::OpenOnDisk(FileSystem& files, const std::filesystem::path& dir,
+std::optional<SlotReader> SlotReader::OpenOnDisk(FileSystem& files,
+                                                 const std::filesystem::path& dir,
                                                  std::string_view file, std::size_t recordSize) {
   auto f = DataFile::Open(files, dir, file, DataFile::Mode::Read);
   if (!f) return std::nullopt;

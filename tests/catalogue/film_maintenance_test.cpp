@@ -5,8 +5,8 @@
 #include "catalogue_fixture.h"
 #include "store/config_record.h"
 #include "store/dates.h"
-#include "ui/typed_numbers.h"
 #include "support/faulty_file_system.h"
+#include "ui/typed_numbers.h"
 
 namespace kv::test {
 namespace {

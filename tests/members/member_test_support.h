@@ -12,9 +12,9 @@
 namespace kv::test {
 
 // Fills fields as a clerk types them (choices for the lists) and presses a button.
-inline std::function<std::string(ui::Form&)> FillAndPress(
-    std::map<std::string, std::string> texts, std::string button,
-    std::map<std::string, int> choices = {}) {
+inline std::function<std::string(ui::Form&)> FillAndPress(std::map<std::string, std::string> texts,
+                                                          std::string button,
+                                                          std::map<std::string, int> choices = {}) {
   return [texts = std::move(texts), button = std::move(button),
           choices = std::move(choices)](ui::Form& form) {
     for (const auto& [id, text] : texts) form.Type(id, text);

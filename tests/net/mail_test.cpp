@@ -184,14 +184,14 @@ TEST_F(MailTest, ServerThatClosesAfterTheGreetingIsNotReportedAsSent) {
   const auto pane = t.ui.PanelLines();
   // Every step after the greeting fails with its own line (sending HELO may still reach the
   // closed socket's buffer); the exchange runs to its end.
-  std::vector<std::string> expected = {"Error: recv() HELO", "Error: send() MAIL FROM",
+  std::vector<std::string> expected = {"Error: recv() HELO",      "Error: send() MAIL FROM",
                                        "Error: recv() MAIL FROM", "Error: send() RCPT TO",
-                                       "Error: recv() RCPT TO", "Error: send() DATA",
-                                       "Error: recv() DATA", "Forwarding mail"};
+                                       "Error: recv() RCPT TO",   "Error: send() DATA",
+                                       "Error: recv() DATA",      "Forwarding mail"};
   expected.insert(expected.end(), 7, "Error: send() message-line");
-  for (const char* line : {"Error: send() end-message", "Error: recv() end-message",
-                           "Error: send() QUIT", "Error: recv() QUIT", "Transmission aborted",
-                           "    "})
+  for (const char* line :
+       {"Error: send() end-message", "Error: recv() end-message", "Error: send() QUIT",
+        "Error: recv() QUIT", "Transmission aborted", "    "})
     expected.push_back(line);
   ASSERT_GE(pane.size(), 2 + expected.size());
   EXPECT_EQ(std::vector<std::string>(pane.end() - static_cast<long>(expected.size()), pane.end()),

@@ -38,8 +38,8 @@ TEST(PrintJob, APrinterThatFailsIsToldToTheClerkOnce) {
     bool open;
     const char* message;
   };
-  for (const Failure failure : {Failure{true, "Unable to open printer"},
-                                Failure{false, "Unable to release printer"}}) {
+  for (const Failure failure :
+       {Failure{true, "Unable to open printer"}, Failure{false, "Unable to release printer"}}) {
     for (const JobCase& job : kJobs) {
       SCOPED_TRACE(std::string(job.name) + ": " + failure.message);
       test::TempShop t;

@@ -223,8 +223,8 @@ std::vector<std::string> Dump(const RecordIndex& index) {
     }
     lines.push_back(line);
   }
-  lines.push_back(std::to_string(index.slotCount) + "/" + std::to_string(index.deletedCount) +
-                  "/" + std::to_string(index.liveCount));
+  lines.push_back(std::to_string(index.slotCount) + "/" + std::to_string(index.deletedCount) + "/" +
+                  std::to_string(index.liveCount));
   return lines;
 }
 
@@ -253,7 +253,9 @@ struct PreloadShop : TempShop {
     return Of(shop());
   }
   static std::vector<std::vector<std::string>> Of(const Shop& s) {
-    return {Dump(s.films), Dump(s.members), Dump(s.stock),
+    return {Dump(s.films),
+            Dump(s.members),
+            Dump(s.stock),
             {std::to_string(s.opened.activeFilms), std::to_string(s.opened.activeMembers),
              std::to_string(s.opened.totalOwed), std::to_string(s.opened.dueBack.size())}};
   }
