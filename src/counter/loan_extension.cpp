@@ -116,6 +116,7 @@ void ShowRenewalProblem(store::Shop& shop, Renewal result) {
 std::optional<int> AskNewDay(store::Shop& shop, std::string_view currentDue) {
   const ui::LocalTime now = shop.clock.Now();
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(store::kReservationDays));
   for (int day = 0; day < store::kReservationDays; ++day)
     lines.push_back(store::DayChoiceText(store::DateAfterDays(now, day)));
   const std::string caption =

@@ -48,12 +48,12 @@ class ImportShapeCounter {
 store::FilmRecord ImportedFilmDefaults();
 store::MemberRecord ImportedMemberDefaults();
 
-// Reads one line (without its line feed) into `record` through the map; true when the record
-// is valid: a number from 1 to 100000000000000000 and a title (film) or last name (member) of
-// at least two characters.
+// Reads one line (without its line feed) into `film` or `member` through the map; true when
+// the record is valid: a number from 1 to 100000000000000000 and a title (film) or last name
+// (member) of at least two characters.
 [[nodiscard]] bool ReadFilmLine(std::string_view line, const ImportColumnMap& map,
-                                store::FilmRecord& record);
+                                store::FilmRecord& film);
 [[nodiscard]] bool ReadMemberLine(std::string_view line, const ImportColumnMap& map,
-                                  store::MemberRecord& record);
+                                  store::MemberRecord& member);
 
 }  // namespace kv::exchange

@@ -78,8 +78,8 @@ std::array<bool, 95> Ean13Modules(std::string_view digits) {
   set(95, true);
   const char* parity = kParity[static_cast<std::size_t>(digits[0] - '0')];
   for (int k = 0; k < 6; ++k) {
-    const int left = digits[static_cast<std::size_t>(k + 1)] - '0';
-    const int right = digits[static_cast<std::size_t>(k + 7)] - '0';
+    const int left = digits[static_cast<std::size_t>(k) + 1] - '0';
+    const int right = digits[static_cast<std::size_t>(k) + 7] - '0';
     for (int bit = 0; bit < 7; ++bit) {
       set(4 + 7 * k + bit, DigitModule(left, parity[k], bit));
       set(51 + 7 * k + bit, DigitModule(right, 'R', bit));

@@ -12,7 +12,7 @@ namespace kv::reports {
 // "Sunday" .. "Saturday" for 0..6.
 std::string_view WeekdayName(int weekday);
 // "dddd MMMM d yyyy": "Tuesday December 15 2026".
-std::string LongDate(const ui::LocalTime& day);
+std::string LongDate(const ui::LocalTime& t);
 
 // A calendar day; the time fields of ui::LocalTime are not used.
 struct Day {

@@ -164,6 +164,7 @@ std::optional<int> ChoosePlace(store::Shop& shop, const ReservationBook& book,
                                std::string_view title, std::string_view refusalCaption) {
   const std::vector<int> places = PlacesInUse(book);
   std::vector<std::string> lines;
+  lines.reserve(places.size());
   for (int p : places)
     lines.push_back(std::string(book.memberText[p].View().substr(0, 10)) + ", " +
                     std::string(book.itemText[p].View().substr(0, 10)));
@@ -214,6 +215,7 @@ std::optional<int> AskDay(store::Shop& shop) {
   }
   const ui::LocalTime now = shop.clock.Now();
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(store::kReservationDays));
   for (int day = 0; day < store::kReservationDays; ++day)
     lines.push_back(DayLine(store::DateAfterDays(now, day), counts[static_cast<std::size_t>(day)]));
   auto chosen = shop.ui.Select("Select day:", lines, 0);

@@ -7,9 +7,9 @@
 namespace kv::stock {
 
 // Number, description, "%.2f, %.2f" of cost and sale price, quantity.
-lists::ListRow StockRow(const store::StockRecord& line);
+lists::ListRow StockRow(const store::StockRecord& s);
 // "%-16I64d  %-42s  %.2f, %.2f    %d".
-std::string StockLine(const store::StockRecord& line);
+std::string StockLine(const store::StockRecord& s);
 
 // Retail, List: every stock line from the first.
 void ListStock(store::Shop& shop);

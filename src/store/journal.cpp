@@ -196,7 +196,7 @@ void ApplyConfigRuns(ConfigRecord& config, const std::vector<ConfigRun>& runs) {
   auto* bytes = reinterpret_cast<char*>(&config);
   for (const ConfigRun& run : runs)
     if (run.offset + run.bytes.size() <= sizeof config)
-      std::memcpy(bytes + run.offset, run.bytes.data(), run.bytes.size());
+      std::copy(run.bytes.begin(), run.bytes.end(), bytes + run.offset);
 }
 
 // --- the journal of a shop ---------------------------------------------------------------------

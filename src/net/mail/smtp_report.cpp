@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kSender = "Kavendo";
 // A reply longer than this is not an SMTP reply; the pass stops reading it.
-constexpr std::size_t kLongestReply = 64 * 1024;
+constexpr std::size_t kLongestReply = std::size_t{64} * 1024;
 
 std::string Printf(const char* pattern, auto... values) {
   char buffer[512];
