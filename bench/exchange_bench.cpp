@@ -53,10 +53,7 @@ class BenchUi final : public shell::ConsoleUi {
     if (question.starts_with("Enter 1")) return std::string("1");
     return path;
   }
-  std::optional<std::string> OpenFile(std::string_view,
-                                      const std::vector<ui::FileFilter>&) override {
-    return path;
-  }
+  std::optional<std::string> ChooseFile(const ui::FileChoice&) override { return path; }
   std::string Run(ui::Form& form) override {
     if (form.id == "EXPORT") {
       form["finish"].text = "9999999999999";

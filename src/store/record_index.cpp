@@ -2,22 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
 namespace kv::store {
-
-namespace {
-
-template <typename E>
-bool NumberLess(const E& e, std::int64_t n) {
-  return e.number < n;
-}
-template <typename E>
-bool NumberGreater(std::int64_t n, const E& e) {
-  return n < e.number;
-}
-
-}  // namespace
 
 Prefix RecordIndex::PrefixFromName(std::string_view name) {
   Prefix p{0, 0};
@@ -30,24 +16,29 @@ Prefix RecordIndex::PrefixFromName(std::string_view name) {
 
 void RecordIndex::ReserveFor(std::size_t entries) {
   // Room for the slots in use plus 100, grown in steps so additions stay cheap.
-  if (entries_.capacity() < entries + 1) entries_.reserve(entries + 100);
+  if (entries_.Capacity() < entries + 1) entries_.Reserve(entries + 100);
   if (withPrefix_ && prefixes_.capacity() < entries + 1) prefixes_.reserve(entries + 100);
 }
 
 void RecordIndex::BeginLoad(std::int64_t slots) {
-  entries_.clear();
+  entries_.Clear();
   prefixes_.clear();
   loadedDeleted_.clear();
-  entries_.reserve(static_cast<std::size_t>(slots) + 100);
+  loadedInOrder_ = true;
+  entries_.Reserve(static_cast<std::size_t>(slots) + 100);
   if (withPrefix_) prefixes_.reserve(static_cast<std::size_t>(slots) + 100);
   slotCount = deletedCount = liveCount = 0;
 }
 
 void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
-  if (number == -1)
-    loadedDeleted_.push_back(Hold(number, slotCount));
-  else
-    entries_.push_back(Hold(number, slotCount));
+  const auto slot = static_cast<std::uint32_t>(slotCount);
+  if (number == -1) {
+    loadedDeleted_.push_back(slot);
+  } else {
+    if (!entries_.Empty() && number < lastLoaded_) loadedInOrder_ = false;
+    lastLoaded_ = number;
+    entries_.Append(number, slot);
+  }
   if (withPrefix_) prefixes_.push_back(Prefix{name[0], name[0] ? name[1] : '\0'});
   ++slotCount;
   if (number < 0)
@@ -60,56 +51,44 @@ void RecordIndex::EndLoad() {
   // The same order as a stable sort of every slot: the -1 entries were set apart in slot order
   // and go back in where -1 sorts. Files are mostly in number order, so the rest is often
   // sorted already.
-  auto less = [](const Held& a, const Held& b) { return a.number < b.number; };
-  if (!std::is_sorted(entries_.begin(), entries_.end(), less))
-    std::stable_sort(entries_.begin(), entries_.end(), less);
-  if (!loadedDeleted_.empty()) {
-    auto at = std::lower_bound(entries_.begin(), entries_.end(), -1, NumberLess<Held>);
-    entries_.insert(at, loadedDeleted_.begin(), loadedDeleted_.end());
-  }
+  if (!loadedInOrder_) entries_.StableSort();
+  entries_.Insert(entries_.LowerBound(-1), -1, loadedDeleted_.data(), loadedDeleted_.size());
   loadedDeleted_.clear();
   loadedDeleted_.shrink_to_fit();
 }
 
 std::size_t RecordIndex::FindPosition(std::int64_t number) const {
-  return static_cast<std::size_t>(
-      std::lower_bound(entries_.begin(), entries_.end(), number, NumberLess<Held>) -
-      entries_.begin());
+  return entries_.LowerBound(number);
 }
 
 std::optional<std::int64_t> RecordIndex::FindSlot(std::int64_t number) const {
   std::size_t p = FindPosition(number);
-  if (p < entries_.size() && entries_[p].number == number) return entries_[p].slot;
+  if (p < entries_.Size() && entries_.Number(p) == number) return entries_.Slot(p);
   return std::nullopt;
 }
 
 std::size_t RecordIndex::NextAfter(std::int64_t number) const {
-  return static_cast<std::size_t>(
-      std::upper_bound(entries_.begin(), entries_.end(), number, NumberGreater<Held>) -
-      entries_.begin());
+  return entries_.UpperBound(number);
 }
 
 std::size_t RecordIndex::FirstLive() const {
-  return static_cast<std::size_t>(
-      std::find_if(entries_.begin(), entries_.end(), [](const Held& e) { return e.number >= 0; }) -
-      entries_.begin());
+  return entries_.FirstNotNegative();
 }
 
 PendingInsert RecordIndex::Insert(std::int64_t number, std::string_view name) {
   PendingInsert ins;
   ins.number = number;
-  ReserveFor(entries_.size() + 1);
-  if (deletedCount > 0 && !entries_.empty() && entries_.front().number < 0) {
+  ReserveFor(entries_.Size() + 1);
+  if (deletedCount > 0 && !entries_.Empty() && entries_.Number(0) < 0) {
     // Take the slot of the first deleted entry and drop that entry from the front.
-    ins.slot = entries_.front().slot;
+    ins.slot = entries_.Slot(0);
     ins.reusedSlot = true;
-    entries_.erase(entries_.begin());
+    entries_.Erase(0);
   } else {
     ins.slot = slotCount;
     if (withPrefix_) prefixes_.push_back(Prefix{0, 0});
   }
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(FindPosition(number)),
-                  Hold(number, ins.slot));
+  entries_.Insert(FindPosition(number), number, static_cast<std::uint32_t>(ins.slot));
   if (withPrefix_) {
     ins.oldPrefix = prefixes_[static_cast<std::size_t>(ins.slot)];
     prefixes_[static_cast<std::size_t>(ins.slot)] = PrefixFromName(name);
@@ -136,12 +115,12 @@ void RecordIndex::RevertInsert(const PendingInsert& ins) {
 
 void RecordIndex::UndoInsert(const PendingInsert& ins) {
   std::size_t p = FindPosition(ins.number);
-  while (p < entries_.size() && entries_[p].number == ins.number && entries_[p].slot != ins.slot)
+  while (p < entries_.Size() && entries_.Number(p) == ins.number && entries_.Slot(p) != ins.slot)
     ++p;
-  assert(p < entries_.size() && entries_[p].slot == ins.slot);
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(p));
+  assert(p < entries_.Size() && entries_.Slot(p) == ins.slot);
+  entries_.Erase(p);
   if (ins.reusedSlot) {
-    entries_.insert(entries_.begin(), Hold(-1, ins.slot));
+    entries_.Insert(0, -1, static_cast<std::uint32_t>(ins.slot));
     if (withPrefix_) prefixes_[static_cast<std::size_t>(ins.slot)] = ins.oldPrefix;
   } else if (withPrefix_) {
     prefixes_.pop_back();
@@ -150,13 +129,12 @@ void RecordIndex::UndoInsert(const PendingInsert& ins) {
 
 bool RecordIndex::Remove(std::int64_t number) {
   std::size_t p = FindPosition(number);
-  if (p >= entries_.size() || entries_[p].number != number) return false;
+  if (p >= entries_.Size() || entries_.Number(p) != number) return false;
   std::size_t d = FirstLive();
   if (p < d) return false;  // a deleted entry is not a live number
-  std::int64_t slot = entries_[p].slot;
+  std::int64_t slot = entries_.Slot(p);
   // Entries d..p-1 move up by one; the removed item's slot joins the end of the deleted group.
-  std::memmove(&entries_[d + 1], &entries_[d], (p - d) * sizeof(Held));
-  entries_[d] = Hold(-1, slot);
+  entries_.Move(p, d, -1);
   if (withPrefix_) prefixes_[static_cast<std::size_t>(slot)] = Prefix{0, 0};
   ++deletedCount;
   --liveCount;
@@ -167,13 +145,12 @@ bool RecordIndex::Restore(std::int64_t number, std::int64_t slot, std::string_vi
   if (number < 0 || FindSlot(number)) return false;
   const std::size_t live = FirstLive();
   std::size_t d = 0;
-  while (d < live && entries_[d].slot != static_cast<std::uint32_t>(slot)) ++d;
+  while (d < live && entries_.Slot(d) != static_cast<std::uint32_t>(slot)) ++d;
   if (d == live) return false;
   // Entries after the deleted one up to the number's place move down by one, so the entry
   // goes back where it sorts without growing the vector.
   const std::size_t p = FindPosition(number);
-  std::memmove(&entries_[d], &entries_[d + 1], (p - 1 - d) * sizeof(Held));
-  entries_[p - 1] = Hold(number, slot);
+  entries_.Move(d, p - 1, number);
   if (withPrefix_) prefixes_[static_cast<std::size_t>(slot)] = PrefixFromName(name);
   --deletedCount;
   ++liveCount;
@@ -186,7 +163,7 @@ void RecordIndex::SetPrefix(std::int64_t slot, std::string_view name) {
 }
 
 std::size_t RecordIndex::MemoryBytes() const {
-  return entries_.capacity() * sizeof(Held) + prefixes_.capacity() * sizeof(Prefix);
+  return entries_.MemoryBytes() + prefixes_.capacity() * sizeof(Prefix);
 }
 
 }  // namespace kv::store

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/huge_page_allocator.h"
+#include "store/packed_entries.h"
 
 namespace kv::store {
 
@@ -54,11 +55,13 @@ class RecordIndex {
   std::size_t FirstLive() const;
 
   // Entries before the terminator (always equal to the slot count).
-  std::size_t Size() const { return entries_.size(); }
-  std::size_t Terminator() const { return entries_.size(); }
+  std::size_t Size() const { return entries_.Size(); }
+  std::size_t Terminator() const { return entries_.Size(); }
   // Entry at a position; the terminator position reads (0, 0).
   IndexEntry At(std::size_t position) const {
-    return position < entries_.size() ? entries_[position].Entry() : IndexEntry{0, 0};
+    return position < entries_.Size()
+               ? IndexEntry{entries_.Number(position), entries_.Slot(position)}
+               : IndexEntry{0, 0};
   }
 
   // --- change ------------------------------------------------------------------------------
@@ -99,24 +102,13 @@ class RecordIndex {
   static Prefix PrefixFromName(std::string_view name);
   void ReserveFor(std::size_t entries);
 
-  // An entry as held: 12 bytes, since a slot number fits in 32 bits (a record file of four
-  // thousand million slots would be a terabyte).
-#pragma pack(push, 4)
-  struct Held {
-    std::int64_t number;
-    std::uint32_t slot;
-    IndexEntry Entry() const { return IndexEntry{number, slot}; }
-  };
-#pragma pack(pop)
-  static_assert(sizeof(Held) == 12);
-  static Held Hold(std::int64_t number, std::int64_t slot) {
-    return Held{number, static_cast<std::uint32_t>(slot)};
-  }
-
   bool withPrefix_;
-  std::vector<Held, HugePageAllocator<Held>> entries_;
-  // While loading: the slots numbered -1, kept apart so a file in number order needs no sort.
-  std::vector<Held> loadedDeleted_;
+  PackedEntries entries_;
+  // While loading: the slots numbered -1, kept apart so a file in number order needs no sort,
+  // and whether the other numbers came in order.
+  std::vector<std::uint32_t> loadedDeleted_;
+  bool loadedInOrder_ = true;
+  std::int64_t lastLoaded_ = 0;
   std::vector<Prefix, HugePageAllocator<Prefix>> prefixes_;
 };
 

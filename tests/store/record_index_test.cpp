@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace kv::store {
@@ -200,14 +201,17 @@ TEST(RecordIndex, RestoreTakesARemovalBack) {
   EXPECT_FALSE(index.Restore(10, 0, "AB"));
 }
 
-TEST(RecordIndex, RandomOperationsMatchTheLinearModel) {
+// Random insertions and removals of `number(k)` for k from 1 to 250, checked against the model
+// at every step.
+template <typename Number>
+void RandomOperationsMatchTheModel(Number number) {
   std::uint64_t state = 12345;
   auto next = [&](int range) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(range));
   };
   std::vector<std::int64_t> numbers;
-  for (int i = 0; i < 60; ++i) numbers.push_back(next(5) == 0 ? -1 : 1 + next(200));
+  for (int i = 0; i < 60; ++i) numbers.push_back(next(5) == 0 ? -1 : number(1 + next(200)));
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(
       std::unique(numbers.begin(), numbers.end(), [](auto a, auto b) { return a == b && a > 0; }),
@@ -217,7 +221,7 @@ TEST(RecordIndex, RandomOperationsMatchTheLinearModel) {
   Model model;
   model.Load(numbers);
   for (int step = 0; step < 400; ++step) {
-    const std::int64_t n = 1 + next(250);
+    const std::int64_t n = number(1 + next(250));
     const bool present = index.FindSlot(n).has_value();
     ASSERT_EQ(present, model.FindPosition(n) < model.entries.size() &&
                            model.entries[model.FindPosition(n)].number == n);
@@ -232,8 +236,34 @@ TEST(RecordIndex, RandomOperationsMatchTheLinearModel) {
       EXPECT_EQ(ins.slot, model.Insert(n));
     }
     ExpectSame(index, model, "step " + std::to_string(step));
-    if (HasFailure()) return;
+    if (::testing::Test::HasFailure()) return;
   }
+}
+
+TEST(RecordIndex, RandomOperationsMatchTheLinearModel) {
+  RandomOperationsMatchTheModel([](std::int64_t k) { return k; });
+}
+
+// Numbers whose top 32 bits differ are held in separate runs; the answers must not change
+// where runs meet, split or empty, nor near the largest number.
+TEST(RecordIndex, NumbersAcrossTopHalvesMatchTheLinearModel) {
+  RandomOperationsMatchTheModel([](std::int64_t k) -> std::int64_t {
+    if (k > 240) return std::numeric_limits<std::int64_t>::max() - (250 - k);
+    return ((k * 2654435761) % 31) << 32 | k;
+  });
+  // Stock numbers are any 64-bit value, below -1 as well, and need not be in order on file.
+  constexpr std::int64_t k32 = std::int64_t{1} << 32;
+  const std::vector<std::int64_t> stock = {3,  -(k32 << 8), -1,  0,    -5, 2 * k32,
+                                           -1, k32 - 1,     k32, -k32, 2};
+  RecordIndex index = Loaded(stock);
+  Model model;
+  model.Load(stock);
+  ExpectSame(index, model, "stock across top halves");
+  for (std::int64_t n : stock)
+    for (std::int64_t probe : {n - 1, n, n + 1}) {
+      EXPECT_EQ(index.FindPosition(probe), model.FindPosition(probe)) << probe;
+      EXPECT_EQ(index.NextAfter(probe), model.NextAfter(probe)) << probe;
+    }
 }
 
 }  // namespace
