@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 #include "commands/command_table.h"
@@ -107,6 +108,7 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
   shell::MessagePanel panel;
   ui.SetPanelSink([&panel](const std::string& line) { panel.Add(line); });
   MainWindow window(shop, panel);
+  StartupMark("main window made");
   ui.SetWindow(&window);
   ui.SetPictureSink([w = QPointer<MainWindow>(&window)](const QImage& picture) {
     if (w) w->ShowPicture(picture);
@@ -134,12 +136,17 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
   shell::DisplayInfo display;
   display.bitsPerPixel = screen ? screen->depth() : 24;
   display.currencySymbol = FromQt(QLocale::system().currencySymbol());
+  // The splash is made while the indexes may still be loading, and shown once the data is open.
   // A start that failed here ends at once, without saving: no splash, no logon on no data.
+  std::unique_ptr<QLabel> madeSplash(MakeSplash());
+  StartupMark("splash made");
   if (!session.OpenMainWindow(display)) return 0;
+  StartupMark("data open");
 
   bool skipShutdown = false;
-  QLabel* splash = MakeSplash();
+  QLabel* splash = madeSplash.release();
   splash->show();
+  StartupMark("splash shown");
   QTimer::singleShot(probe ? 0 : kSplashMilliseconds, splash, [&] {
     splash->close();
     splash->deleteLater();
@@ -147,8 +154,10 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
     window.resize(place.width, place.height);
     window.move(desktop.x() + place.x, desktop.y() + place.y);
     window.show();
+    StartupMark("main window shown");
     window.activateWindow();
     window.counterArea()->setFocus();
+    StartupMark("after the splash");
     session.AfterSplash();
     if (ended || session.exitRequested()) return;
     if (!session.StartClientService()) {

@@ -11,6 +11,7 @@
 #include "front_end.h"
 #include "net/service_registration.h"
 #include "qt_text.h"
+#include "startup_probe.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ struct CommandLine {
 int main(int argc, char** argv) {
   // The data directory is held, and its indexes read, while Qt starts. Help and bad arguments
   // are left to the full parse below.
+  kv::app::StartupMark("main");
   std::optional<kv::app::EarlyStart> early;
   {
     CommandLine line;
@@ -55,7 +57,9 @@ int main(int argc, char** argv) {
       early.emplace(line.DataPath());
   }
 
+  kv::app::StartupMark("preload started");
   QApplication app(argc, argv);
+  kv::app::StartupMark("QApplication made");
   // Money is written and read with a decimal point whatever the desktop's language; dates keep
   // the system locale's names.
   std::setlocale(LC_NUMERIC, "C");

@@ -24,12 +24,23 @@ bool StartupProbeEnabled() {
   return ProbeStart() > 0;
 }
 
-void EndStartupProbe() {
+namespace {
+
+double MillisecondsSinceStart() {
   const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  std::printf("exec to logon dialog: %.1f ms (splash wait excluded)\n",
-              static_cast<double>(now - ProbeStart()) / 1e6);
+  return static_cast<double>(now - ProbeStart()) / 1e6;
+}
+
+}  // namespace
+
+void StartupMark(const char* step) {
+  if (StartupProbeEnabled()) std::fprintf(stderr, "%8.1f ms  %s\n", MillisecondsSinceStart(), step);
+}
+
+void EndStartupProbe() {
+  std::printf("exec to logon dialog: %.1f ms (splash wait excluded)\n", MillisecondsSinceStart());
   std::fflush(stdout);
   std::_Exit(0);
 }

@@ -6,6 +6,8 @@
 namespace kv::app {
 
 bool StartupProbeEnabled();
+// With the probe on, prints to stderr the time since the start at which `step` was reached.
+void StartupMark(const char* step);
 // Prints the time since the process was started and ends it: the logon dialog is about to show.
 [[noreturn]] void EndStartupProbe();
 

@@ -5,6 +5,8 @@
 #   open       kavendo-open: a whole process that runs Opendata and prints the counts
 #   logon      kavendo under Xvfb (xcb), from exec to the logon dialog, the splash wait excluded
 # Targets: open within 1.5x of cat at 1M films (2x at 4M); logon within 1.5x of open.
+# Then the median time from exec at which the program reached each step on its way to the
+# logon dialog, to show where the time goes.
 # Usage: bench/startup_to_logon.sh [SHOP-DIR] [FILMS MEMBERS]
 #   (default: build/bench-shop with 1000000 films and 200000 members, made when absent)
 set -euo pipefail
@@ -37,12 +39,14 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 sleep 1
 
+marks=$(mktemp)
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$marks"' EXIT
 catTimes=() openTimes=() logonTimes=()
 for ((i = 0; i < runs; i++)); do
   catTimes+=("$(timed cat "${files[@]}")")
   openTimes+=("$(timed $bin/tools/kavendo-open "$shop")")
   line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb KAVENDO_STARTUP_PROBE=$(now) \
-    $bin/app/kavendo --data "$shop" | grep "exec to logon dialog")
+    $bin/app/kavendo --data "$shop" 2>>"$marks" | grep "exec to logon dialog")
   logonTimes+=("$(echo "$line" | awk '{print $5}')")
 done
 catMs=$(printf '%s\n' "${catTimes[@]}" | median)
@@ -52,3 +56,14 @@ echo "shop: $shop ($(du -sh "$shop" | cut -f1)), median of $runs cold processes 
 echo "cat of the files:         $catMs ms"
 echo "kavendo-open (Opendata):  $openMs ms   x cat:  $(awk -v a="$openMs" -v b="$catMs" 'BEGIN {printf "%.2f", a / b}')"
 echo "exec to logon dialog:     $logonMs ms   x open: $(awk -v a="$logonMs" -v b="$openMs" 'BEGIN {printf "%.2f", a / b}')"
+echo "steps (median ms from exec):"
+python3 - "$marks" <<'PY'
+import statistics, sys
+steps = {}
+for line in open(sys.argv[1]):
+    parts = line.split(None, 2)
+    if len(parts) == 3 and parts[1] == "ms":
+        steps.setdefault(parts[2].strip(), []).append(float(parts[0]))
+for step, times in steps.items():
+    print(f"  {statistics.median(times):8.1f}  {step}")
+PY

@@ -45,13 +45,26 @@ void IndexPreload::Run() {
   const auto before = StampsOf(dataDir_);
   if (!before) return;
   PreloadedIndexes loaded;
-  if (LoadFilmIndex(SlotReader::OpenOnDisk(files_, dataDir_, kFilmFile, sizeof(FilmRecord)),
-                    loaded.films, &loaded.tally) != LoadResult::Ok ||
-      LoadMemberIndex(SlotReader::OpenOnDisk(files_, dataDir_, kMemberFile, sizeof(MemberRecord)),
-                      loaded.members, &loaded.tally) != LoadResult::Ok ||
-      LoadStockIndex(SlotReader::OpenOnDisk(files_, dataDir_, kStockFile, sizeof(StockRecord)),
-                     loaded.stock) != LoadResult::Ok)
-    return;  // Opendata reads the files itself and says what is wrong with them
+  // film.dat and member.dat are about the same size: the second is read on a thread of its own,
+  // so the two large files take the time of one where a core is free.
+  StatusTally memberTally;
+  LoadResult members = LoadResult::Missing;
+  LoadResult stock = LoadResult::Missing;
+  std::thread second([&] {
+    members =
+        LoadMemberIndex(SlotReader::OpenOnDisk(files_, dataDir_, kMemberFile, sizeof(MemberRecord)),
+                        loaded.members, &memberTally);
+    if (members == LoadResult::Ok)
+      stock = LoadStockIndex(
+          SlotReader::OpenOnDisk(files_, dataDir_, kStockFile, sizeof(StockRecord)), loaded.stock);
+  });
+  const LoadResult films =
+      LoadFilmIndex(SlotReader::OpenOnDisk(files_, dataDir_, kFilmFile, sizeof(FilmRecord)),
+                    loaded.films, &loaded.tally);
+  second.join();
+  // Opendata reads the files itself and says what is wrong with them.
+  if (films != LoadResult::Ok || members != LoadResult::Ok || stock != LoadResult::Ok) return;
+  loaded.tally.TakeMemberFigures(memberTally);
   // A file that changed while it was read is not taken.
   if (StampsOf(dataDir_) != before) return;
   loaded.stamps = *before;

@@ -30,4 +30,10 @@ void StatusTally::AddMember(const char* member) {
   if (balance > 0) totalOwed += balance;
 }
 
+void StatusTally::TakeMemberFigures(const StatusTally& members) {
+  activeMembers = members.activeMembers;
+  totalOwed = members.totalOwed;
+  totalCredit = members.totalCredit;
+}
+
 }  // namespace kv::store

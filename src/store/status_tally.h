@@ -19,6 +19,8 @@ struct StatusTally {
   // nothing). Most items are on the shelf: only the fields counted are looked at.
   void AddFilm(const char* filmRecord);
   void AddMember(const char* memberRecord);
+  // The member figures of a tally kept over member.dat alone (read beside film.dat).
+  void TakeMemberFigures(const StatusTally& members);
 };
 
 }  // namespace kv::store
