@@ -5,8 +5,9 @@
 #   open       kavendo-open: a whole process that runs Opendata and prints the counts
 #   logon      kavendo under Xvfb (xcb), from exec to the logon dialog, the splash wait excluded
 # Targets: open within 1.5x of cat at 1M films (2x at 4M); logon within 1.5x of open.
-# Then the median time from exec at which the program reached each step on its way to the
-# logon dialog, to show where the time goes.
+# Then the same start on the small demo shop (the interface's own start, with next to no data to
+# read), and the median time from exec at which the program reached each step on its way to the
+# logon dialog on the large shop, to show where the time goes.
 # Usage: bench/startup_to_logon.sh [SHOP-DIR] [FILMS MEMBERS]
 #   (default: build/bench-shop with 1000000 films and 200000 members, made when absent)
 set -euo pipefail
@@ -40,23 +41,30 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 sleep 1
 
 marks=$(mktemp)
-trap 'kill $xvfb 2>/dev/null || true; rm -f "$marks"' EXIT
-catTimes=() openTimes=() logonTimes=()
+demo=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$marks" "$demo"' EXIT
+$bin/tools/kavendo-seed demo "$demo" >/dev/null
+logon() {  # exec to the logon dialog on a shop, in ms; the steps go to $marks
+  DISPLAY=$display QT_QPA_PLATFORM=xcb KAVENDO_STARTUP_PROBE=$(now) \
+    $bin/app/kavendo --data "$1" 2>>"$2" | grep "exec to logon dialog" | awk '{print $5}'
+}
+catTimes=() openTimes=() logonTimes=() demoTimes=()
 for ((i = 0; i < runs; i++)); do
   catTimes+=("$(timed cat "${files[@]}")")
   openTimes+=("$(timed $bin/tools/kavendo-open "$shop")")
-  line=$(DISPLAY=$display QT_QPA_PLATFORM=xcb KAVENDO_STARTUP_PROBE=$(now) \
-    $bin/app/kavendo --data "$shop" 2>>"$marks" | grep "exec to logon dialog")
-  logonTimes+=("$(echo "$line" | awk '{print $5}')")
+  logonTimes+=("$(logon "$shop" "$marks")")
+  demoTimes+=("$(logon "$demo" /dev/null)")
 done
 catMs=$(printf '%s\n' "${catTimes[@]}" | median)
 openMs=$(printf '%s\n' "${openTimes[@]}" | median)
 logonMs=$(printf '%s\n' "${logonTimes[@]}" | median)
+demoMs=$(printf '%s\n' "${demoTimes[@]}" | median)
 echo "shop: $shop ($(du -sh "$shop" | cut -f1)), median of $runs cold processes each"
 echo "cat of the files:         $catMs ms"
 echo "kavendo-open (Opendata):  $openMs ms   x cat:  $(awk -v a="$openMs" -v b="$catMs" 'BEGIN {printf "%.2f", a / b}')"
 echo "exec to logon dialog:     $logonMs ms   x open: $(awk -v a="$logonMs" -v b="$openMs" 'BEGIN {printf "%.2f", a / b}')"
-echo "steps (median ms from exec):"
+echo "exec to logon, demo shop: $demoMs ms   (the interface's own start; the large shop adds $(awk -v a="$logonMs" -v b="$demoMs" 'BEGIN {printf "%.1f", a - b}') ms)"
+echo "steps on the large shop (median ms from exec):"
 python3 - "$marks" <<'PY'
 import statistics, sys
 steps = {}
