@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "store/shop.h"
 #include "ui/clock.h"
 #include "ui/form.h"
+#include "ui/ui.h"
 
 namespace kv::bench {
 
@@ -101,6 +103,32 @@ inline std::int64_t ReadSequentially(const std::filesystem::path& dir,
   }
   return total;
 }
+
+// A clerk who types `entry` at every prompt, takes the first line offered, cancels every
+// question and closes every window with OK; messages are counted, nothing is shown. Each
+// benchmark changes the answers its dialogues need.
+class ScriptedClerk : public ui::Ui {
+ public:
+  std::string entry;
+  int messages = 0;
+  void Message(std::string_view, std::string_view) override { ++messages; }
+  ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
+    return ui::Answer::Cancel;
+  }
+  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
+    return entry;
+  }
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
+    return 0;
+  }
+  std::string Run(ui::Form&) override { return "ok"; }
+  void Beep() override {}
+  void Panel(std::string_view) override {}
+  void Busy(bool) override {}
+};
 
 // Closes every window at once, as a clerk pressing OK.
 class OkUi : public shell::ConsoleUi {

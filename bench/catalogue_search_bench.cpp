@@ -27,32 +27,18 @@ using namespace kv;
 
 // Answers every question the searches ask: the prompt with `entry`, every form with "ok", every
 // question with Cancel.
-class BenchUi final : public ui::Ui {
+class BenchUi final : public bench::ScriptedClerk {
  public:
-  std::string entry;
-  int forms = 0, asks = 0, messages = 0;
-  void Message(std::string_view, std::string_view) override { ++messages; }
+  int forms = 0, asks = 0;
   ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
     ++asks;
     return ui::Answer::Cancel;
-  }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return entry;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return 0;
   }
   std::string Run(ui::Form& form) override {
     ++forms;
     form.Press("ok");
     return "ok";
   }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
 };
 
 constexpr const char* kFirstWords[] = {"THE",  "THE",  "THE",  "A",    "NIGHT", "LOVE",  "DEAD",

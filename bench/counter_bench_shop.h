@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "seed_shop.h"
 #include "seeded_shop.h"
 #include "store/record_files.h"
@@ -18,27 +19,12 @@ namespace kv::bench {
 
 // Accepts the first title offered and answers every other question with Cancel; takes back
 // what the RETURN form shows and closes every other form with OK.
-class BenchUi final : public ui::Ui {
+class BenchUi final : public ScriptedClerk {
  public:
-  std::string entry;
-  int messages = 0;
-  void Message(std::string_view, std::string_view) override { ++messages; }
   ui::Answer Ask(std::string_view, std::string_view caption, ui::Buttons) override {
     return caption.starts_with("Search") ? ui::Answer::Yes : ui::Answer::Cancel;
   }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return entry;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return 0;
-  }
   std::string Run(ui::Form& form) override { return form.id == "RETURN" ? "return" : "ok"; }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
 };
 
 inline constexpr const char* kTitleWords[] = {"THE",  "THE",  "A",     "NIGHT", "LOVE",

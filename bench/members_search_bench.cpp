@@ -21,27 +21,15 @@ using namespace kv;
 constexpr int kMembers = 200000;
 constexpr std::int64_t kFirstMember = 100000;
 
-// Answers every question as a clerk who accepts the first offer and types a set entry.
-class BenchUi : public ui::Ui {
+// Types `entry` at every prompt, says No to every question and takes the last line offered.
+class BenchUi final : public bench::ScriptedClerk {
  public:
-  std::string promptReply;
-  void Message(std::string_view, std::string_view) override {}
   ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
     return ui::Answer::No;
-  }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return promptReply;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
   }
   std::optional<int> Select(std::string_view, const std::vector<std::string>& lines, int) override {
     return static_cast<int>(lines.size()) - 1;
   }
-  std::string Run(ui::Form&) override { return "ok"; }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
 };
 
 constexpr const char* kSurnames[] = {
@@ -113,7 +101,7 @@ BENCHMARK(BM_NameSearchListToLastMember)->Unit(benchmark::kMillisecond);
 // Find by telephone over the whole file: no member holds the entry.
 void BM_TelephoneSearchWholeFile(benchmark::State& state) {
   LargeShop& large = Large();
-  large.ui.promptReply = "99999X";
+  large.ui.entry = "99999X";
   for (auto _ : state) {
     auto found = members::FindByTelephone(*large.shop, false);
     benchmark::DoNotOptimize(found);
@@ -125,7 +113,7 @@ BENCHMARK(BM_TelephoneSearchWholeFile)->Unit(benchmark::kMillisecond);
 // the whole file, within three times the sequential read.
 void BM_PruneNothingToPrune(benchmark::State& state) {
   LargeShop& large = Large();
-  large.ui.promptReply = "1";
+  large.ui.entry = "1";
   const std::int64_t live = large.shop->members.liveCount;
   for (auto _ : state) {
     members::PruneMembers(*large.shop);
