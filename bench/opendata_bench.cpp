@@ -4,7 +4,6 @@
 // The shop (1,000,000 films, 200,000 members, 10,000 stock lines) is made once in a temporary
 // directory, or taken from KV_BENCH_SHOP when that names a directory holding one.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,8 +87,6 @@ void Report() {
     }));
     read.Keep(Time([] { benchmark::DoNotOptimize(ReadSequentially()); }));
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::printf("Shop: %s (%lld films, %lld members, %lld stock lines)\n", g_shop.string().c_str(),
               static_cast<long long>(films), static_cast<long long>(members),
               static_cast<long long>(stock));
@@ -100,7 +97,7 @@ void Report() {
               open.cpu / read.cpu);
   std::printf("Index memory:      %8.1f MiB (target under 64)\n",
               static_cast<double>(memory) / (1024.0 * 1024.0));
-  std::printf("Process peak RSS:  %8.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("Process peak RSS:  %8.1f MiB\n", static_cast<double>(bench::PeakKiB()) / 1024.0);
   std::fflush(stdout);
 }
 
