@@ -5,25 +5,19 @@
 // searches look for is in the last slot. Each search is reported with the counter
 // `x_sequential`: its time over the time of one sequential read of film.dat.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "catalogue/film_search.h"
 #include "film_file_read.h"
 #include "seed_shop.h"
-#include "shell/console_ui.h"
-#include "store/data_file.h"
+#include "seeded_shop.h"
 #include "store/film_record.h"
-#include "store/opendata.h"
-#include "store/record_files.h"
 #include "store/shop.h"
 #include "ui/form.h"
 
@@ -31,86 +25,46 @@ namespace {
 
 using namespace kv;
 
-constexpr const char* kLastTitle = "THE ZZLAST REEL";
-
 // Answers every question the searches ask: the prompt with `entry`, every form with "ok", every
 // question with Cancel.
-class BenchUi final : public ui::Ui {
+class BenchUi final : public bench::ScriptedClerk {
  public:
-  std::string entry;
-  int forms = 0, asks = 0, messages = 0;
-  void Message(std::string_view, std::string_view) override { ++messages; }
+  int forms = 0, asks = 0;
   ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
     ++asks;
     return ui::Answer::Cancel;
-  }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return entry;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return 0;
   }
   std::string Run(ui::Form& form) override {
     ++forms;
     form.Press("ok");
     return "ok";
   }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
 };
 
-struct LargeShop {
-  std::filesystem::path dir;
-  BenchUi ui;
-  ui::SystemClock clock;
-  shell::NoPrinting printing;
-  std::unique_ptr<store::Shop> shop;
+constexpr const char* kFirstWords[] = {"THE",  "THE",  "THE",  "A",    "NIGHT", "LOVE",  "DEAD",
+                                       "STAR", "BLUE", "LAST", "DARK", "CITY",  "WILD",  "GREEN",
+                                       "IRON", "LOST", "RED",  "HIGH", "COLD",  "SILENT"};
+constexpr const char* kOtherWords[] = {"HOUSE",  "RIVER",  "GAME",  "WAR",   "HEART",
+                                       "ROAD",   "KING",   "STORM", "DREAM", "EMPIRE",
+                                       "SHADOW", "HUNTER", "FIRE",  "MOON"};
+
+// Titles from common words, the last one of its own; no deleted slots, so the last film's
+// number is the count.
+seed::LargeShopDetail TitledFilms(std::int64_t films) {
+  seed::LargeShopDetail detail;
+  detail.deletedSlots = false;
+  detail.film = [titles = bench::WordTitles(films, kFirstWords, kOtherWords)](
+                    std::int64_t slot, store::FilmRecord& f) mutable { f.title = titles(slot); };
+  return detail;
+}
+
+struct LargeShop : bench::SeededShop<BenchUi> {
   double sequentialSeconds = 0;
 
-  LargeShop() {
-    const char* env = std::getenv("KV_BENCH_FILMS");
-    const std::int64_t films = env ? std::atoll(env) : 1000000;
-    dir = std::filesystem::temp_directory_path() /
-          ("kv-catalogue-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    MakeShop(films);
-    shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    // As the program does at start.
-    if (!store::Opendata(*shop)) std::abort();
+  LargeShop()
+      : SeededShop("kv-catalogue-bench-", {bench::LargeFilmCount(), 1, 1},
+                   TitledFilms(bench::LargeFilmCount())) {
     shop->config.Setting(store::setting::kMemberListBox) = 0;
-  }
-  ~LargeShop() {
-    shop.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
-  // Titles from common words, the last one of its own; no deleted slots, so the last film's
-  // number is the count.
-  void MakeShop(std::int64_t films) {
-    static const char* first[] = {"THE",  "THE",  "THE",  "A",    "NIGHT", "LOVE",  "DEAD",
-                                  "STAR", "BLUE", "LAST", "DARK", "CITY",  "WILD",  "GREEN",
-                                  "IRON", "LOST", "RED",  "HIGH", "COLD",  "SILENT"};
-    static const char* rest[] = {"HOUSE", "RIVER", "GAME",   "WAR",    "HEART",  "ROAD", "KING",
-                                 "STORM", "DREAM", "EMPIRE", "SHADOW", "HUNTER", "FIRE", "MOON"};
-    std::mt19937 rng(42);
-    seed::LargeShopDetail detail;
-    detail.deletedSlots = false;
-    detail.film = [&](std::int64_t slot, store::FilmRecord& f) {
-      f.title = slot + 1 == films
-                    ? kLastTitle
-                    : std::string(first[rng() % std::size(first)]) + " " +
-                          rest[rng() % std::size(rest)] + " " + std::to_string(rng() % 1000);
-    };
-    const std::string error = seed::MakeLargeShop(dir, {films, 1, 1}, clock.Now(), detail);
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
   }
 };
 
@@ -132,9 +86,9 @@ void Measure(benchmark::State& state, Search search) {
   LargeShop& s = Shop();
   double seconds = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     search(s);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::SecondsSince(start);
   }
   if (s.sequentialSeconds > 0)
     state.counters["x_sequential"] =

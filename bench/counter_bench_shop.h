@@ -3,97 +3,59 @@
 // timed transaction changes.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <iterator>
-#include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "seed_shop.h"
-#include "shell/console_ui.h"
-#include "store/opendata.h"
+#include "seeded_shop.h"
 #include "store/record_files.h"
 #include "store/shop.h"
 #include "ui/form.h"
 
 namespace kv::bench {
 
-inline constexpr const char* kLastTitle = "THE ZZLAST REEL";
-
 // Accepts the first title offered and answers every other question with Cancel; takes back
 // what the RETURN form shows and closes every other form with OK.
-class BenchUi final : public ui::Ui {
+class BenchUi final : public ScriptedClerk {
  public:
-  std::string entry;
-  int messages = 0;
-  void Message(std::string_view, std::string_view) override { ++messages; }
   ui::Answer Ask(std::string_view, std::string_view caption, ui::Buttons) override {
     return caption.starts_with("Search") ? ui::Answer::Yes : ui::Answer::Cancel;
   }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return entry;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return 0;
-  }
   std::string Run(ui::Form& form) override { return form.id == "RETURN" ? "return" : "ok"; }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
 };
 
-struct BenchShop {
-  std::filesystem::path dir;
-  BenchUi ui;
-  ui::SystemClock clock;
-  shell::NoPrinting printing;
-  std::unique_ptr<store::Shop> shop;
+inline constexpr const char* kTitleWords[] = {"THE",  "THE",  "A",     "NIGHT", "LOVE",
+                                              "DEAD", "STAR", "BLUE",  "HOUSE", "RIVER",
+                                              "GAME", "WAR",  "HEART", "ROAD",  "KING"};
+
+// Titles from common words, the last one of its own, no deleted slots; every item in and every
+// member clear.
+inline seed::LargeShopDetail CounterDetail(std::int64_t films) {
+  seed::LargeShopDetail detail;
+  detail.deletedSlots = false;
+  detail.film = [titles = WordTitles(films, kTitleWords, kTitleWords)](
+                    std::int64_t slot, store::FilmRecord& f) mutable {
+    f.title = titles(slot);
+    f.onLoanTo = 0;
+  };
+  detail.member = [](std::int64_t, store::MemberRecord& m) {
+    for (auto& n : m.onLoan) n = 0;
+    m.transactionOpen = 0;
+    m.balance = 0.0f;
+  };
+  return detail;
+}
+
+struct BenchShop : SeededShop<BenchUi> {
   double commitSeconds = 0;
 
-  BenchShop(std::int64_t films, std::int64_t members) {
-    dir = std::filesystem::temp_directory_path() /
-          ("kv-counter-bench-" + std::to_string(::getpid()) + "-" + std::to_string(films));
-    std::filesystem::create_directories(dir);
-    std::mt19937 rng(42);
-    static const char* words[] = {"THE",  "THE",  "A",     "NIGHT", "LOVE",
-                                  "DEAD", "STAR", "BLUE",  "HOUSE", "RIVER",
-                                  "GAME", "WAR",  "HEART", "ROAD",  "KING"};
-    seed::LargeShopDetail detail;
-    detail.deletedSlots = false;
-    detail.film = [&](std::int64_t slot, store::FilmRecord& f) {
-      f.title = slot + 1 == films
-                    ? std::string(kLastTitle)
-                    : std::string(words[rng() % std::size(words)]) + " " +
-                          words[rng() % std::size(words)] + " " + std::to_string(rng() % 1000);
-      f.onLoanTo = 0;
-    };
-    detail.member = [](std::int64_t, store::MemberRecord& m) {
-      for (auto& n : m.onLoan) n = 0;
-      m.transactionOpen = 0;
-      m.balance = 0.0f;
-    };
-    const std::string error = seed::MakeLargeShop(dir, {films, members, 1}, clock.Now(), detail);
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    if (!store::Opendata(*shop)) std::abort();
+  BenchShop(std::int64_t films, std::int64_t members)
+      : SeededShop("kv-counter-bench-" + std::to_string(films) + "-", {films, members, 1},
+                   CounterDetail(films)) {
     shop->config.Setting(store::setting::kCashTenderedDialog) = 1;
-  }
-  ~BenchShop() {
-    shop.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   std::vector<store::ItemNumber> LastItems(int count) const {
@@ -104,12 +66,6 @@ struct BenchShop {
     return items;
   }
 };
-
-// The large shop's films: 1,000,000, or KV_BENCH_FILMS.
-inline std::int64_t LargeFilmCount() {
-  const char* env = std::getenv("KV_BENCH_FILMS");
-  return env ? std::atoll(env) : 1000000;
-}
 
 // Puts the items and the member back as they were, outside the timing.
 struct Restore {

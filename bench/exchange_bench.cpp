@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "seed_shop.h"
@@ -126,9 +127,7 @@ Bench& Shared() {
   return bench;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::SecondsSince;
 
 // Reads `name` in 1 MB blocks.
 void ReadAll(const std::filesystem::path& dir, const char* name) {
@@ -171,13 +170,13 @@ void BM_CopyTextFiles(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.txt");
-    import += Seconds(start);
+    import += SecondsSince(start);
     start = std::chrono::steady_clock::now();
     Copy(b.dir, "import.txt", "copy.dat", filmBytes / textBytes);
-    film += Seconds(start);
+    film += SecondsSince(start);
     start = std::chrono::steady_clock::now();
     ReadAll(b.dir, "film.dat");
-    read += Seconds(start);
+    read += SecondsSince(start);
   }
   const auto n = static_cast<double>(state.iterations());
   b.copyImportText = import / n;
@@ -196,7 +195,7 @@ void BM_ImportFilms(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     exchange::Import(*b.shop);
-    seconds += Seconds(start);
+    seconds += SecondsSince(start);
   }
   if (b.shop->films.liveCount != kFilms) std::abort();
   const double each = seconds / static_cast<double>(state.iterations());
@@ -215,7 +214,7 @@ void RunExport(benchmark::State& state, bool web, const char* name) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     exchange::Export(*b.shop, memory);
-    seconds += Seconds(start);
+    seconds += SecondsSince(start);
   }
   b.ui.web = false;
   const auto n = static_cast<double>(state.iterations());
@@ -223,7 +222,7 @@ void RunExport(benchmark::State& state, bool web, const char* name) {
   for (int i = 0; i < state.iterations(); ++i) {
     const auto start = std::chrono::steady_clock::now();
     Copy(b.dir, name, "copy.txt");
-    copied += Seconds(start);
+    copied += SecondsSince(start);
   }
   const double each = seconds / n;
   const double copySeconds = copied / n;

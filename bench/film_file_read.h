@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_support.h"
 #include "store/data_file.h"
 #include "store/record_files.h"
 #include "store/shop.h"
@@ -28,7 +29,7 @@ inline double ReadFilmFileOnce(store::Shop& shop) {
     offset += n;
   }
   benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return SecondsSince(start);
 }
 
 }  // namespace kv::bench

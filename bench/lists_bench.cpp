@@ -6,50 +6,33 @@
 // The shop is made once in a temporary directory, or taken from KV_BENCH_SHOP when that names a
 // directory holding one.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "bench_shop_dir.h"
+#include "bench_support.h"
 #include "catalogue/film_lists.h"
 #include "lists/list_window.h"
-#include "seed_shop.h"
-#include "shell/console_ui.h"
 #include "store/data_file.h"
-#include "store/opendata.h"
 #include "store/record_files.h"
 
 namespace {
 
 using namespace kv;
 
-std::filesystem::path g_shop;
-
-class OkUi : public shell::ConsoleUi {
- public:
-  std::string Run(ui::Form&) override { return "ok"; }
-};
-
-struct Opened {
-  OkUi ui;
-  ui::SystemClock clock;
-  shell::NoPrinting printing;
-  store::Shop shop{g_shop, ui, clock, printing};
-};
+using bench::Millis;
+using bench::OpenedShop;
+using bench::PeakKiB;
 
 // The yardstick: film.dat read front to back and its titles sorted in memory.
-std::size_t ReadAndSortTitles() {
+std::size_t ReadAndSortTitles(const std::filesystem::path& dir) {
   std::vector<char> buffer((1 << 20) / 260 * 260);
   std::vector<std::string> titles;
-  auto f = store::DataFile::Open(g_shop, store::kFilmFile, store::DataFile::Mode::Read);
+  auto f = store::DataFile::Open(dir, store::kFilmFile, store::DataFile::Mode::Read);
   for (std::int64_t offset = 0; f;) {
     const std::int64_t n = f->ReadSome(offset, buffer.data(), buffer.size());
     if (n <= 0) break;
@@ -61,23 +44,8 @@ std::size_t ReadAndSortTitles() {
   return titles.size();
 }
 
-long PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
-template <typename F>
-double Millis(F f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
 // The first page of "Alphabetical film list", as the command fills it after the build.
-void FirstPage(Opened& o) {
+void FirstPage(OpenedShop& o) {
   lists::WorkFileList list(lists::kFilmWorkFile, [](const store::SortedListRecord& r) {
     return lists::ListRow{std::to_string(r.number.Get()), r.name.Str(), "", ""};
   });
@@ -86,7 +54,7 @@ void FirstPage(Opened& o) {
   benchmark::DoNotOptimize(grid.filled);
 }
 
-void Report(Opened& o) {
+void Report(OpenedShop& o) {
   const long before = PeakKiB();
   (void)lists::BuildWorkFile(o.shop, catalogue::FilmWorkFile(o.shop), {'A', 'Z'});
   const long after = PeakKiB();  // before the yardstick's own sort raises the mark
@@ -101,9 +69,10 @@ void Report(Opened& o) {
                    (void)lists::BuildWorkFile(o.shop, catalogue::FilmWorkFile(o.shop), {'A', 'Z'});
                    FirstPage(o);
                  }));
-    yardstick = std::min(yardstick, Millis([] { benchmark::DoNotOptimize(ReadAndSortTitles()); }));
+    yardstick = std::min(
+        yardstick, Millis([&] { benchmark::DoNotOptimize(ReadAndSortTitles(o.shop.dataDir)); }));
   }
-  std::printf("Shop: %s (%lld films)\n", g_shop.string().c_str(),
+  std::printf("Shop: %s (%lld films)\n", o.shop.dataDir.string().c_str(),
               static_cast<long long>(o.shop.films.slotCount));
   std::printf("Build f2.dat:             %9.1f ms\n", build);
   std::printf("First page on screen:     %9.1f ms\n", screen);
@@ -115,7 +84,7 @@ void Report(Opened& o) {
   std::fflush(stdout);
 }
 
-Opened* g_opened = nullptr;
+OpenedShop* g_opened = nullptr;
 
 void BM_BuildFilmWorkFile(benchmark::State& state) {
   for (auto _ : state)
@@ -126,18 +95,8 @@ BENCHMARK(BM_BuildFilmWorkFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto shop = kv::bench::BenchShopDir::FromEnvironmentOrMade("kv-lists-bench-");
-  if (!shop) return 1;
-  g_shop = shop->path();
-  auto opened = std::make_unique<Opened>();
-  if (!store::Opendata(opened->shop)) {
-    std::fprintf(stderr, "The shop in %s does not open\n", g_shop.string().c_str());
-    return 1;
-  }
-  g_opened = opened.get();
-  Report(*opened);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kv::bench::RunOnOpenedShop(argc, argv, "kv-lists-bench-", [](kv::bench::OpenedShop& o) {
+    g_opened = &o;
+    Report(o);
+  });
 }

@@ -1,20 +1,17 @@
 // Member searches and the prune on a shop of 200,000 members against reading member.dat
 // straight through. Each should stay within three times the sequential read of the same run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "members/member_removal.h"
 #include "members/member_search.h"
 #include "seed_shop.h"
-#include "shell/console_ui.h"
-#include "store/data_file.h"
-#include "store/opendata.h"
+#include "seeded_shop.h"
 #include "store/record_files.h"
 
 namespace {
@@ -24,72 +21,43 @@ using namespace kv;
 constexpr int kMembers = 200000;
 constexpr std::int64_t kFirstMember = 100000;
 
-// Answers every question as a clerk who accepts the first offer and types a set entry.
-class BenchUi : public ui::Ui {
+// Types `entry` at every prompt, says No to every question and takes the last line offered.
+class BenchUi final : public bench::ScriptedClerk {
  public:
-  std::string promptReply;
-  void Message(std::string_view, std::string_view) override {}
   ui::Answer Ask(std::string_view, std::string_view, ui::Buttons) override {
     return ui::Answer::No;
-  }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return promptReply;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
   }
   std::optional<int> Select(std::string_view, const std::vector<std::string>& lines, int) override {
     return static_cast<int>(lines.size()) - 1;
   }
-  std::string Run(ui::Form&) override { return "ok"; }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
 };
 
-// A large shop: common surnames so that name prefixes are shared by thousands of members, one
-// member with a name of its own in the last slot, and the seed's deleted slots.
-struct LargeShop {
-  BenchUi ui;
-  ui::SystemClock clock;
-  shell::NoPrinting printing;
-  std::filesystem::path dir;
-  std::unique_ptr<store::Shop> shop;
+constexpr const char* kSurnames[] = {
+    "SMITH",   "SMALL",  "SMART",    "JONES",  "TAYLOR",   "BROWN",  "WILLIAMS", "WILSON",
+    "JOHNSON", "DAVIES", "ROBINSON", "WRIGHT", "THOMPSON", "EVANS",  "WALKER",   "WHITE",
+    "ROBERTS", "GREEN",  "HALL",     "WOOD",   "JACKSON",  "CLARKE", "PATEL",    "KHAN",
+    "LEWIS",   "JAMES",  "PHILLIPS", "MASON",  "MITCHELL", "ROSE",   "DAVIS",    "MORGAN",
+    "LEE",     "MARTIN", "COOPER",   "HARRIS", "KING",     "MOORE",  "CLARK",    "HUGHES"};
 
-  LargeShop() {
-    dir =
-        std::filesystem::temp_directory_path() / ("kv-members-bench-" + std::to_string(::getpid()));
-    static const char* surnames[] = {
-        "SMITH",   "SMALL",  "SMART",    "JONES",  "TAYLOR",   "BROWN",  "WILLIAMS", "WILSON",
-        "JOHNSON", "DAVIES", "ROBINSON", "WRIGHT", "THOMPSON", "EVANS",  "WALKER",   "WHITE",
-        "ROBERTS", "GREEN",  "HALL",     "WOOD",   "JACKSON",  "CLARKE", "PATEL",    "KHAN",
-        "LEWIS",   "JAMES",  "PHILLIPS", "MASON",  "MITCHELL", "ROSE",   "DAVIS",    "MORGAN",
-        "LEE",     "MARTIN", "COOPER",   "HARRIS", "KING",     "MOORE",  "CLARK",    "HUGHES"};
-    seed::LargeShopDetail detail;
-    detail.firstMember = kFirstMember;
-    detail.member = [](std::int64_t i, store::MemberRecord& m) {
-      m.lastName = i == kMembers - 1 ? "SMITHERINGTON" : surnames[(i * 7) % 40];
-      m.firstName = "JO";
-      m.road = std::to_string(i % 300) + " HIGH STREET";
-      char tel[20];
-      std::snprintf(tel, sizeof tel, "01%09lld", static_cast<long long>(i * 3));
-      m.telephone1 = tel;
-      m.lastUsed = "09:1501/12/2099";  // never before any cut-off: nothing to prune
-    };
-    const std::string error = seed::MakeLargeShop(dir, {1, kMembers, 1}, clock.Now(), detail);
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    // As the program does at start.
-    if (!store::Opendata(*shop)) std::abort();
-  }
-  ~LargeShop() {
-    shop.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+// Common surnames so that name prefixes are shared by thousands of members, one member with a
+// name of its own in the last slot, and the seed's deleted slots.
+seed::LargeShopDetail SurnamedMembers() {
+  seed::LargeShopDetail detail;
+  detail.firstMember = kFirstMember;
+  detail.member = [](std::int64_t i, store::MemberRecord& m) {
+    m.lastName = i == kMembers - 1 ? "SMITHERINGTON" : kSurnames[(i * 7) % 40];
+    m.firstName = "JO";
+    m.road = std::to_string(i % 300) + " HIGH STREET";
+    char tel[20];
+    std::snprintf(tel, sizeof tel, "01%09lld", static_cast<long long>(i * 3));
+    m.telephone1 = tel;
+    m.lastUsed = "09:1501/12/2099";  // never before any cut-off: nothing to prune
+  };
+  return detail;
+}
+
+struct LargeShop : bench::SeededShop<BenchUi> {
+  LargeShop() : SeededShop("kv-members-bench-", {1, kMembers, 1}, SurnamedMembers()) {}
 };
 
 LargeShop& Large() {
@@ -99,13 +67,9 @@ LargeShop& Large() {
 
 void BM_ReadMemberFileSequentially(benchmark::State& state) {
   LargeShop& large = Large();
-  std::vector<char> buffer(1 << 20);
   for (auto _ : state) {
     store::DataLock lock(large.shop->dataMutex);
-    auto file = store::DataFile::Open(large.dir, "member.dat", store::DataFile::Mode::Read);
-    std::int64_t total = 0;
-    for (std::int64_t n; (n = file->ReadSome(total, buffer.data(), buffer.size())) > 0;) total += n;
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(bench::ReadSequentially(large.dir, {store::kMemberFile}));
   }
 }
 BENCHMARK(BM_ReadMemberFileSequentially)->Unit(benchmark::kMillisecond);
@@ -137,7 +101,7 @@ BENCHMARK(BM_NameSearchListToLastMember)->Unit(benchmark::kMillisecond);
 // Find by telephone over the whole file: no member holds the entry.
 void BM_TelephoneSearchWholeFile(benchmark::State& state) {
   LargeShop& large = Large();
-  large.ui.promptReply = "99999X";
+  large.ui.entry = "99999X";
   for (auto _ : state) {
     auto found = members::FindByTelephone(*large.shop, false);
     benchmark::DoNotOptimize(found);
@@ -149,7 +113,7 @@ BENCHMARK(BM_TelephoneSearchWholeFile)->Unit(benchmark::kMillisecond);
 // the whole file, within three times the sequential read.
 void BM_PruneNothingToPrune(benchmark::State& state) {
   LargeShop& large = Large();
-  large.ui.promptReply = "1";
+  large.ui.entry = "1";
   const std::int64_t live = large.shop->members.liveCount;
   for (auto _ : state) {
     members::PruneMembers(*large.shop);

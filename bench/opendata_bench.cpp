@@ -4,19 +4,14 @@
 // The shop (1,000,000 films, 200,000 members, 10,000 stock lines) is made once in a temporary
 // directory, or taken from KV_BENCH_SHOP when that names a directory holding one.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <filesystem>
-#include <vector>
 
-#include "bench_shop_dir.h"
-#include "seed_shop.h"
+#include "bench_support.h"
 #include "shell/console_ui.h"
 #include "store/config_record.h"
 #include "store/data_file.h"
@@ -68,46 +63,12 @@ bool OpenShop(Opened& o) {
 
 // Reads the files Opendata reads, start to end, in the same block size.
 std::int64_t ReadSequentially() {
-  std::vector<char> buffer(1 << 20);
-  std::int64_t total = 0;
-  for (std::string_view name : {store::kFilmFile, store::kMemberFile, store::kStockFile,
-                                store::kConfigFile, store::kHeadingFile}) {
-    auto f = store::DataFile::Open(g_shop, name, store::DataFile::Mode::Read);
-    if (!f) continue;
-    for (std::int64_t offset = 0;;) {
-      std::int64_t n = f->ReadSome(offset, buffer.data(), buffer.size());
-      if (n <= 0) break;
-      total += n + buffer[0];
-      offset += n;
-    }
-  }
-  return total;
+  return bench::ReadSequentially(g_shop, {store::kFilmFile, store::kMemberFile, store::kStockFile,
+                                          store::kConfigFile, store::kHeadingFile});
 }
 
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// Wall and processor time of one run, in milliseconds. On a shared machine the processor time
-// is the steadier figure.
-struct Took {
-  double wall = 1e300, cpu = 1e300;
-  void Keep(const Took& t) {
-    wall = std::min(wall, t.wall);
-    cpu = std::min(cpu, t.cpu);
-  }
-};
-
-template <typename F>
-Took Time(F f) {
-  const double cpuStart = CpuMilliseconds();
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
-  return Took{wall.count(), CpuMilliseconds() - cpuStart};
-}
+using bench::Time;
+using bench::Took;
 
 void Report() {
   ReadSequentially();  // both are measured from the page cache
@@ -126,8 +87,6 @@ void Report() {
     }));
     read.Keep(Time([] { benchmark::DoNotOptimize(ReadSequentially()); }));
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::printf("Shop: %s (%lld films, %lld members, %lld stock lines)\n", g_shop.string().c_str(),
               static_cast<long long>(films), static_cast<long long>(members),
               static_cast<long long>(stock));
@@ -138,7 +97,7 @@ void Report() {
               open.cpu / read.cpu);
   std::printf("Index memory:      %8.1f MiB (target under 64)\n",
               static_cast<double>(memory) / (1024.0 * 1024.0));
-  std::printf("Process peak RSS:  %8.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("Process peak RSS:  %8.1f MiB\n", static_cast<double>(bench::PeakKiB()) / 1024.0);
   std::fflush(stdout);
 }
 
@@ -182,8 +141,5 @@ int main(int argc, char** argv) {
   g_shop = shop->path();
   g_day = ShopDay(g_shop);
   Report();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kv::bench::RunBenchmarks(argc, argv);
 }

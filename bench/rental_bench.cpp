@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "counter/rental.h"
 #include "counter_bench_shop.h"
 #include "film_file_read.h"
@@ -62,7 +63,7 @@ void CommitTen(benchmark::State& state, BenchShop& s) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     if (!counter::CommitRental(*s.shop, t)) std::abort();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::SecondsSince(start);
   }
   Put(s, saved);
   s.commitSeconds = seconds / static_cast<double>(state.iterations());
@@ -102,7 +103,7 @@ void BM_AddItemTitleSearchToLastSlot(benchmark::State& state) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     if (counter::AddItem(*s.shop, t, form, false) != counter::AddResult::Added) std::abort();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::SecondsSince(start);
     if (s.shop->currentMember.onLoan[0] != s.shop->films.At(s.shop->films.Size() - 1).number)
       std::abort();
   }

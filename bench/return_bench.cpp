@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "counter/pricing.h"
 #include "counter/return_items.h"
 #include "counter_bench_shop.h"
@@ -65,7 +66,7 @@ double ReturnTen(benchmark::State& state, BenchShop& s) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     counter::ReturnItems(*s.shop);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::SecondsSince(start);
     state.PauseTiming();
     if (s.shop->currentMember.transactionOpen != 0 || s.ui.messages != 0) std::abort();
     state.ResumeTiming();

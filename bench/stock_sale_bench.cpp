@@ -6,21 +6,17 @@
 // the commit and its log entry) is reported with `x_yardstick`: its time over one sequential
 // read plus 20 slot writes of mans.dat.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "seed_shop.h"
+#include "bench_support.h"
+#include "seeded_shop.h"
 #include "shell/console_ui.h"
 #include "stock/stock_sale.h"
 #include "store/data_file.h"
-#include "store/opendata.h"
 #include "store/record_files.h"
 #include "store/shop.h"
 #include "store/stock_record.h"
@@ -57,31 +53,11 @@ class BenchUi final : public shell::ConsoleUi {
   void Panel(std::string_view) override {}
 };
 
-struct LargeShop {
-  std::filesystem::path dir;
-  BenchUi ui;
-  ui::SystemClock clock;
-  shell::NoPrinting printing;
-  std::unique_ptr<store::Shop> shop;
+struct LargeShop : bench::SeededShop<BenchUi> {
   double sequentialSeconds = 0;
   double writeSeconds = 0;  // 20 slot writes
 
-  LargeShop() {
-    dir = std::filesystem::temp_directory_path() / ("kv-stock-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string error = seed::MakeLargeShop(dir, {1, 1, kLines}, clock.Now());
-    if (!error.empty()) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
-    shop = std::make_unique<store::Shop>(dir, ui, clock, printing);
-    if (!store::Opendata(*shop)) std::abort();
-  }
-  ~LargeShop() {
-    shop.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  LargeShop() : SeededShop("kv-stock-bench-", {1, 1, kLines}) {}
 };
 
 LargeShop& Shop() {
@@ -89,9 +65,7 @@ LargeShop& Shop() {
   return shop;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::SecondsSince;
 
 // The yardsticks: mans.dat read front to back in 1 MB blocks, each record touched; and 20
 // records written back to their slots, one open and close each.
@@ -113,7 +87,7 @@ void BM_SequentialRead(benchmark::State& state) {
       offset += n;
     }
     benchmark::DoNotOptimize(sum);
-    seconds += Seconds(start);
+    seconds += SecondsSince(start);
 
     start = std::chrono::steady_clock::now();
     store::StockRecord record;
@@ -122,7 +96,7 @@ void BM_SequentialRead(benchmark::State& state) {
           !store::WriteStockSlot(lock, *s.shop, slot, record))
         std::abort();
     }
-    writes += Seconds(start);
+    writes += SecondsSince(start);
   }
   s.sequentialSeconds = seconds / static_cast<double>(state.iterations());
   s.writeSeconds = writes / static_cast<double>(state.iterations());
@@ -135,7 +109,7 @@ void BM_OpenInventoryList(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     stock::StockSale(*s.shop);
-    seconds += Seconds(start);
+    seconds += SecondsSince(start);
   }
   if (s.ui.messages != 0) std::abort();
   if (s.sequentialSeconds > 0)
@@ -151,7 +125,7 @@ void BM_SellTwentyUnits(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     stock::StockSale(*s.shop);
-    seconds += Seconds(start);
+    seconds += SecondsSince(start);
     s.ui.firstLine = (s.ui.firstLine + kLinesPerSale) % static_cast<int>(kLines);
   }
   if (s.ui.messages != 0) std::abort();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 
 namespace kv::test {
 
+// The slot of film.dat that holds item `n`, as the shop's index finds it.
+inline std::optional<std::int64_t> FilmSlotOf(TempShop& t, store::ItemNumber n) {
+  store::DataLock lock(t.shop().dataMutex);
+  return store::FindFilmSlot(lock, t.shop(), n);
+}
+
 class CatalogueTest : public ::testing::Test {
  protected:
   void Open(std::vector<store::FilmRecord> films) {
@@ -18,10 +25,7 @@ class CatalogueTest : public ::testing::Test {
     ASSERT_TRUE(t.Open());
   }
   store::Shop& shop() { return t.shop(); }
-  std::optional<std::int64_t> SlotOf(store::ItemNumber n) {
-    store::DataLock lock(shop().dataMutex);
-    return store::FindFilmSlot(lock, shop(), n);
-  }
+  std::optional<std::int64_t> SlotOf(store::ItemNumber n) { return FilmSlotOf(t, n); }
   std::string FilmFile() const { return t.ReadFile("film.dat"); }
 
   TempShop t;

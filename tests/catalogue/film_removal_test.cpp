@@ -19,11 +19,6 @@ void OpenShop(TempShop& t) {
   t.shop().operatorNumber = 1;
 }
 
-std::optional<std::int64_t> SlotOf(TempShop& t, store::ItemNumber n) {
-  store::DataLock lock(t.shop().dataMutex);
-  return store::FindFilmSlot(lock, t.shop(), n);
-}
-
 // A client terminal renting the item while the clerk answers.
 void RentOnDisk(TempShop& t, store::ItemNumber number) {
   store::DataLock lock(t.shop().dataMutex);
@@ -105,7 +100,7 @@ TEST(FilmRemoval, RefusalsLeaveTheItemInPlace) {
 TEST(FilmRemoval, DeleteFreesTheSlotForTheNextItem) {
   TempShop t;
   OpenShop(t);
-  const std::int64_t slot = *SlotOf(t, 1005);
+  const std::int64_t slot = *FilmSlotOf(t, 1005);
   const std::string logBefore = t.ReadFile("bun4.dat");
   t.ui.ExpectPrompt("Delete film number / title").Reply("1005");
   t.ui.ExpectAsk("Are you sure?", "1005 Title: HEAT Last: 15/12/2026").Reply(ui::Answer::Ok);
@@ -118,7 +113,7 @@ TEST(FilmRemoval, DeleteFreesTheSlotForTheNextItem) {
   EXPECT_EQ(gone.title.data[1], 0);
   EXPECT_EQ(gone.title.data[2], 'A');  // the rest of the record keeps its values
   EXPECT_EQ(gone.lastRenters[2], 77);
-  EXPECT_FALSE(SlotOf(t, 1005));
+  EXPECT_FALSE(FilmSlotOf(t, 1005));
   EXPECT_EQ(t.shop().films.deletedCount, 1);
   EXPECT_EQ(t.shop().films.liveCount, 3);
   EXPECT_EQ(t.ReadFile("bun4.dat"),
@@ -147,11 +142,11 @@ TEST(FilmRemoval, ItemRentedByAClientMeanwhileIsRefused) {
   t.ui.ExpectMessage("Unable to delete", "Film is on loan");
   catalogue::SellFilm(t.shop());
   t.ui.Verify();
-  EXPECT_TRUE(SlotOf(t, 1001));
+  EXPECT_TRUE(FilmSlotOf(t, 1001));
   EXPECT_EQ(t.shop().films.deletedCount, 0);
   EXPECT_FLOAT_EQ(Config(t).takingsToday, 0.0f);
   EXPECT_NE(t.ReadFile("film.dat"), before);  // the client's rental, and nothing else
-  EXPECT_EQ(t.ReadFilm(*SlotOf(t, 1001)).onLoanTo, 88);
+  EXPECT_EQ(t.ReadFilm(*FilmSlotOf(t, 1001)).onLoanTo, 88);
 }
 
 TEST(FilmRemoval, SaleCountsTakingsLogsAndPrintsTheReceipt) {
@@ -183,7 +178,7 @@ TEST(FilmRemoval, SaleCountsTakingsLogsAndPrintsTheReceipt) {
   catalogue::SellFilm(t.shop());
   t.ui.Verify();
 
-  EXPECT_FALSE(SlotOf(t, 1005));
+  EXPECT_FALSE(FilmSlotOf(t, 1005));
   const store::ConfigRecord c = Config(t);
   EXPECT_FLOAT_EQ(c.takingsToday, 31.75f);
   EXPECT_FLOAT_EQ(c.DayFigure(store::figure::kItemsSoldToday), 1.0f);
@@ -231,7 +226,7 @@ TEST(FilmRemoval, SalePriceChecks) {
   catalogue::SellFilm(t.shop());
   t.ui.Verify();
   EXPECT_FLOAT_EQ(Config(t).takingsToday, 5.0f);
-  EXPECT_FALSE(SlotOf(t, 1001));
+  EXPECT_FALSE(FilmSlotOf(t, 1001));
 }
 
 TEST(FilmRemoval, SaleTaxRule) {
@@ -297,7 +292,7 @@ TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
     t.files = &disk;
     t.config.takingsToday = 20.0f;
     OpenShop(t);
-    const std::int64_t slot = *SlotOf(t, 1001);
+    const std::int64_t slot = *FilmSlotOf(t, 1001);
     const std::string films = t.ReadFile("film.dat"), log = t.ReadFile("bun4.dat");
     t.ui.ExpectPrompt("Sell film number / title").Reply("1001");
     t.ui.ExpectForm("SellFilm").Answer([&](ui::Form& f) {
@@ -309,7 +304,7 @@ TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
     t.ui.ExpectMessage(c.text, c.caption);
     catalogue::SellFilm(t.shop());
     t.ui.Verify();
-    EXPECT_EQ(SlotOf(t, 1001), slot);
+    EXPECT_EQ(FilmSlotOf(t, 1001), slot);
     EXPECT_EQ(t.shop().films.PrefixOf(slot), (store::Prefix{'A', 'L'}));
     EXPECT_EQ(t.shop().films.deletedCount, 0);
     EXPECT_EQ(t.shop().films.liveCount, 4);
@@ -320,7 +315,7 @@ TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
 
     t.files = nullptr;
     ASSERT_TRUE(t.OpenAsIs());
-    EXPECT_EQ(SlotOf(t, 1001), slot);
+    EXPECT_EQ(FilmSlotOf(t, 1001), slot);
     EXPECT_FLOAT_EQ(Config(t).takingsToday, 20.0f);
     t.ui.ExpectPrompt("Sell film number / title").Reply("1001");
     t.ui.ExpectForm("SellFilm").Answer([](ui::Form& f) {
@@ -330,7 +325,7 @@ TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
     t.ui.ExpectForm("Cash tendered").Answer([](ui::Form&) { return "ok"; });
     catalogue::SellFilm(t.shop());
     t.ui.Verify();
-    EXPECT_FALSE(SlotOf(t, 1001));
+    EXPECT_FALSE(FilmSlotOf(t, 1001));
     EXPECT_FLOAT_EQ(Config(t).takingsToday, 23.0f);
   }
 }
@@ -354,7 +349,7 @@ TEST(FilmRemovalCrash, EveryWriteAndSyncOfASale) {
     TempShop t;
     clean = SellWithCut(t, Cut::FailWrite, 0);
     ASSERT_TRUE(clean.acknowledged);
-    EXPECT_FALSE(SlotOf(t, 1001));
+    EXPECT_FALSE(FilmSlotOf(t, 1001));
   }
   ASSERT_GE(clean.writes, 3);  // the journal entry, the log entry and the slot
   ASSERT_GE(clean.syncs, 1);
@@ -363,7 +358,7 @@ TEST(FilmRemovalCrash, EveryWriteAndSyncOfASale) {
     const CutRun run = SellWithCut(t, cut, n);
     const store::FilmRecord slot0 = t.ReadFilm(0);
     const bool applied = slot0.number == -1;
-    EXPECT_EQ(SlotOf(t, 1001).has_value(), !applied);
+    EXPECT_EQ(FilmSlotOf(t, 1001).has_value(), !applied);
     if (applied) {
       EXPECT_EQ(slot0.title.data[0], 0);
       EXPECT_EQ(slot0.title.data[2], 'I');  // the rest of the record stays

@@ -11,6 +11,7 @@
 #include "net/service_fixture.h"
 #include "store/config.h"
 #include "store/record_files.h"
+#include "support/crash_runs.h"
 #include "support/faulty_file_system.h"
 
 namespace kv::test {
@@ -402,38 +403,26 @@ ClientReturnRequest CrashReturn() {
   return r;
 }
 
-struct CrashRun {
-  std::int32_t code = -1;
-  int writes = 0, syncs = 0;
-};
-
-// Commits on a fresh shop with the cut at index n (0: none), saves as the next SaveConfig
-// would, and opens the shop again from what is on disk.
-CrashRun RunWithCut(TempShop& t, const std::function<std::int32_t(store::Shop&)>& commit, Cut cut,
-                    int n) {
-  FaultyFileSystem disk;
-  CrashShop(t);
-  t.files = &disk;
-  EXPECT_TRUE(t.Open());
-  disk.Reset();
-  disk.Arm(cut, n);
-  CrashRun run;
-  run.code = commit(t.shop());
-  {
-    store::DataLock lock(t.shop().dataMutex);
-    (void)store::SaveConfig(lock, t.shop());
-  }
-  run.writes = disk.Writes();
-  run.syncs = disk.Syncs();
-  disk.Land(cut);
-  t.files = nullptr;
-  EXPECT_TRUE(t.OpenAsIs());
-  return run;
+// Commits on a fresh shop with the cut at write or sync n (0: none) and saves as the next
+// SaveConfig would; acknowledged when the terminal was answered 0.
+CutRun RunCommitWithCut(TempShop& t, const std::function<std::int32_t(store::Shop&)>& commit,
+                        Cut cut, int n) {
+  return RunWithCut(
+      t, cut, n,
+      [](TempShop& s) {
+        CrashShop(s);
+        EXPECT_TRUE(s.Open());
+      },
+      [&](TempShop& s) {
+        const bool acknowledged = commit(s.shop()) == 0;
+        store::DataLock lock(s.shop().dataMutex);
+        (void)store::SaveConfig(lock, s.shop());
+        return acknowledged;
+      });
 }
 
 // The shop after a run holds the commit wholly or not at all, and wholly when it was answered 0.
-void ExpectWholeOrNothing(TempShop& t, const CrashRun& run, bool rental, const std::string& what) {
-  SCOPED_TRACE(what);
+void ExpectWholeOrNothing(TempShop& t, const CutRun& run, bool rental) {
   const store::FilmRecord f1 = t.ReadFilm(0), f2 = t.ReadFilm(1), f3 = t.ReadFilm(2);
   const store::MemberRecord m = t.ReadMember(1);
   const store::ConfigRecord& c = t.shop().config;
@@ -446,7 +435,7 @@ void ExpectWholeOrNothing(TempShop& t, const CrashRun& run, bool rental, const s
   for (const auto& [film, number] : {std::pair{f1, 1}, {f2, 2}, {f3, 3}})
     EXPECT_EQ(film.onLoanTo == 101, holds(number)) << "film " << number;
   const bool applied = rental ? f2.onLoanTo == 101 : f1.onLoanTo == 0;
-  if (run.code == 0) {
+  if (run.acknowledged) {
     EXPECT_TRUE(applied) << "acknowledged, then lost";
   }
   if (rental) {
@@ -472,25 +461,23 @@ TEST(ClientCommitCrash, EveryWriteAndSyncOfARentalAndAReturn) {
       {"return", false, [](store::Shop& s) { return counter::ClientReturn(s, CrashReturn()); }},
   };
   for (const Commit& commit : commits) {
-    CrashRun clean;
+    SCOPED_TRACE(commit.name);
+    CutRun clean;
     {
       TempShop t;
-      clean = RunWithCut(t, commit.run, Cut::FailWrite, 0);
-      ASSERT_EQ(clean.code, 0) << commit.name;
-      ExpectWholeOrNothing(t, clean, commit.rental, std::string(commit.name) + " uncut");
+      clean = RunCommitWithCut(t, commit.run, Cut::FailWrite, 0);
+      ASSERT_TRUE(clean.acknowledged);
+      SCOPED_TRACE("uncut");
+      ExpectWholeOrNothing(t, clean, commit.rental);
     }
     // The journal entry, the log entry, the slots, and the checkpoint's files.
-    ASSERT_GE(clean.writes, 5) << commit.name;
-    ASSERT_GE(clean.syncs, 3) << commit.name;
-    for (Cut cut : kEveryCut) {
-      for (int n = 1; n <= (AtSync(cut) ? clean.syncs : clean.writes); ++n) {
-        TempShop t;
-        const CrashRun run = RunWithCut(t, commit.run, cut, n);
-        ExpectWholeOrNothing(
-            t, run, commit.rental,
-            std::string(commit.name) + ", " + CutName(cut) + " " + std::to_string(n));
-      }
-    }
+    ASSERT_GE(clean.writes, 5);
+    ASSERT_GE(clean.syncs, 3);
+    ForEveryCut(clean, [&](Cut cut, int n) {
+      TempShop t;
+      const CutRun run = RunCommitWithCut(t, commit.run, cut, n);
+      ExpectWholeOrNothing(t, run, commit.rental);
+    });
   }
 }
 

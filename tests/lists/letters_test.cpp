@@ -22,10 +22,9 @@ MemberRecord Smith() {
   return m;
 }
 
-void Loan(MemberRecord& m, int slot, std::int64_t item, std::string_view due) {
-  m.onLoan[slot] = item;
-  m.onLoanRented[slot] = "09:1510/12/2026";
-  m.onLoanDue[slot] = due;
+// Rented on 10/12/2026.
+MemberRecord Loan(const MemberRecord& m, int slot, std::int64_t item, std::string_view due) {
+  return WithLoan(m, slot, item, "09:1510/12/2026", due);
 }
 
 TEST(OverdueLetterTest, ListsOnlyTheOverdueItemsStillOnFile) {
@@ -36,9 +35,9 @@ TEST(OverdueLetterTest, ListsOnlyTheOverdueItemsStillOnFile) {
   early.dueBack = "09:0020/12/2026";
   t.films = {late, early};
   MemberRecord m = Smith();
-  Loan(m, 0, 11, "09:0012/12/2026");
-  Loan(m, 1, 12, "09:0020/12/2026");
-  Loan(m, 2, 99, "09:0001/12/2026");  // deleted from the film file since
+  m = Loan(m, 0, 11, "09:0012/12/2026");
+  m = Loan(m, 1, 12, "09:0020/12/2026");
+  m = Loan(m, 2, 99, "09:0001/12/2026");  // deleted from the film file since
   t.members = {m};
   ASSERT_TRUE(t.Open());
   for (int i = 0; i < 6; ++i) t.shop().heading.lines[i] = "HEAD " + std::to_string(i + 1);

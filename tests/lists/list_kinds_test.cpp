@@ -23,15 +23,6 @@ FilmRecord MakeFilm(int n, std::string_view title, std::string_view category,
   return f;
 }
 
-MemberRecord WithLoan(MemberRecord m, int slot, std::int64_t item, std::string_view rented,
-                      std::string_view due) {
-  m.transactionOpen = 1;
-  m.onLoan[slot] = item;
-  m.onLoanRented[slot] = rented;
-  m.onLoanDue[slot] = due;
-  return m;
-}
-
 // Today is 15/12/2026 10:30; the return deadline 20:00.
 class ListKindsTest : public ::testing::Test {
  protected:

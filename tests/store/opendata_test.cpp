@@ -246,6 +246,13 @@ struct PreloadShop : TempShop {
     stock = {test::Stock(3, "COLA"), test::DeletedStock()};
     Write();
   }
+  // Opendata on the files as they are, given `early`'s indexes, counting the openings of
+  // film.dat.
+  bool OpenWithPreload(IndexPreload& early) {
+    files = &openings;
+    preload = &early;
+    return OpenAsIs();
+  }
   // The indexes and tally Opendata builds from the files with no preload.
   std::vector<std::vector<std::string>> Built() {
     preload = nullptr;
@@ -259,17 +266,16 @@ struct PreloadShop : TempShop {
             {std::to_string(s.opened.activeFilms), std::to_string(s.opened.activeMembers),
              std::to_string(s.opened.totalOwed), std::to_string(s.opened.dueBack.size())}};
   }
+
+  FilmOpenings openings;
 };
 
 TEST(IndexPreload, OpendataTakesTheIndexesAsItWouldHaveBuiltThem) {
   PreloadShop t;
   const auto built = t.Built();
   IndexPreload early(PosixFiles(), t.dir());
-  FilmOpenings openings;
-  t.files = &openings;
-  t.preload = &early;
-  ASSERT_TRUE(t.OpenAsIs());
-  EXPECT_EQ(openings.count, 0);
+  ASSERT_TRUE(t.OpenWithPreload(early));
+  EXPECT_EQ(t.openings.count, 0);
   EXPECT_EQ(PreloadShop::Of(t.shop()), built);
   EXPECT_FALSE(early.Take());  // taken once
   EXPECT_EQ(t.shop().films.FindSlot(5), 3);
@@ -302,11 +308,8 @@ TEST(IndexPreload, FilesChangedSinceTheReadAreReadAgain) {
       fresh.Write();
       return fresh.Built();
     }();
-    FilmOpenings openings;
-    t.files = &openings;
-    t.preload = &early;
-    ASSERT_TRUE(t.OpenAsIs());
-    EXPECT_GT(openings.count, 0);
+    ASSERT_TRUE(t.OpenWithPreload(early));
+    EXPECT_GT(t.openings.count, 0);
     EXPECT_EQ(PreloadShop::Of(t.shop()), built);
     EXPECT_EQ(t.shop().films.FindSlot(9), byJournal ? 1 : 4);
   }
@@ -318,9 +321,8 @@ TEST(IndexPreload, AFileThatCannotBeReadLeavesTheMessageToOpendata) {
   IndexPreload early(PosixFiles(), t.dir());
   EXPECT_FALSE(early.Take());
   IndexPreload again(PosixFiles(), t.dir());
-  t.preload = &again;
   t.ui.ExpectMessage("Data file member.dat not present in Opendata.", "Fatal error");
-  EXPECT_FALSE(t.OpenAsIs());
+  EXPECT_FALSE(t.OpenWithPreload(again));
   t.ui.Verify();
 }
 

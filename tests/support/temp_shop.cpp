@@ -35,6 +35,15 @@ MemberRecord Member(MemberNumber number, std::string_view lastName, std::string_
   return m;
 }
 
+MemberRecord WithLoan(MemberRecord m, int slot, std::int64_t item, std::string_view rented,
+                      std::string_view due) {
+  m.transactionOpen = 1;
+  m.onLoan[slot] = item;
+  m.onLoanRented[slot] = rented;
+  m.onLoanDue[slot] = due;
+  return m;
+}
+
 StockRecord Stock(std::int64_t number, std::string_view description, float price) {
   StockRecord s;
   std::memset(&s, 0, sizeof s);

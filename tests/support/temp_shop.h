@@ -22,6 +22,10 @@ store::FilmRecord Film(store::ItemNumber number, std::string_view title, int ban
 store::MemberRecord Member(store::MemberNumber number, std::string_view lastName,
                            std::string_view firstName = "");
 store::StockRecord Stock(std::int64_t number, std::string_view description, float price = 1.0f);
+// `m` with `item` on loan in loan slot `slot`, rented and due back at the stamps given, and its
+// transaction open.
+store::MemberRecord WithLoan(store::MemberRecord m, int slot, std::int64_t item,
+                             std::string_view rented, std::string_view due);
 // A deleted slot of each kind.
 store::FilmRecord DeletedFilm();
 store::MemberRecord DeletedMember();
