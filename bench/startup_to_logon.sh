@@ -34,15 +34,19 @@ timed() {  # milliseconds taken by the command
 }
 
 cat "${files[@]}" >/dev/null  # warm the cache
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-
 marks=$(mktemp)
 demo=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$marks" "$demo"' EXIT
+displayfile=$(mktemp)
+# Xvfb picks a free display and writes its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$marks" "$demo" "$displayfile"' EXIT
+for ((i = 0; i < 100; i++)); do
+  [ -s "$displayfile" ] && break
+  sleep 0.1
+done
+[ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=:$(cat "$displayfile")
 $bin/tools/kavendo-seed demo "$demo" >/dev/null
 logon() {  # exec to the logon dialog on a shop, in ms; the steps go to $marks
   DISPLAY=$display QT_QPA_PLATFORM=xcb KAVENDO_STARTUP_PROBE=$(now) \

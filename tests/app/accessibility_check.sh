@@ -8,17 +8,19 @@ command -v dbus-run-session >/dev/null 2>&1 || exit 77
 [ -x /usr/libexec/at-spi-bus-launcher ] || exit 77
 /usr/bin/python3 -c 'import pyatspi' >/dev/null 2>&1 || exit 77
 
-n=90
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts connections, so two
+# servers started at once never race for one display.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT INT TERM
+trap 'kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT INT TERM
 i=0
-while [ ! -e /tmp/.X11-unix/X$n ]; do
+while [ ! -s "$displayfile" ]; do
   i=$((i + 1))
   [ $i -gt 100 ] && { echo "Xvfb did not start"; exit 1; }
   sleep 0.1
 done
+n=$(cat "$displayfile")
 
 export DISPLAY=:$n
 export QT_QPA_PLATFORM=xcb
