@@ -131,6 +131,15 @@ std::size_t PackedEntries::Bound(std::int64_t number, bool upper) const {
   const std::uint32_t low = Low(number);
   std::size_t first = 0;
   std::size_t length = pairs_.size();
+  // One halving step: past the middle entry when it lies before the place sought.
+  auto step = [&first, &length](std::size_t half, bool beforePlace) {
+    if (beforePlace) {
+      first += half + 1;
+      length -= half + 1;
+    } else {
+      length = half;
+    }
+  };
   while (length > 0) {
     const std::size_t r = RunAt(first);
     if (first + length <= RunEnd(r)) {
@@ -139,23 +148,13 @@ std::size_t PackedEntries::Bound(std::int64_t number, bool upper) const {
       while (length > 0) {
         const std::size_t half = length >> 1;
         const std::uint32_t x = pairs_[first + half].low;
-        if (upper ? x <= low : x < low) {
-          first += half + 1;
-          length -= half + 1;
-        } else {
-          length = half;
-        }
+        step(half, upper ? x <= low : x < low);
       }
       return first;
     }
     const std::size_t half = length >> 1;
     const std::int64_t x = Number(first + half);
-    if (upper ? x <= number : x < number) {
-      first += half + 1;
-      length -= half + 1;
-    } else {
-      length = half;
-    }
+    step(half, upper ? x <= number : x < number);
   }
   return first;
 }
