@@ -5,12 +5,12 @@
 namespace kv::shell {
 
 void ConsoleUi::Message(std::string_view text, std::string_view caption) {
-  std::lock_guard g(mutex_);
+  store::MutexLock g(mutex_);
   std::cerr << caption << ": " << text << std::endl;
 }
 
 ui::Answer ConsoleUi::Ask(std::string_view text, std::string_view caption, ui::Buttons buttons) {
-  std::lock_guard g(mutex_);
+  store::MutexLock g(mutex_);
   if (caption == "New shop") {
     std::cerr << caption << ": " << text << " (declined)" << std::endl;
     return ui::Answer::No;
@@ -22,12 +22,12 @@ ui::Answer ConsoleUi::Ask(std::string_view text, std::string_view caption, ui::B
 }
 
 void ConsoleUi::Panel(std::string_view line) {
-  std::lock_guard g(mutex_);
+  store::MutexLock g(mutex_);
   std::cout << line << std::endl;
 }
 
 std::vector<std::string> ConsoleUi::Accepted() const {
-  std::lock_guard g(mutex_);
+  store::MutexLock g(mutex_);
   return accepted_;
 }
 

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "store/mutex.h"
 #include "ui/printing.h"
 #include "ui/ui.h"
 
@@ -39,8 +39,9 @@ class ConsoleUi : public ui::Ui {
   std::vector<std::string> Accepted() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> accepted_;
+  // Also keeps the lines of concurrent writers apart.
+  mutable store::Mutex mutex_;
+  std::vector<std::string> accepted_ GUARDED_BY(mutex_);
 };
 
 // No print dialog, no printers, no documents.

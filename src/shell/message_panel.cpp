@@ -33,7 +33,7 @@ std::vector<PanelLine> MarkPanelLines(const std::vector<std::string>& lines) {
 void MessagePanel::Add(std::string_view text) {
   std::function<void()> notify;
   {
-    std::lock_guard<std::mutex> g(mutex_);
+    store::MutexLock g(mutex_);
     if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin());
     lines_.emplace_back(text.substr(0, kMaxChars));
     scrolledTop_ = -1;
@@ -44,42 +44,42 @@ void MessagePanel::Add(std::string_view text) {
 }
 
 void MessagePanel::Clear() {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   lines_.clear();
   scrolledTop_ = -1;
   ++version_;
 }
 
 std::vector<PanelLine> MessagePanel::Lines() const {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   return MarkPanelLines(lines_);
 }
 
 std::size_t MessagePanel::Count() const {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   return lines_.size();
 }
 
 int MessagePanel::TopLine(int visible) const {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   if (scrolledTop_ >= 0) return scrolledTop_;
   const int count = static_cast<int>(lines_.size());
   return std::max(0, count - std::max(visible, 1));
 }
 
 void MessagePanel::ScrollTo(int top) {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   scrolledTop_ = std::clamp(top, 0, static_cast<int>(kMaxLines) - 1);
   ++version_;
 }
 
 std::uint64_t MessagePanel::Version() const {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   return version_;
 }
 
 void MessagePanel::SetOnChange(std::function<void()> onChange) {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   onChange_ = std::move(onChange);
 }
 

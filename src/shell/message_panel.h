@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "store/mutex.h"
 #include "store/shop.h"
 
 namespace kv::shell {
@@ -44,11 +44,11 @@ class MessagePanel {
   void SetOnChange(std::function<void()> onChange);
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-  int scrolledTop_ = -1;  // -1: follow the latest line
-  std::uint64_t version_ = 0;
-  std::function<void()> onChange_;
+  mutable store::Mutex mutex_;
+  std::vector<std::string> lines_ GUARDED_BY(mutex_);
+  int scrolledTop_ GUARDED_BY(mutex_) = -1;  // -1: follow the latest line
+  std::uint64_t version_ GUARDED_BY(mutex_) = 0;
+  std::function<void()> onChange_ GUARDED_BY(mutex_);
 };
 
 // Drawing marks of a list of lines (shared by the panel and its tests).

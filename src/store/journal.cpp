@@ -230,7 +230,7 @@ bool Journal::SyncJournalFile(const Shop& shop) {
 }
 
 bool Journal::WaitDurable(const Shop& shop, std::uint64_t seq) {
-  std::unique_lock guard(syncMutex_);
+  MutexLock guard(syncMutex_);
   while (durable_ < seq) {
     if (failed_ >= seq) return false;
     if (syncing_) {
@@ -315,7 +315,7 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
   hasBase_ = true;
   size_ = end + static_cast<std::int64_t>(bytes.size());
   {
-    std::lock_guard guard(syncMutex_);
+    MutexLock guard(syncMutex_);
     appended_ = entry.seq;
   }
 
@@ -328,7 +328,7 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
   }
   std::uint64_t upTo;
   {
-    std::lock_guard guard(syncMutex_);
+    MutexLock guard(syncMutex_);
     upTo = durable_;
   }
   Flush(shop, upTo);
@@ -344,7 +344,7 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
   // safer left to do.
   std::uint64_t appended;
   {
-    std::lock_guard guard(syncMutex_);
+    MutexLock guard(syncMutex_);
     appended = appended_;
   }
   const bool journalSynced = appended == 0 || SyncJournalFile(shop);
@@ -378,7 +378,7 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
   broken_ = false;
   size_ = 0;
   {
-    std::lock_guard guard(syncMutex_);
+    MutexLock guard(syncMutex_);
     durable_ = std::max(durable_, appended_);
   }
   synced_.notify_all();

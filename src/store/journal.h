@@ -14,11 +14,9 @@
 // Commits go through store::Commit (store/commit.h); this is its machinery.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "store/config_record.h"
+#include "store/mutex.h"
 
 namespace kv::store {
 
@@ -137,12 +136,12 @@ class Journal {
   std::uint64_t nextSeq_ = 1;
 
   // The shared sync.
-  std::mutex syncMutex_;
-  std::condition_variable synced_;
-  std::uint64_t appended_ = 0;  // the last entry written to the file
-  std::uint64_t durable_ = 0;   // the last entry known to be on disk
-  std::uint64_t failed_ = 0;    // the last entry whose sync failed
-  bool syncing_ = false;
+  Mutex syncMutex_;
+  CondVar synced_;
+  std::uint64_t appended_ GUARDED_BY(syncMutex_) = 0;  // the last entry written to the file
+  std::uint64_t durable_ GUARDED_BY(syncMutex_) = 0;   // the last entry known to be on disk
+  std::uint64_t failed_ GUARDED_BY(syncMutex_) = 0;    // the last entry whose sync failed
+  bool syncing_ GUARDED_BY(syncMutex_) = false;
 };
 
 }  // namespace kv::store

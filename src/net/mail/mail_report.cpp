@@ -9,7 +9,7 @@ namespace kv::net {
 MailWorkers::~MailWorkers() {
   std::list<Worker> ending;
   {
-    std::lock_guard<std::mutex> g(mutex_);
+    store::MutexLock g(mutex_);
     ending.swap(workers_);
   }
   for (Worker& w : ending) w.cancel.Cancel();
@@ -19,7 +19,7 @@ MailWorkers::~MailWorkers() {
 
 bool MailWorkers::Start(store::Shop& shop, const MailSettings& settings,
                         const MailTransport& transport) {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   // Passes that have ended are joined here, so the list does not grow with every report.
   workers_.remove_if([](Worker& w) {
     if (!w.cancel.Finished()) return false;
@@ -45,7 +45,7 @@ bool MailWorkers::Start(store::Shop& shop, const MailSettings& settings,
 void MailWorkers::JoinAll() {
   std::list<Worker> ending;
   {
-    std::lock_guard<std::mutex> g(mutex_);
+    store::MutexLock g(mutex_);
     ending.swap(workers_);
   }
   for (Worker& w : ending)

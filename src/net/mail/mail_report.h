@@ -3,10 +3,10 @@
 
 #include <list>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "net/mail/smtp_report.h"
+#include "store/mutex.h"
 #include "store/shop.h"
 
 namespace kv::net {
@@ -32,8 +32,8 @@ class MailWorkers {
     MailCancel cancel;
     std::thread thread;
   };
-  std::mutex mutex_;
-  std::list<Worker> workers_;
+  store::Mutex mutex_;
+  std::list<Worker> workers_ GUARDED_BY(mutex_);
 };
 
 // Reads kvmail.cfg (running Email setup first when it is missing) and starts the pass.

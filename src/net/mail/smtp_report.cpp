@@ -46,13 +46,13 @@ class SmtpSession {
   SmtpSession(const MailTransport& transport, MailCancel* cancel)
       : transport_(transport), cancel_(cancel) {
     if (cancel_) {
-      std::lock_guard<std::mutex> g(cancel_->mutex_);
+      store::MutexLock g(cancel_->mutex_);
       cancel_->stop_ = [this] { io_.stop(); };
     }
   }
   ~SmtpSession() {
     if (cancel_) {
-      std::lock_guard<std::mutex> g(cancel_->mutex_);
+      store::MutexLock g(cancel_->mutex_);
       cancel_->stop_ = nullptr;
     }
   }
@@ -169,12 +169,13 @@ class SmtpSession {
   bool Wait(Start start, Abort abort) {
     {
       // Under the cancel's lock, so a cancel cannot slip between this test and the run.
-      std::unique_lock<std::mutex> g;
       if (cancel_) {
-        g = std::unique_lock<std::mutex>(cancel_->mutex_);
+        store::MutexLock g(cancel_->mutex_);
         if (cancel_->cancelled_) return false;
+        if (io_.stopped()) io_.restart();
+      } else if (io_.stopped()) {
+        io_.restart();
       }
-      if (io_.stopped()) io_.restart();
     }
     bool finished = false;
     bool expired = false;
@@ -218,23 +219,23 @@ class SmtpSession {
 };
 
 void MailCancel::Cancel() {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   cancelled_ = true;
   if (stop_) stop_();
 }
 
 bool MailCancel::Cancelled() const {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   return cancelled_;
 }
 
 void MailCancel::SetFinished() {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   finished_ = true;
 }
 
 bool MailCancel::Finished() const {
-  std::lock_guard<std::mutex> g(mutex_);
+  store::MutexLock g(mutex_);
   return finished_;
 }
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "net/mail/mail_settings.h"
+#include "store/mutex.h"
 #include "store/shop.h"
 #include "ui/clock.h"
 #include "ui/ui.h"
@@ -55,10 +55,10 @@ class MailCancel {
 
  private:
   friend class SmtpSession;
-  mutable std::mutex mutex_;
-  bool cancelled_ = false;
-  bool finished_ = false;
-  std::function<void()> stop_;  // stops the pass's network wait
+  mutable store::Mutex mutex_;
+  bool cancelled_ GUARDED_BY(mutex_) = false;
+  bool finished_ GUARDED_BY(mutex_) = false;
+  std::function<void()> stop_ GUARDED_BY(mutex_);  // stops the pass's network wait
 };
 
 enum class SendResult {
