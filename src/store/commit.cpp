@@ -22,6 +22,9 @@ void Commit::Member(std::int64_t slot, const MemberRecord& record) {
 void Commit::Stock(std::int64_t slot, const StockRecord& record) {
   Image(RecordFile::Stock, slot, &record, sizeof record);
 }
+void Commit::Reservation(std::int64_t day, const ReservationBook& book) {
+  Image(RecordFile::Reservation, day, &book, sizeof book);
+}
 
 CommitResult Commit::Apply(DataLock& lock) {
   // The analysis cannot tie shop_ to the caller's shop; checked in debug builds instead.

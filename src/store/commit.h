@@ -45,6 +45,8 @@ class Commit {
   void Film(std::int64_t slot, const FilmRecord& record);
   void Member(std::int64_t slot, const MemberRecord& record);
   void Stock(std::int64_t slot, const StockRecord& record);
+  // Book `day` of resn.dat.
+  void Reservation(std::int64_t day, const ReservationBook& book);
   // The figures as they stand after the change; without it the figures in memory are journaled
   // as they are.
   void Figures(const ConfigRecord& config) { figures_ = config; }

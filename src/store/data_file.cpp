@@ -106,19 +106,22 @@ bool WriteWholeFile(FileSystem& files, const std::filesystem::path& dir, std::st
   return files.SyncDirectory(dir);
 }
 
-std::optional<WholeFileWriter> WholeFileWriter::Open(const std::filesystem::path& dir,
+std::optional<WholeFileWriter> WholeFileWriter::Open(FileSystem& files,
+                                                     const std::filesystem::path& dir,
                                                      std::string_view name) {
   std::string tempName = TempNameOf(name);
-  auto file = DataFile::Open(dir, tempName, DataFile::Mode::Truncate);
+  auto file = DataFile::Open(files, dir, tempName, DataFile::Mode::Truncate);
   if (!file) return std::nullopt;
-  return WholeFileWriter(dir, std::string(name), std::move(*file));
+  return WholeFileWriter(files, dir, std::string(name), std::move(*file));
 }
 
-WholeFileWriter::WholeFileWriter(std::filesystem::path dir, std::string name, DataFile file)
-    : dir_(std::move(dir)), name_(std::move(name)), file_(std::move(file)) {}
+WholeFileWriter::WholeFileWriter(FileSystem& files, std::filesystem::path dir, std::string name,
+                                 DataFile file)
+    : files_(&files), dir_(std::move(dir)), name_(std::move(name)), file_(std::move(file)) {}
 
 WholeFileWriter::WholeFileWriter(WholeFileWriter&& other) noexcept
-    : dir_(std::move(other.dir_)),
+    : files_(other.files_),
+      dir_(std::move(other.dir_)),
       name_(std::move(other.name_)),
       file_(std::exchange(other.file_, std::nullopt)),
       buffer_(std::move(other.buffer_)),
@@ -132,8 +135,7 @@ WholeFileWriter::~WholeFileWriter() {
 void WholeFileWriter::Discard() {
   if (!file_) return;
   file_.reset();
-  std::error_code ec;
-  std::filesystem::remove(dir_ / TempNameOf(name_), ec);
+  (void)files_->Remove(dir_ / TempNameOf(name_));
 }
 
 bool WholeFileWriter::Flush() {
@@ -171,12 +173,12 @@ bool WholeFileWriter::Commit() {
     return false;
   }
   file_.reset();
-  if (::rename((dir_ / TempNameOf(name_)).c_str(), (dir_ / name_).c_str()) != 0) {
-    std::error_code ec;
-    std::filesystem::remove(dir_ / TempNameOf(name_), ec);
+  if (!files_->Rename(dir_ / TempNameOf(name_), dir_ / name_)) {
+    (void)files_->Remove(dir_ / TempNameOf(name_));
     return false;
   }
-  return true;
+  // The new name must be durable before anything that relies on the file is.
+  return files_->SyncDirectory(dir_);
 }
 
 std::optional<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& dir,

@@ -71,13 +71,18 @@ class DataFile {
 }
 
 // A whole file written piece by piece through a temporary file in the same directory; the old
-// file is replaced only by Commit, after every byte was written and flushed. Dropped without
-// Commit, the temporary goes and the old file stays as it was.
+// file is replaced only by Commit, after every byte was written and synced, and the new name is
+// made durable. Dropped without Commit, the temporary goes and the old file stays as it was.
 class WholeFileWriter {
  public:
   // Nothing when the temporary cannot be created.
-  [[nodiscard]] static std::optional<WholeFileWriter> Open(const std::filesystem::path& dir,
+  [[nodiscard]] static std::optional<WholeFileWriter> Open(FileSystem& files,
+                                                           const std::filesystem::path& dir,
                                                            std::string_view name);
+  [[nodiscard]] static std::optional<WholeFileWriter> Open(const std::filesystem::path& dir,
+                                                           std::string_view name) {
+    return Open(PosixFiles(), dir, name);
+  }
   WholeFileWriter(WholeFileWriter&& other) noexcept;
   WholeFileWriter& operator=(WholeFileWriter&&) = delete;
   WholeFileWriter(const WholeFileWriter&) = delete;
@@ -86,15 +91,16 @@ class WholeFileWriter {
   // Buffers the bytes; false once any write has failed.
   [[nodiscard]] bool Write(const void* data, std::size_t size);
   [[nodiscard]] bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-  // Writes what is buffered, flushes and renames the temporary over the file.
+  // Writes what is buffered, syncs, renames the temporary over the file and syncs the directory.
   [[nodiscard]] bool Commit();
   std::int64_t Written() const { return written_; }
 
  private:
-  WholeFileWriter(std::filesystem::path dir, std::string name, DataFile file);
+  WholeFileWriter(FileSystem& files, std::filesystem::path dir, std::string name, DataFile file);
   bool Flush();
   void Discard();
 
+  FileSystem* files_;
   std::filesystem::path dir_;
   std::string name_;
   std::optional<DataFile> file_;

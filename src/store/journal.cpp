@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -14,14 +16,18 @@ namespace kv::store {
 
 namespace {
 
-// Entry layout, little-endian: magic, whole length, sequence number, checksum (CRC-32 of the
-// entry with this field zero), image count, run count; then each image (file, slot, record)
-// and each run (offset, length, bytes).
-constexpr std::uint32_t kMagic = 0x314a564b;  // "KVJ1"
-constexpr std::size_t kHeaderBytes = 24;
-constexpr std::size_t kChecksumAt = 16;
+constexpr std::uint32_t kMagic = 0x324a564b;       // "KVJ2"
+constexpr std::uint32_t kFirstMagic = 0x314a564b;  // "KVJ1"
+constexpr std::size_t kHeaderBytes = 44;
+constexpr std::size_t kChecksumAt = 24;
+constexpr std::size_t kFirstHeaderBytes = 24;
+constexpr std::size_t kFirstChecksumAt = 16;
 // The journal is emptied once it has grown past this.
 constexpr std::int64_t kCheckpointBytes = 1 << 20;
+// How far before its place the replay looks for an entry's log line (see journal.h).
+constexpr std::size_t kLogWindow = 1 << 16;
+// Where in kv.cfg the generation is kept.
+constexpr std::size_t kGenerationAt = offsetof(ConfigRecord, spare3);
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
   std::array<std::uint32_t, 256> table{};
@@ -55,23 +61,34 @@ T Get(std::string_view bytes, std::size_t at) {
 }
 
 bool KnownFile(std::uint8_t file) {
-  return file >= 1 && file <= 3;
+  return file >= 1 && file <= 4;
 }
 
 // One entry at the front of `bytes`, with its length; nothing when it is torn or damaged.
 std::optional<std::pair<JournalEntry, std::size_t>> DecodeOne(std::string_view bytes) {
-  if (bytes.size() < kHeaderBytes || Get<std::uint32_t>(bytes, 0) != kMagic) return std::nullopt;
+  if (bytes.size() < kFirstHeaderBytes) return std::nullopt;
+  const auto magic = Get<std::uint32_t>(bytes, 0);
+  const bool first = magic == kFirstMagic;
+  if (!first && magic != kMagic) return std::nullopt;
+  const std::size_t header = first ? kFirstHeaderBytes : kHeaderBytes;
+  const std::size_t checksumAt = first ? kFirstChecksumAt : kChecksumAt;
   const std::size_t length = Get<std::uint32_t>(bytes, 4);
-  if (length < kHeaderBytes || length > bytes.size()) return std::nullopt;
+  if (length < header || length > bytes.size()) return std::nullopt;
   std::string check(bytes.substr(0, length));
-  std::memset(check.data() + kChecksumAt, 0, 4);
-  if (Crc32(check) != Get<std::uint32_t>(bytes, kChecksumAt)) return std::nullopt;
+  std::memset(check.data() + checksumAt, 0, 4);
+  if (Crc32(check) != Get<std::uint32_t>(bytes, checksumAt)) return std::nullopt;
 
   JournalEntry e;
   e.seq = Get<std::uint64_t>(bytes, 8);
-  const std::size_t images = Get<std::uint16_t>(bytes, 20);
-  const std::size_t runs = Get<std::uint16_t>(bytes, 22);
-  std::size_t at = kHeaderBytes;
+  std::size_t logBytes = 0;
+  if (!first) {
+    e.generation = Get<std::uint64_t>(bytes, 16);
+    e.logOffset = Get<std::int64_t>(bytes, 32);
+    logBytes = Get<std::uint32_t>(bytes, 40);
+  }
+  const std::size_t images = Get<std::uint16_t>(bytes, checksumAt + 4);
+  const std::size_t runs = Get<std::uint16_t>(bytes, checksumAt + 6);
+  std::size_t at = header;
   for (std::size_t i = 0; i < images; ++i) {
     if (at + 9 > length || !KnownFile(static_cast<std::uint8_t>(bytes[at]))) return std::nullopt;
     const auto file = static_cast<RecordFile>(bytes[at]);
@@ -91,8 +108,52 @@ std::optional<std::pair<JournalEntry, std::size_t>> DecodeOne(std::string_view b
     e.config.push_back(ConfigRun{offset, std::string(bytes.substr(at, size))});
     at += size;
   }
-  if (at != length) return std::nullopt;
+  if (at + logBytes != length || e.logOffset < 0) return std::nullopt;
+  e.log = std::string(bytes.substr(at, logBytes));
   return std::make_pair(std::move(e), length);
+}
+
+// The journal copied aside under a name of its own, for the operator; the name, or nothing.
+std::optional<std::string> KeepCopy(const Shop& shop, std::string_view bytes) {
+  const ui::LocalTime now = shop.clock.Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d", now.year, now.month, now.day,
+                now.hour, now.minute);
+  std::string name = std::string(kJournalFile) + ".damaged-" + stamp;
+  if (!WriteWholeFile(shop.files, shop.dataDir, name, bytes.data(), bytes.size()))
+    return std::nullopt;
+  return name;
+}
+
+// Writes the log lines of `entries` that bun4.dat lacks (see journal.h) and syncs it.
+bool RestoreLogLines(const Shop& shop, const std::vector<JournalEntry>& entries) {
+  bool any = false;
+  for (const JournalEntry& e : entries) any = any || !e.log.empty();
+  if (!any) return true;
+  auto file = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+  if (!file) return false;
+  const std::int64_t size = file->Size();
+  if (size < 0) return false;
+  std::string log(static_cast<std::size_t>(size), '\0');
+  if (file->ReadSome(0, log.data(), log.size()) != size) return false;
+  const std::size_t before = log.size();
+  for (const JournalEntry& e : entries) {
+    if (e.log.empty()) continue;
+    const auto at = static_cast<std::size_t>(e.logOffset);
+    if (at <= log.size() && log.compare(at, e.log.size(), e.log) == 0) continue;
+    const std::size_t from = std::min(at, log.size());
+    if (log.find(e.log, from - std::min(from, kLogWindow)) != std::string::npos) continue;
+    // Cut short where it stood: the rest of it completes the line.
+    std::size_t done = 0;
+    if (at < log.size() && log.size() < at + e.log.size() &&
+        log.compare(at, std::string::npos, e.log, 0, log.size() - at) == 0)
+      done = log.size() - at;
+    log.append(e.log, done);
+  }
+  if (log.size() == before) return true;
+  return file->WriteAt(static_cast<std::int64_t>(before), log.data() + before,
+                       log.size() - before) &&
+         file->Sync();
 }
 
 }  // namespace
@@ -105,6 +166,8 @@ std::string_view FileNameOf(RecordFile file) {
       return kMemberFile;
     case RecordFile::Stock:
       return kStockFile;
+    case RecordFile::Reservation:
+      return kReservationFile;
   }
   return {};
 }
@@ -117,12 +180,15 @@ std::size_t RecordSizeOf(RecordFile file) {
       return sizeof(MemberRecord);
     case RecordFile::Stock:
       return sizeof(StockRecord);
+    case RecordFile::Reservation:
+      return sizeof(ReservationBook);
   }
   return 0;
 }
 
 std::optional<RecordFile> RecordFileNamed(std::string_view name) {
-  for (RecordFile file : {RecordFile::Film, RecordFile::Member, RecordFile::Stock})
+  for (RecordFile file :
+       {RecordFile::Film, RecordFile::Member, RecordFile::Stock, RecordFile::Reservation})
     if (FileNameOf(file) == name) return file;
   return std::nullopt;
 }
@@ -132,9 +198,12 @@ std::string EncodeJournalEntry(const JournalEntry& entry) {
   Put(out, kMagic);
   Put(out, std::uint32_t{0});  // the length, filled in below
   Put(out, entry.seq);
+  Put(out, entry.generation);
   Put(out, std::uint32_t{0});  // the checksum, filled in below
   Put(out, static_cast<std::uint16_t>(entry.images.size()));
   Put(out, static_cast<std::uint16_t>(entry.config.size()));
+  Put(out, entry.logOffset);
+  Put(out, static_cast<std::uint32_t>(entry.log.size()));
   for (const SlotImage& image : entry.images) {
     out.push_back(static_cast<char>(image.file));
     Put(out, image.slot);
@@ -145,6 +214,7 @@ std::string EncodeJournalEntry(const JournalEntry& entry) {
     Put(out, static_cast<std::uint16_t>(run.bytes.size()));
     out += run.bytes;
   }
+  out += entry.log;
   const auto length = static_cast<std::uint32_t>(out.size());
   std::memcpy(out.data() + 4, &length, 4);
   const std::uint32_t crc = Crc32(out);
@@ -152,17 +222,46 @@ std::string EncodeJournalEntry(const JournalEntry& entry) {
   return out;
 }
 
-std::vector<JournalEntry> DecodeJournal(std::string_view bytes, std::size_t* validBytes) {
-  std::vector<JournalEntry> entries;
+JournalScan ScanJournal(std::string_view bytes, std::uint64_t generation) {
+  JournalScan scan;
   std::size_t at = 0;
-  while (auto one = DecodeOne(bytes.substr(at))) {
-    // A sequence that does not go up is left over from an earlier journal, not a commit of this.
-    if (!entries.empty() && one->first.seq <= entries.back().seq) break;
-    entries.push_back(std::move(one->first));
+  bool ordered = true;
+  while (at < bytes.size()) {
+    auto one = DecodeOne(bytes.substr(at));
+    if (!one) break;
+    JournalEntry& e = one->first;
+    if (e.generation == generation) {
+      // Within a generation the numbers rise; one that does not was never appended here.
+      if (!scan.entries.empty() && e.seq <= scan.entries.back().seq) {
+        ordered = false;
+        break;
+      }
+      scan.entries.push_back(std::move(e));
+    }
     at += one->second;
   }
-  if (validBytes) *validBytes = at;
-  return entries;
+  scan.validBytes = at;
+  // A crash tears only the last entry: a complete entry of this generation further on means the
+  // damage is not a crash's, and the entries after it must not be dropped unseen.
+  for (std::size_t next = at + (ordered ? 1 : 0); !scan.damaged && next + 4 <= bytes.size();
+       ++next) {
+    next = bytes.find("KVJ", next);
+    if (next == std::string_view::npos) break;
+    auto later = DecodeOne(bytes.substr(next));
+    scan.damaged = later && later->first.generation == generation;
+  }
+  return scan;
+}
+
+std::uint64_t JournalGeneration(const ConfigRecord& config) {
+  std::uint64_t generation;
+  std::memcpy(&generation, reinterpret_cast<const char*>(&config) + kGenerationAt,
+              sizeof generation);
+  return generation;
+}
+
+void SetJournalGeneration(ConfigRecord& config, std::uint64_t generation) {
+  std::memcpy(reinterpret_cast<char*>(&config) + kGenerationAt, &generation, sizeof generation);
 }
 
 std::vector<ConfigRun> ConfigChanges(const ConfigRecord& before, const ConfigRecord& after) {
@@ -222,11 +321,26 @@ bool Journal::Touched(RecordFile file, std::int64_t slot) const {
 void Journal::SetBase(const ConfigRecord& onDisk) {
   base_ = onDisk;
   hasBase_ = true;
+  generation_ = JournalGeneration(onDisk);
 }
 
 bool Journal::SyncJournalFile(const Shop& shop) {
   auto file = DataFile::Open(shop.files, shop.dataDir, kJournalFile, DataFile::Mode::Create);
   return file && file->Sync();
+}
+
+bool Journal::WriteConfigNextGeneration(const Shop& shop, ConfigRecord config) {
+  SetJournalGeneration(config, generation_ + 1);
+  if (!WriteWholeFile(shop.files, shop.dataDir, kConfigFile, &config, sizeof config)) {
+    // kv.cfg may have reached the disk under the next generation or not: an entry journaled now
+    // could carry the wrong one, so nothing is until a checkpoint has succeeded.
+    broken_ = true;
+    return false;
+  }
+  ++generation_;
+  base_ = config;
+  hasBase_ = true;
+  return true;
 }
 
 bool Journal::WaitDurable(const Shop& shop, std::uint64_t seq) {
@@ -253,19 +367,54 @@ bool Journal::WaitDurable(const Shop& shop, std::uint64_t seq) {
   return true;
 }
 
+namespace {
+
+// Record files by RecordFile, opened once each for a run of slot writes. resn.dat is made when
+// it is missing, as a rebuilt diary may be.
+class RecordFiles {
+ public:
+  explicit RecordFiles(const Shop& shop) : shop_(shop) {}
+  DataFile* Get(RecordFile file) {
+    auto& f = files_[static_cast<int>(file)];
+    if (!f)
+      f = DataFile::Open(
+          shop_.files, shop_.dataDir, FileNameOf(file),
+          file == RecordFile::Reservation ? DataFile::Mode::Create : DataFile::Mode::ReadWrite);
+    return f ? &*f : nullptr;
+  }
+  bool SyncAll() {
+    for (auto& f : files_)
+      if (f && !f->Sync()) return false;
+    return true;
+  }
+
+ private:
+  const Shop& shop_;
+  std::optional<DataFile> files_[5];
+};
+
+}  // namespace
+
+bool Journal::WriteLogLines(const Shop& shop, std::uint64_t upTo) {
+  if (unlogged_.empty() || unlogged_.begin()->first > upTo) return true;
+  auto log = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+  for (auto it = unlogged_.begin(); it != unlogged_.end() && it->first <= upTo;) {
+    if (!log || !log->Append(it->second.data(), it->second.size())) return false;
+    it = unlogged_.erase(it);
+  }
+  return true;
+}
+
 void Journal::Flush(const Shop& shop, std::uint64_t upTo) {
-  std::optional<DataFile> files[4];
+  RecordFiles files(shop);
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (it->second.seq > upTo) {
       ++it;
       continue;
     }
-    const auto [file, slot] = it->first;
-    auto& f = files[static_cast<int>(file)];
-    if (!f)
-      f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
+    DataFile* f = files.Get(it->first.first);
     // An image that cannot be written stays in memory and in the journal for the checkpoint.
-    if (f && f->WriteSlot(slot, it->second.bytes.data(), it->second.bytes.size()))
+    if (f && f->WriteSlot(it->first.second, it->second.bytes.data(), it->second.bytes.size()))
       it = pending_.erase(it);
     else
       ++it;
@@ -279,29 +428,42 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
   // is written out the long way before anything more is journaled.
   if (broken_ && !Checkpoint(lock, shop)) return CommitResult::NotWritten;
 
+  ConfigRecord after = figures;
+  SetJournalGeneration(after, generation_);
   JournalEntry entry;
   entry.seq = nextSeq_;
+  entry.generation = generation_;
   entry.images = std::move(images);
   if (hasBase_) {
-    entry.config = ConfigChanges(base_, figures);
+    entry.config = ConfigChanges(base_, after);
   } else {
     entry.config.push_back(
-        ConfigRun{0, std::string(reinterpret_cast<const char*>(&figures), sizeof(ConfigRecord))});
+        ConfigRun{0, std::string(reinterpret_cast<const char*>(&after), sizeof(ConfigRecord))});
+  }
+  if (!log.empty()) {
+    // The line is appended once the entry is on disk (a line of a commit lost on the way would
+    // be a lie); a log that cannot be opened now refuses the commit.
+    auto logFile = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+    entry.logOffset = logFile ? logFile->Size() : -1;
+    if (entry.logOffset < 0) return CommitResult::LogNotWritten;
+    entry.log = std::string(log);
   }
   const std::string bytes = EncodeJournalEntry(entry);
 
+  const bool created = size_ < 0;
   auto file = DataFile::Open(shop.files, shop.dataDir, kJournalFile, DataFile::Mode::Create);
   if (!file) return CommitResult::NotWritten;
+  // A journal made now must keep its name through a power cut, or its entries go with it.
+  if (created && !shop.files.SyncDirectory(shop.dataDir)) return CommitResult::NotWritten;
   const std::int64_t end = file->Size();
-  if (end < 0 || !file->Append(bytes.data(), bytes.size())) return CommitResult::NotWritten;
-  // Even an entry taken back again uses up its number: should it stay in the file after all,
-  // the next entry must still follow it.
-  ++nextSeq_;
-  if (!log.empty() && !AppendLog(lock, shop, log)) {
-    // The entry goes with its log line; if it cannot be taken back the next start replays it.
-    if (!file->TruncateTo(end)) broken_ = true;
-    return CommitResult::LogNotWritten;
+  if (end < 0) return CommitResult::NotWritten;
+  size_ = end;
+  if (!file->Append(bytes.data(), bytes.size())) {
+    // Part of an entry that stays would hide the entries after it from the replay.
+    if (file->Size() != end) broken_ = true;
+    return CommitResult::NotWritten;
   }
+  ++nextSeq_;
   file.reset();
 
   // From here on the commit is the shop's: every reader sees it.
@@ -310,9 +472,13 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
     touched_.insert(key);
     pending_[key] = Held{entry.seq, std::move(image.bytes)};
   }
-  shop.config = figures;
-  base_ = figures;
+  shop.config = after;
+  base_ = after;
   hasBase_ = true;
+  if (!log.empty()) {
+    unlogged_.emplace(entry.seq, std::move(entry.log));
+    logged_ = true;
+  }
   size_ = end + static_cast<std::int64_t>(bytes.size());
   {
     MutexLock guard(syncMutex_);
@@ -331,6 +497,8 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
     MutexLock guard(syncMutex_);
     upTo = durable_;
   }
+  // A line that cannot be appended now is in the entry: the checkpoint or the replay writes it.
+  (void)WriteLogLines(shop, upTo);
   Flush(shop, upTo);
   // A checkpoint that fails now leaves the commit safe in the journal; the next one tries again.
   if (size_ > kCheckpointBytes) (void)Checkpoint(lock, shop);
@@ -348,34 +516,42 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
     appended = appended_;
   }
   const bool journalSynced = appended == 0 || SyncJournalFile(shop);
+  bool ok = WriteLogLines(shop, UINT64_MAX);
   Flush(shop, UINT64_MAX);
-  bool ok = pending_.empty();
-  for (RecordFile file : {RecordFile::Film, RecordFile::Member, RecordFile::Stock}) {
+  ok = ok && pending_.empty();
+  for (RecordFile file :
+       {RecordFile::Film, RecordFile::Member, RecordFile::Stock, RecordFile::Reservation}) {
     bool written = false;
     for (const Key& key : touched_) written = written || key.first == file;
     if (!written) continue;
     auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
     ok = ok && f && f->Sync();
   }
-  ok =
-      ok && WriteWholeFile(shop.files, shop.dataDir, kConfigFile, &shop.config, sizeof shop.config);
+  // Once kv.cfg is of the next generation the entries are never replayed: their log lines must
+  // be on disk first.
+  if (ok && logged_) {
+    auto log = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+    ok = log && log->Sync();
+  }
+  ok = ok && WriteConfigNextGeneration(shop, shop.config);
   if (!ok) {
     if (!journalSynced) broken_ = true;
     return false;
   }
+  // kv.cfg holds every figure now and the journal's entries are of the generation before: an
+  // empty journal is only tidier, but until it is emptied nothing more is journaled, so that
+  // the file does not grow without end.
   std::optional<DataFile> journal;
   if (size_ != 0)
     journal = DataFile::Open(shop.files, shop.dataDir, kJournalFile, DataFile::Mode::Create);
-  if (size_ != 0 && (!journal || !journal->TruncateTo(0) || !journal->Sync())) {
-    // kv.cfg holds every figure now, but the journal still holds entries a replay would put
-    // over it; until it is emptied nothing more may be journaled.
+  if (size_ != 0 && (!journal || !journal->TruncateTo(0) || !journal->Sync() ||
+                     (size_ < 0 && !shop.files.SyncDirectory(shop.dataDir)))) {
     broken_ = true;
     return false;
   }
   touched_.clear();
-  base_ = shop.config;
-  hasBase_ = true;
   broken_ = false;
+  logged_ = false;
   size_ = 0;
   {
     MutexLock guard(syncMutex_);
@@ -385,7 +561,7 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
   return true;
 }
 
-ReplayResult Journal::Replay(const DataLock&, Shop& shop) {
+ReplayResult Journal::Replay(const DataLock&, Shop& shop, std::string* keptAs) {
   shop.dataMutex.AssertHeld();  // the header cannot name the shop's mutex
   auto text = ReadWholeFile(shop.files, shop.dataDir, kJournalFile);
   // A shop that has never committed has no journal yet.
@@ -394,38 +570,44 @@ ReplayResult Journal::Replay(const DataLock&, Shop& shop) {
     return text || !FileExists(shop.files, shop.dataDir, kJournalFile) ? ReplayResult::Nothing
                                                                        : ReplayResult::Failed;
   }
-  const std::vector<JournalEntry> entries = DecodeJournal(*text);
-
-  std::optional<DataFile> files[4];
-  bool anyConfig = false;
-  for (const JournalEntry& e : entries) {
-    anyConfig = anyConfig || !e.config.empty();
-    for (const SlotImage& image : e.images) {
-      auto& f = files[static_cast<int>(image.file)];
-      if (!f)
-        f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(image.file),
-                           DataFile::Mode::ReadWrite);
-      if (!f || !f->WriteSlot(image.slot, image.bytes.data(), image.bytes.size()))
-        return ReplayResult::Failed;
-    }
-  }
-  for (auto& f : files)
-    if (f && !f->Sync()) return ReplayResult::Failed;
-  if (anyConfig) {
-    ConfigRecord config;
-    std::memset(&config, 0, sizeof config);
+  // The entries follow kv.cfg; without it the start ends at its own message, journal kept.
+  ConfigRecord config;
+  std::memset(&config, 0, sizeof config);
+  {
     auto cfg = DataFile::Open(shop.files, shop.dataDir, kConfigFile, DataFile::Mode::Read);
-    if (!cfg || cfg->ReadSome(0, &config, sizeof config) < 0) return ReplayResult::Failed;
-    cfg.reset();
-    for (const JournalEntry& e : entries) ApplyConfigRuns(config, e.config);
-    if (!WriteWholeFile(shop.files, shop.dataDir, kConfigFile, &config, sizeof config))
-      return ReplayResult::Failed;
+    if (!cfg) return ReplayResult::Nothing;
+    if (cfg->ReadSome(0, &config, sizeof config) < 0) return ReplayResult::Failed;
   }
-  // A torn entry at the end goes with the rest.
+  generation_ = JournalGeneration(config);
+  const JournalScan scan = ScanJournal(*text, generation_);
+  if (scan.damaged) {
+    auto copy = KeepCopy(shop, *text);
+    if (!copy) return ReplayResult::Failed;
+    if (keptAs) *keptAs = *copy;
+    return ReplayResult::Damaged;
+  }
+
+  if (!scan.entries.empty()) {
+    // The log lines first: once kv.cfg is of the next generation the entries are gone.
+    if (!RestoreLogLines(shop, scan.entries)) return ReplayResult::Failed;
+    RecordFiles files(shop);
+    for (const JournalEntry& e : scan.entries) {
+      for (const SlotImage& image : e.images) {
+        DataFile* f = files.Get(image.file);
+        if (!f || !f->WriteSlot(image.slot, image.bytes.data(), image.bytes.size()))
+          return ReplayResult::Failed;
+      }
+    }
+    if (!files.SyncAll()) return ReplayResult::Failed;
+    for (const JournalEntry& e : scan.entries) ApplyConfigRuns(config, e.config);
+    if (!WriteConfigNextGeneration(shop, config)) return ReplayResult::Failed;
+  }
+  // A torn entry at the end, and entries of other generations, go with the rest.
   auto journal = DataFile::Open(shop.files, shop.dataDir, kJournalFile, DataFile::Mode::ReadWrite);
   if (!journal || !journal->TruncateTo(0) || !journal->Sync()) return ReplayResult::Failed;
+  broken_ = false;
   size_ = 0;
-  return entries.empty() ? ReplayResult::Nothing : ReplayResult::Replayed;
+  return scan.entries.empty() ? ReplayResult::Nothing : ReplayResult::Replayed;
 }
 
 }  // namespace kv::store

@@ -1,15 +1,34 @@
 // The commit journal, journal.dat in the data directory: how a change of several records and
 // the running figures reaches the disk whole or not at all.
 //
-// Each commit appends one entry holding the after-image of every slot it writes and the bytes
-// of the ConfigRecord it changed, with a checksum. The entry is synced before any slot is
-// written; concurrent commits share one sync (the committers wait for it without the
-// DataMutex, and whichever finds no sync running starts one for everything appended so far).
-// Until its slots are written, a committed image is read from memory, so every reader sees the
-// commit as soon as it is journaled. A checkpoint (SaveConfig, an orderly stop, Backup, and
-// whenever the journal has grown past a megabyte) writes every slot, syncs the record files,
-// rewrites kv.cfg from memory and empties the journal. Opendata replays the complete entries of
-// a journal left by a crash before it builds the indexes, and drops a torn one at the end.
+// Each commit appends one entry holding the after-image of every slot it writes, the bytes of
+// the ConfigRecord it changed and its operations-log line, with a checksum. The entry is synced
+// before any slot is written; concurrent commits share one sync (the committers wait for it
+// without the DataMutex, and whichever finds no sync running starts one for everything appended
+// so far). Until its slots are written, a committed image is read from memory, so every reader
+// sees the commit as soon as it is journaled. A checkpoint (SaveConfig, an orderly stop, Backup,
+// and whenever the journal has grown past a megabyte) writes every slot, syncs the record files
+// and bun4.dat, rewrites kv.cfg from memory under the next generation and empties the journal.
+// Opendata replays the entries of a journal left by a crash before it builds the indexes.
+//
+// Generations: kv.cfg carries the generation of the checkpoint that wrote it (eight bytes of
+// its unused area `spare3`, 0 in a kv.cfg never checkpointed), and every entry carries the
+// generation of the kv.cfg it follows. The replay applies only the entries of kv.cfg's own
+// generation, in the order of their sequence numbers, and then writes kv.cfg under the next
+// one; entries of any other generation (an earlier journal, an old journal.dat put back over
+// newer files, a replay already done) are never applied. kv.cfg reaches the next generation
+// only after the slots of every entry before it are synced, so nothing skipped is lost.
+//
+// The log line is appended to bun4.dat once its entry is synced, so the log never tells of a
+// commit a crash took back; the entry records bun4.dat's size when it was made. The replay
+// writes a line it finds neither from there on nor in the 64K before it (concurrent commits
+// may append theirs first; lines lost in a power cut move it back), or completes it when it
+// was cut short, so a line is written once however often the replay runs. bun4.dat needs no
+// sync of its own per commit: its lines are in the synced entries until a checkpoint syncs it.
+//
+// A torn entry at the end is a commit the crash cut short and is dropped. A damaged entry with
+// a complete entry of the current generation after it is not: the start stops with a message,
+// journal.dat stays as it is and a copy is kept beside it for the operator.
 //
 // Commits go through store::Commit (store/commit.h); this is its machinery.
 #pragma once
@@ -34,8 +53,8 @@ class DataLock;
 
 inline constexpr std::string_view kJournalFile = "journal.dat";
 
-// The record files a journal entry can write.
-enum class RecordFile : std::uint8_t { Film = 1, Member = 2, Stock = 3 };
+// The record files a journal entry can write. resn.dat's records are its day books.
+enum class RecordFile : std::uint8_t { Film = 1, Member = 2, Stock = 3, Reservation = 4 };
 std::string_view FileNameOf(RecordFile file);
 std::size_t RecordSizeOf(RecordFile file);
 // The record file of that name, if it is one.
@@ -55,14 +74,31 @@ struct ConfigRun {
 
 struct JournalEntry {
   std::uint64_t seq = 0;
+  std::uint64_t generation = 0;  // of the kv.cfg the entry follows
   std::vector<SlotImage> images;
   std::vector<ConfigRun> config;
+  std::int64_t logOffset = 0;  // bun4.dat's size before `log` was appended
+  std::string log;             // the operations-log line, if any
 };
 
+// Entry layout, little-endian: magic "KVJ2", whole length, sequence number, generation, checksum
+// (CRC-32 of the entry with this field zero), image count, run count, log offset, log length;
+// then each image (file, slot, record), each run (offset, length, bytes) and the log line.
+// Entries of the first layout ("KVJ1": no generation, no log) read as generation 0.
 std::string EncodeJournalEntry(const JournalEntry& entry);
-// The complete entries from the start of a journal, in order; `validBytes` receives where the
-// first torn or damaged entry (if any) begins.
-std::vector<JournalEntry> DecodeJournal(std::string_view bytes, std::size_t* validBytes = nullptr);
+
+// What a journal holds for a kv.cfg of `generation`.
+struct JournalScan {
+  std::vector<JournalEntry> entries;  // of that generation, in order
+  std::size_t validBytes = 0;         // where the first torn or damaged entry begins
+  // A damaged entry (or one out of order) has a complete entry of that generation after it.
+  bool damaged = false;
+};
+JournalScan ScanJournal(std::string_view bytes, std::uint64_t generation);
+
+// The journal generation kv.cfg was written under (see above).
+std::uint64_t JournalGeneration(const ConfigRecord& config);
+void SetJournalGeneration(ConfigRecord& config, std::uint64_t generation);
 // The byte runs in which `after` differs from `before`.
 std::vector<ConfigRun> ConfigChanges(const ConfigRecord& before, const ConfigRecord& after);
 void ApplyConfigRuns(ConfigRecord& config, const std::vector<ConfigRun>& runs);
@@ -70,19 +106,24 @@ void ApplyConfigRuns(ConfigRecord& config, const std::vector<ConfigRun>& runs);
 enum class CommitResult {
   Committed,      // journaled, synced, and in memory
   NotWritten,     // nothing changed: the journal could not be written
-  LogNotWritten,  // nothing changed: the operations log could not be appended to
+  LogNotWritten,  // nothing changed: the operations log could not be opened
   NotDurable,     // in memory, but its sync failed and so did writing it out the long way: it
                   // reaches the disk with the next checkpoint that succeeds
 };
 
-enum class ReplayResult { Nothing, Replayed, Failed };
+enum class ReplayResult {
+  Nothing,
+  Replayed,
+  Failed,
+  Damaged,  // nothing changed; journal.dat is kept, and copied aside
+};
 
 // One per shop. Everything but the shared sync runs with the DataMutex held.
 class Journal {
  public:
-  // Journals the images and the figures (and appends `log` to the operations log with them),
-  // makes them the shop's, syncs the journal without the lock, then writes the slots. Returns
-  // with the lock held again.
+  // Journals the images, the figures and `log`, makes them the shop's, syncs the journal without
+  // the lock, then appends `log` to the operations log and writes the slots. Returns with the
+  // lock held again.
   CommitResult Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> images,
                      const ConfigRecord& figures, std::string_view log);
 
@@ -110,9 +151,10 @@ class Journal {
   // kv.cfg as it is on disk: what the figures of the next entry are told apart from.
   void SetBase(const ConfigRecord& onDisk);
 
-  // Opendata: writes the complete entries of journal.dat into the record files and kv.cfg and
-  // empties it, dropping a torn entry at its end.
-  ReplayResult Replay(const DataLock& lock, Shop& shop);
+  // Opendata: writes the entries of journal.dat of kv.cfg's generation into bun4.dat, the
+  // record files and kv.cfg, and empties it, dropping a torn entry at its end. When it is
+  // Damaged, `keptAs` receives the name of the copy.
+  ReplayResult Replay(const DataLock& lock, Shop& shop, std::string* keptAs = nullptr);
 
  private:
   using Key = std::pair<RecordFile, std::int64_t>;
@@ -122,15 +164,22 @@ class Journal {
   };
 
   bool SyncJournalFile(const Shop& shop);
+  // Writes kv.cfg from `config` under the next generation; true once it is durable.
+  bool WriteConfigNextGeneration(const Shop& shop, ConfigRecord config);
   // Waits, without the DataMutex, until entry `seq` is synced; false when its sync failed.
   bool WaitDurable(const Shop& shop, std::uint64_t seq);
   // Writes the images whose entries are synced; those not written stay in memory.
   void Flush(const Shop& shop, std::uint64_t upTo);
+  // Appends the log lines of the entries up to `upTo`, in order; false when one could not be.
+  bool WriteLogLines(const Shop& shop, std::uint64_t upTo);
 
   std::map<Key, Held> pending_;
   std::set<Key> touched_;
+  std::map<std::uint64_t, std::string> unlogged_;  // lines of synced-to-be entries, by number
   ConfigRecord base_{};
   bool hasBase_ = false;
+  std::uint64_t generation_ = 0;  // of kv.cfg on disk, carried by every entry
+  bool logged_ = false;           // an entry since the last checkpoint carried a log line
   bool broken_ = false;  // a sync failed: nothing is acknowledged until a checkpoint succeeds
   std::int64_t size_ = -1;
   std::uint64_t nextSeq_ = 1;

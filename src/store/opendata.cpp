@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/commit.h"
 #include "store/config.h"
 #include "store/data_file.h"
 #include "store/dates.h"
@@ -34,10 +35,12 @@ std::optional<std::string> ReadableDmy(int day, int month, int year) {
   return ReadableDate(ui::Format("00:00%02d/%02d/%d", day, month, year));
 }
 
-bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) REQUIRES(shop.dataMutex) {
+// The diary moved on by n days: an empty one when n is over 27 or resn.dat cannot be opened.
+std::vector<ReservationBook> ShiftedReservations(const DataLock&, const Shop& shop, int n)
+    REQUIRES(shop.dataMutex) {
   constexpr std::size_t kBook = sizeof(ReservationBook);
   auto file = DataFile::Open(shop.files, shop.dataDir, kReservationFile, DataFile::Mode::ReadWrite);
-  if (n > 27 || !file) return RecreateReservationFile(lock, shop);
+  if (n > 27 || !file) return EmptyReservationBooks();
   std::vector<ReservationBook> books;
   books.reserve(kReservationBooks);
   for (int c = n; c <= 27; ++c) {
@@ -48,9 +51,16 @@ bool ShiftReservations(const DataLock& lock, const Shop& shop, int n) REQUIRES(s
     books.push_back(book);
   }
   for (int pos = 28 - n; pos < kReservationBooks; ++pos) books.push_back(EmptyReservationBook(pos));
-  file.reset();
-  return WriteWholeFile(shop.files, shop.dataDir, kReservationFile, books.data(),
-                        books.size() * kBook);
+  return books;
+}
+
+// The leftovers of whole-file writes a crash cut short.
+void TidyTemporaries(const Shop& shop) {
+  for (std::string_view name :
+       {kConfigFile, kReservationFile, kHeadingFile, kFilmFile, kMemberFile}) {
+    const std::filesystem::path temp = shop.dataDir / ("." + std::string(name) + ".tmp");
+    if (shop.files.Kind(temp) == FileKind::Regular) (void)shop.files.Remove(temp);
+  }
 }
 
 }  // namespace
@@ -61,8 +71,10 @@ bool RecreateReservationFile(const DataLock&, const Shop& shop) {
                         books.size() * sizeof(ReservationBook));
 }
 
-bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today) {
-  ConfigRecord& c = shop.config;
+bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
+  // The rolled figures and the moved diary land together, in one commit: a start cut short
+  // leaves both as they were, and the next start rolls the day over once.
+  ConfigRecord c = shop.config;
   const int month = today.month, year = today.year;
   const int previous = month == 1 ? 12 : month - 1;
   const int previousLength = DaysInMonth(previous, year);
@@ -124,7 +136,14 @@ bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today
   }
   c.takingsToday = 0.0f;
 
-  if (!ShiftReservations(lock, shop, n)) {
+  const std::vector<ReservationBook> books = ShiftedReservations(lock, shop, n);
+  Commit commit(shop);
+  for (std::size_t day = 0; day < books.size(); ++day)
+    commit.Reservation(static_cast<std::int64_t>(day), books[day]);
+  commit.Figures(c);
+  const CommitResult result = commit.Apply(lock);
+  // Written out at once, so that the diary's own reads and writes find it in resn.dat.
+  if (result != CommitResult::Committed || !shop.journal->Checkpoint(lock, shop)) {
     WithoutLock(shop.dataMutex, [&] {
       shop.ui.Message("Unable to open resn.dat for complete update in Opendata.", ui::kProblem);
     });
@@ -146,22 +165,28 @@ bool ReloadMemberIndex(const DataLock& lock, Shop& shop) {
 namespace {
 
 struct Failure {
-  std::string_view text;
+  std::string text;
   std::string_view caption;
 };
 
 // Everything of Opendata that runs under the lock. False when the start must end; `failure`
 // then holds the message to show, unless the rollover has shown its own.
-bool OpenFiles(const DataLock& lock, Shop& shop, Failure& failure) REQUIRES(shop.dataMutex) {
+bool OpenFiles(DataLock& lock, Shop& shop, Failure& failure) REQUIRES(shop.dataMutex) {
   auto fail = [&](std::string_view text, std::string_view caption) {
-    failure = Failure{text, caption};
+    failure = Failure{std::string(text), caption};
     return false;
   };
 
+  TidyTemporaries(shop);
   // Commits cut short by a crash are completed (or, when torn, dropped) before anything is read.
-  const ReplayResult replay = shop.journal->Replay(lock, shop);
+  std::string keptAs;
+  const ReplayResult replay = shop.journal->Replay(lock, shop, &keptAs);
   if (replay == ReplayResult::Failed)
     return fail("Unable to replay journal.dat in Opendata.", ui::kFatalError);
+  if (replay == ReplayResult::Damaged)
+    return fail("Data file journal.dat damaged in Opendata. A copy is kept as " + keptAs +
+                    "; journal.dat is left as it is until it is put right or moved away.",
+                ui::kFatalError);
 
   // Each file read here, the status counts riding on the same read: start-up reads each file
   // once.

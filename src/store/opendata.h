@@ -13,7 +13,7 @@ namespace kv::store {
 // The new-day part of Opendata, with the lock held (it lets the lock go while the usage-gap
 // warning or a message is shown); false when the clerk cancels the warning or resn.dat cannot be
 // rebuilt.
-[[nodiscard]] bool NewDayRollover(const DataLock& lock, Shop& shop, const ui::LocalTime& today)
+[[nodiscard]] bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today)
     REQUIRES(shop.dataMutex);
 
 // Builds FilmIndex or MemberIndex again from film.dat or member.dat as they are now (after the

@@ -1,5 +1,6 @@
-// The commit journal: its entries and their torn ends, replay at start, commits seen by readers
-// before their slots are written, shared syncs, and writes that bypass it.
+// The commit journal: its entries and their torn ends, generations and damaged journals, replay at
+// start with its log lines, commits seen by readers before their slots are written, shared syncs,
+// and writes that bypass it.
 #include "store/journal.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "store/config.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
+#include "support/crash_runs.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_shop.h"
 
@@ -31,9 +33,11 @@ std::string Bytes(const store::FilmRecord& f) {
   return std::string(reinterpret_cast<const char*>(&f), sizeof f);
 }
 
-JournalEntry Entry(std::uint64_t seq, std::int64_t slot, std::string_view title) {
+JournalEntry Entry(std::uint64_t seq, std::int64_t slot, std::string_view title,
+                   std::uint64_t generation = 0) {
   JournalEntry e;
   e.seq = seq;
+  e.generation = generation;
   e.images.push_back({RecordFile::Film, slot, Bytes(Film(slot + 1, title))});
   e.config.push_back({80, std::string("\x01\x02\x03\x04", 4)});
   return e;
@@ -44,28 +48,36 @@ TEST(JournalEntries, OnlyWholeUndamagedEntriesAreRead) {
   const std::string second = store::EncodeJournalEntry(Entry(2, 1, "TWO"));
   const std::string both = first + second;
 
-  std::size_t valid = 0;
-  auto entries = store::DecodeJournal(both, &valid);
+  auto scan = store::ScanJournal(both, 0);
+  auto& entries = scan.entries;
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(valid, both.size());
+  EXPECT_EQ(scan.validBytes, both.size());
+  EXPECT_FALSE(scan.damaged);
   EXPECT_EQ(entries[1].images.at(0).slot, 1);
   EXPECT_EQ(entries[1].images.at(0).bytes, Bytes(Film(2, "TWO")));
   EXPECT_EQ(entries[1].config.at(0).offset, 80);
 
   // A crash can cut the second entry anywhere: the first is kept, the rest dropped.
   for (std::size_t cut = first.size(); cut < both.size(); ++cut) {
-    entries = store::DecodeJournal(std::string_view(both).substr(0, cut), &valid);
-    ASSERT_EQ(entries.size(), 1u) << cut;
-    EXPECT_EQ(valid, first.size());
+    scan = store::ScanJournal(std::string_view(both).substr(0, cut), 0);
+    ASSERT_EQ(scan.entries.size(), 1u) << cut;
+    EXPECT_EQ(scan.validBytes, first.size());
+    EXPECT_FALSE(scan.damaged) << cut;
   }
-  // A damaged byte anywhere in an entry ends the journal there.
+  // A damaged byte anywhere in the last entry ends the journal there; in an entry with a
+  // complete one after it, it marks the journal damaged.
+  const std::string third = store::EncodeJournalEntry(Entry(3, 0, "THREE"));
   for (std::size_t at : {std::size_t{3}, std::size_t{30}, first.size() - 1}) {
     std::string damaged = both;
     damaged[first.size() + at] ^= 0x40;
-    EXPECT_EQ(store::DecodeJournal(damaged).size(), 1u) << at;
+    EXPECT_EQ(store::ScanJournal(damaged, 0).entries.size(), 1u) << at;
+    EXPECT_FALSE(store::ScanJournal(damaged, 0).damaged) << at;
+    EXPECT_TRUE(store::ScanJournal(damaged + third, 0).damaged) << at;
   }
-  // An entry that does not follow on (left behind by an earlier journal) ends it too.
-  EXPECT_EQ(store::DecodeJournal(second + first).size(), 1u);
+  // Only the entries of the generation asked for count, and they must follow on.
+  EXPECT_TRUE(store::ScanJournal(second + first, 0).damaged);
+  EXPECT_TRUE(store::ScanJournal(first, 1).entries.empty());
+  EXPECT_FALSE(store::ScanJournal(first, 1).damaged);
 }
 
 TEST(JournalEntries, ConfigChangesCarryEveryChangedByte) {
@@ -119,7 +131,8 @@ TEST_F(JournalShop, ACommitIsOnDiskWhenApplyAnswersAndKvCfgFollowsAtTheCheckpoin
   EXPECT_NE(t.ReadFile("bun4.dat").find("renamed"), std::string::npos);
   // The figures are in the journal, not yet in kv.cfg.
   EXPECT_FLOAT_EQ(t.ReadConfig().takingsToday, 10.0f);
-  EXPECT_EQ(store::DecodeJournal(Journal()).size(), 1u);
+  EXPECT_EQ(store::ScanJournal(Journal(), store::JournalGeneration(t.ReadConfig())).entries.size(),
+            1u);
 
   // A crash now: the next start takes the figures from the journal.
   ASSERT_TRUE(t.OpenAsIs());
@@ -170,6 +183,80 @@ TEST_F(JournalShop, AJournalThatCannotBeReplayedStopsTheStart) {
   t.ui.ExpectMessage("Unable to replay journal.dat in Opendata.", "Fatal error");
   EXPECT_FALSE(t.OpenAsIs());
   EXPECT_NE(Journal(), "");  // kept for a start once the file is back
+}
+
+TEST_F(JournalShop, ADamagedJournalStopsTheStartAndIsKeptForTheOperator) {
+  const std::string one = store::EncodeJournalEntry(Entry(1, 0, "ONE"));
+  const std::string two = store::EncodeJournalEntry(Entry(2, 1, "TWO"));
+  const std::string three = store::EncodeJournalEntry(Entry(3, 0, "THREE"));
+  std::string flipped = two;
+  flipped[20] ^= 0x01;  // a bit of its checksum
+  const struct Case {
+    const char* name;
+    std::string journal;
+  } cases[] = {
+      {"a damaged entry between complete ones", one + flipped + three},
+      {"an entry out of order", one + three + two},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempShop s;
+    s.films = t.films;
+    s.members = t.members;
+    s.config = t.config;
+    s.Write();
+    const std::string films = s.ReadFile("film.dat"), config = s.ReadFile("kv.cfg");
+    s.WriteFile("journal.dat", c.journal);
+    const std::string copy = "journal.dat.damaged-20261215-1030";
+    s.ui.ExpectMessage("Data file journal.dat damaged in Opendata. A copy is kept as " + copy +
+                           "; journal.dat is left as it is until it is put right or moved away.",
+                       "Fatal error");
+    EXPECT_FALSE(s.OpenAsIs());
+    s.ui.Verify();
+    EXPECT_EQ(s.ReadFile("journal.dat"), c.journal);
+    EXPECT_EQ(s.ReadFile(copy), c.journal);
+    EXPECT_EQ(s.ReadFile("film.dat"), films);
+    EXPECT_EQ(s.ReadFile("kv.cfg"), config);
+  }
+}
+
+// An entry applies only to the kv.cfg it followed: one of an earlier journal, or a whole old
+// journal put back over newer files, never changes anything.
+TEST_F(JournalShop, EntriesOfAnotherGenerationAreNeverApplied) {
+  {
+    SCOPED_TRACE("an older generation's entry with a higher number");
+    TempShop s;
+    s.films = t.films;
+    store::SetJournalGeneration(s.config, 5);
+    s.Write();
+    s.WriteFile("journal.dat", store::EncodeJournalEntry(Entry(9, 0, "NEVER", 4)) +
+                                   store::EncodeJournalEntry(Entry(1, 1, "BRAZIL 2", 5)));
+    ASSERT_TRUE(s.OpenAsIs());
+    EXPECT_EQ(s.ReadFilm(0).title.View(), "ALIEN");
+    EXPECT_EQ(s.ReadFilm(1).title.View(), "BRAZIL 2");
+    EXPECT_EQ(store::JournalGeneration(s.ReadConfig()), 6u);
+    EXPECT_EQ(s.ReadFile("journal.dat"), "");
+  }
+  {
+    SCOPED_TRACE("an old journal.dat put back over newer files");
+    ASSERT_TRUE(t.Open());
+    ASSERT_EQ(Rename("ALIENS"), CommitResult::Committed);
+    const std::string old = Journal();
+    ASSERT_NE(old, "");
+    {
+      DataLock lock(t.shop().dataMutex);
+      ASSERT_TRUE(store::SaveConfig(lock, t.shop()));
+    }
+    ASSERT_EQ(Rename("ALIEN 3", 2.0f), CommitResult::Committed);
+    {
+      DataLock lock(t.shop().dataMutex);
+      ASSERT_TRUE(store::SaveConfig(lock, t.shop()));
+    }
+    t.WriteFile("journal.dat", old);
+    ASSERT_TRUE(t.OpenAsIs());
+    EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIEN 3");
+    EXPECT_FLOAT_EQ(t.shop().config.takingsToday, 13.0f);
+  }
 }
 
 // A file system whose syncs wait until the test lets them go.
@@ -293,9 +380,12 @@ TEST_F(JournalShop, FailuresBeforeTheJournalIsSyncedChangeNothing) {
 
   disk.FailWrite(1);  // the journal entry
   EXPECT_EQ(Rename("ALIENS"), CommitResult::NotWritten);
-  disk.FailWrite(2);  // the log entry: the journal entry is taken back
+  // A log that cannot be opened: nothing is journaled.
+  std::filesystem::rename(t.dir() / "bun4.dat", t.dir() / "bun4.kept");
+  std::filesystem::create_directory(t.dir() / "bun4.dat");
   EXPECT_EQ(Rename("ALIENS"), CommitResult::LogNotWritten);
-  disk.Reset();
+  std::filesystem::remove(t.dir() / "bun4.dat");
+  std::filesystem::rename(t.dir() / "bun4.kept", t.dir() / "bun4.dat");
   disk.SpaceLeft(100);  // part of the entry fits
   EXPECT_EQ(Rename("ALIENS"), CommitResult::NotWritten);
   disk.Reset();
@@ -315,6 +405,53 @@ TEST_F(JournalShop, FailuresBeforeTheJournalIsSyncedChangeNothing) {
   EXPECT_EQ(Rename("ALIENS"), CommitResult::Committed);
   EXPECT_EQ(Journal(), "");
   EXPECT_FLOAT_EQ(t.ReadConfig().takingsToday, 11.0f);
+}
+
+// A commit with its log line, cut at any write or sync and the shop opened again: the rename, the
+// takings and the line are there together, the line once, or none of them is.
+TEST(JournalCrash, ACommitAndItsLogLineAtEveryCut) {
+  const std::string line = "\r\n10:30 15/12/2026  renamed\r\n";
+  auto open = [](TempShop& s) {
+    s.films = {Film(1, "ALIEN"), Film(2, "BRAZIL")};
+    s.config.takingsToday = 10.0f;
+    ASSERT_TRUE(s.Open());
+  };
+  auto commit = [&](TempShop& s) {
+    DataLock lock(s.shop().dataMutex);
+    store::ConfigRecord figures = s.shop().config;
+    figures.takingsToday += 1.0f;
+    store::Commit c(s.shop());
+    c.Film(0, Film(1, "ALIENS"));
+    c.Figures(figures);
+    c.Log(line);
+    return c.Apply(lock) == CommitResult::Committed;
+  };
+  auto expectWholeOrNothing = [&](TempShop& s, const CutRun& run) {
+    const bool applied = s.ReadFilm(0).title.View() == "ALIENS";
+    if (run.acknowledged) {
+      EXPECT_TRUE(applied) << "acknowledged, then lost";
+    }
+    EXPECT_FLOAT_EQ(s.shop().config.takingsToday, applied ? 11.0f : 10.0f);
+    const std::string log = s.ReadFile("bun4.dat");
+    std::size_t lines = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, applied ? 1u : 0u) << log;
+  };
+  CutRun clean;
+  {
+    TempShop s;
+    clean = RunWithCut(s, Cut::FailWrite, 0, open, commit);
+    ASSERT_TRUE(clean.acknowledged);
+    expectWholeOrNothing(s, clean);
+  }
+  ForEveryCut(clean, [&](Cut cut, int n) {
+    TempShop s;
+    const CutRun run = RunWithCut(s, cut, n, open, commit);
+    expectWholeOrNothing(s, run);
+    // A second start finds nothing more to do.
+    ASSERT_TRUE(s.OpenAsIs());
+    expectWholeOrNothing(s, run);
+  });
 }
 
 }  // namespace

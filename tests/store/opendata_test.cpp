@@ -10,11 +10,14 @@
 #include "store/index_preload.h"
 #include "store/journal.h"
 #include "store/record_files.h"
+#include "support/crash_runs.h"
 #include "support/temp_shop.h"
 
 namespace kv::store {
 namespace {
 
+using test::Cut;
+using test::CutRun;
 using test::Film;
 using test::Member;
 using test::TempShop;
@@ -538,6 +541,45 @@ TEST(NewDay, DamagedLastUseDayStillRollsOver) {
   ASSERT_TRUE(t.Open());
   EXPECT_EQ(t.shop().config.lastUseDay, 15);
   EXPECT_EQ(t.shop().config.TakingsHistory(1), 1.0f);  // a long gap moves nothing
+}
+
+// The first start of a new day cut at any write or sync, and started again: the day's figures
+// and the diary have moved on once, together, never twice.
+TEST(NewDay, TheRolloverAtEveryCutOfTheStart) {
+  auto open = [](TempShop& s) {
+    s.Write();
+    s.WriteFile("resn.dat", Diary(MarkedDiary()));
+  };
+  auto start = [](TempShop& s) {
+    s.ui.TakeAnyMessage();
+    return s.OpenAsIs();
+  };
+  auto expectRolledOnce = [](TempShop& s) {
+    const ConfigRecord& c = s.shop().config;
+    EXPECT_EQ(c.lastUseDay, 15);
+    EXPECT_EQ(c.takingsToday, 0.0f);
+    EXPECT_EQ(c.TakingsHistory(1), 50.0f);
+    EXPECT_EQ(c.TakingsHistory(2), 1.0f);
+    EXPECT_EQ(c.Setting(setting::kRentalsLastDay), 12);
+    const auto diary = ReadDiary(s);
+    ASSERT_EQ(diary.size(), 30u);
+    EXPECT_EQ(diary[0].memberText[0], "BOOK 1");
+    EXPECT_EQ(diary[26].memberText[0], "BOOK 27");
+    EXPECT_EQ(diary[27].count, 0);
+    EXPECT_EQ(s.ReadConfig().lastUseDay, 15);
+  };
+  CutRun clean;
+  {
+    RolloverShop s(14, 12, 2026, Date(15, 12, 2026));
+    clean = test::RunWithCut(s, Cut::FailWrite, 0, open, start);
+    ASSERT_TRUE(clean.acknowledged);
+    expectRolledOnce(s);
+  }
+  test::ForEveryCut(clean, [&](Cut cut, int n) {
+    RolloverShop s(14, 12, 2026, Date(15, 12, 2026));
+    (void)test::RunWithCut(s, cut, n, open, start);
+    expectRolledOnce(s);
+  });
 }
 
 // The start goes on past a failure that has no message of its own, and the log says what failed.
