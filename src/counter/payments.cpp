@@ -1,7 +1,9 @@
 #include "counter/payments.h"
 
 #include <cmath>
+#include <optional>
 
+#include "counter/client_transactions.h"
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
 #include "members/member_texts.h"
@@ -607,6 +609,7 @@ ReturnAllocation AllocateReturnDebt(store::Shop& shop, MemberRecord& member,
                                     const std::vector<LateItem>& lateItems, Money overdueTotal) {
   shop.ui.Beep();
   const store::ConfigRecord config = store::SettingsSnapshot(shop);
+  const float balanceBefore = member.balance;
   AllocationState a;
   a.arrears = D(member.balance);
   a.overdue = overdueTotal;
@@ -643,30 +646,71 @@ ReturnAllocation AllocateReturnDebt(store::Shop& shop, MemberRecord& member,
   }
   ReturnAllocation result{static_cast<Money>(a.arrears), static_cast<Money>(a.overdue),
                           static_cast<Money>(a.cash), static_cast<Money>(a.owed), false};
-  LogAllocation(shop, member, result, a.takings);
-  result.logged = true;
+  result.logged = LogAllocation(shop, member, balanceBefore, result, a.takings);
   return result;
 }
 
-void LogAllocation(store::Shop& shop, const MemberRecord& m, const ReturnAllocation& a,
-                   double takings) {
-  bool logged = false, saved = false;
+bool LogAllocation(store::Shop& shop, const MemberRecord& m, float balanceBefore,
+                   const ReturnAllocation& a, double takings) {
+  enum class Outcome { Done, MemberFailed, LogFailed } outcome = Outcome::Done;
+  bool saved = false;
   {
     DataLock lock(shop.dataMutex);
-    shop.config.takingsToday += static_cast<float>(takings);
-    std::string entry = store::LogHead(shop.clock.Now()) + "  Overdue return / arrears";
-    entry +=
-        ui::Format("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
-                   m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
-    entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", D(a.arrears), D(a.overdue));
-    entry += ui::Format("\r\nCash paid: %.2f Owed: %.2f      Today's takings: %.2f", D(a.cashPaid),
-                        D(a.owed), D(shop.config.takingsToday));
-    entry += "\r\n" + store::OperatorLine(lock, shop);
-    logged = store::AppendLog(lock, shop, entry);
-    saved = store::SaveConfig(lock, shop);
+    store::ConfigRecord figures = shop.config;
+    figures.takingsToday += static_cast<float>(takings);
+    store::Commit commit(shop);
+    std::optional<MemberRecord> stored;
+    if (m.balance != balanceBefore) {
+      // Read and written in this holding of the lock: a terminal's change of the balance
+      // meanwhile is kept and this one added to it.
+      auto slot = store::FindMemberSlot(lock, shop, m.number);
+      stored.emplace();
+      if (!slot || !store::ReadMemberSlot(lock, shop, *slot, *stored)) {
+        outcome = Outcome::MemberFailed;
+      } else {
+        stored->balance = ClientBalance(stored->balance, balanceBefore, m.balance);
+        commit.Member(*slot, *stored);
+      }
+    }
+    if (outcome == Outcome::Done) {
+      std::string entry = store::LogHead(shop.clock.Now()) + "  Overdue return / arrears";
+      entry +=
+          ui::Format("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
+                     m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
+      entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", D(a.arrears), D(a.overdue));
+      entry += ui::Format("\r\nCash paid: %.2f Owed: %.2f      Today's takings: %.2f",
+                          D(a.cashPaid), D(a.owed), D(figures.takingsToday));
+      entry += "\r\n" + store::OperatorLine(lock, shop);
+      // The balance, the takings and the entry reach the disk together.
+      commit.Figures(figures);
+      commit.Log(std::move(entry));
+      switch (commit.Apply(lock)) {
+        case store::CommitResult::NotWritten:
+          outcome = stored ? Outcome::MemberFailed : Outcome::LogFailed;
+          break;
+        case store::CommitResult::LogNotWritten:
+          outcome = Outcome::LogFailed;
+          break;
+        case store::CommitResult::Committed:
+        case store::CommitResult::NotDurable:
+          if (stored) shop.currentMember = *stored;
+          break;
+      }
+    }
+    saved = outcome != Outcome::Done || store::SaveConfig(lock, shop);
   }
-  if (!logged) shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+  switch (outcome) {
+    case Outcome::MemberFailed:
+      shop.ui.Message("Member.dat", ui::kProblem);
+      return false;
+    case Outcome::LogFailed:
+      shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+      return false;
+    case Outcome::Done:
+      break;
+  }
   if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
+  return true;
 }
 
 }  // namespace kv::counter

@@ -63,15 +63,17 @@ struct ReturnAllocation {
 };
 
 // After a return whose overdue total is not 0 or whose member owes money: a warning sound, the
-// "Arrears / overdue" form and its choices. Changes `member` (the returning member, which the
-// return writes afterwards) and today's takings, then logs "Overdue return / arrears" and saves
-// kv.cfg (LogAllocation).
+// "Arrears / overdue" form and its choices. Changes `member` (the returning member as on file)
+// and commits its balance with today's takings and the "Overdue return / arrears" entry, then
+// saves kv.cfg (LogAllocation); `logged` is false when that failed (the message is shown).
 ReturnAllocation AllocateReturnDebt(store::Shop& shop, store::MemberRecord& member,
                                     const std::vector<LateItem>& lateItems, Money overdueTotal);
 
-// The "Overdue return / arrears" entry with the operator line, and kv.cfg saved. Adds `takings`
-// to today's takings in the same holding of the lock, so the logged figure includes them.
-void LogAllocation(store::Shop& shop, const store::MemberRecord& member,
+// The member's balance moved from `balanceBefore` to `member.balance`, `takings` added to today's
+// takings and the "Overdue return / arrears" entry with the operator line, as one commit, and
+// kv.cfg saved; the shop's current member becomes the record written. False (nothing changed,
+// the message shown) when the member or the log could not be written.
+bool LogAllocation(store::Shop& shop, const store::MemberRecord& member, float balanceBefore,
                    const ReturnAllocation& allocation, double takings);
 
 }  // namespace kv::counter

@@ -655,17 +655,17 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
             ui::Format("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
       }
       config.takingsToday += static_cast<float>(t.takings);
-      // The items, the member and the figures reach the disk together. A commit whose sync
-      // failed is the shop's all the same and goes out with the SaveConfig below.
-      const store::CommitResult result =
-          CommitLoans(lock, shop, files.items, HeldMember{files.memberSlot, updated}, config);
-      if (result == store::CommitResult::NotWritten ||
-          result == store::CommitResult::LogNotWritten) {
+      entry += RentalEntryTail(lock, shop, t, updated, D(config.takingsToday));
+      // The items, the member, the figures and the log entry reach the disk together. A commit
+      // whose sync failed is the shop's all the same and goes out with the SaveConfig below.
+      const store::CommitResult result = CommitLoans(
+          lock, shop, files.items, HeldMember{files.memberSlot, updated}, config, std::move(entry));
+      if (result == store::CommitResult::NotWritten) {
         outcome = Outcome::WriteFailed;
+      } else if (result == store::CommitResult::LogNotWritten) {
+        outcome = Outcome::LogFailed;
       } else {
         m = updated;
-        entry += RentalEntryTail(lock, shop, t, m, D(shop.config.takingsToday));
-        if (!store::AppendLog(lock, shop, entry)) outcome = Outcome::LogFailed;
       }
     }
   }
@@ -680,8 +680,10 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
       AbandonRental(shop, t);
       return false;
     case Outcome::LogFailed:
+      // Nothing was written either: a rental is not made without its log entry.
       shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
-      return true;
+      AbandonRental(shop, t);
+      return false;
     case Outcome::Committed:
       break;
   }

@@ -15,6 +15,7 @@
 #include "members/member_search.h"
 #include "members/member_texts.h"
 #include "reservations/reservation_diary.h"
+#include "store/commit.h"
 #include "store/config.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
@@ -276,21 +277,6 @@ void ReportTaken(store::Shop& shop, Taken taken) {
   }
 }
 
-// The member's balance moved from `before` to `after` in memory (a debt allocation or a credit
-// refund): read, changed and written in one holding of the lock. A terminal that changed the
-// balance meanwhile keeps its change and this one is added to it. False when member.dat could
-// not be read or written.
-bool WriteBalance(store::Shop& shop, float before, float after) {
-  DataLock lock(shop.dataMutex);
-  auto slot = store::FindMemberSlot(lock, shop, shop.currentMember.number);
-  MemberRecord stored;
-  if (!slot || !store::ReadMemberSlot(lock, shop, *slot, stored)) return false;
-  stored.balance = ClientBalance(stored.balance, before, after);
-  if (!store::WriteMemberSlot(lock, shop, *slot, stored)) return false;
-  shop.currentMember = stored;
-  return true;
-}
-
 // --- after the writes --------------------------------------------------------------------------
 
 // The "Return" entry of a return that settled no money.
@@ -304,6 +290,46 @@ bool LogReturn(store::Shop& shop, const MemberRecord& m, const std::vector<Retur
 }
 
 enum class Refund { None, Cash, Credit };
+
+enum class Refunded { Done, MemberFailed, LogFailed };
+
+// A refund of `r`: out of today's takings (cash) or onto the member's balance (credit), with its
+// log entry, as one commit. The balance is read and written in the same holding of the lock; a
+// terminal that changed it meanwhile keeps its change.
+Refunded CommitRefund(store::Shop& shop, Refund kind, float r) {
+  DataLock lock(shop.dataMutex);
+  MemberRecord m = shop.currentMember;
+  store::Commit commit(shop);
+  store::ConfigRecord figures = shop.config;
+  if (kind == Refund::Credit) {
+    auto slot = store::FindMemberSlot(lock, shop, m.number);
+    MemberRecord stored;
+    if (!slot || !store::ReadMemberSlot(lock, shop, *slot, stored)) return Refunded::MemberFailed;
+    stored.balance = ClientBalance(stored.balance, m.balance, m.balance - r);
+    commit.Member(*slot, stored);
+    m = stored;
+  } else {
+    figures.takingsToday -= r;
+  }
+  std::string entry = store::LogHead(shop.clock.Now()) + "  Refund on return";
+  entry +=
+      ui::Format("\r\nMember: %lld %s %s %s    %.2f", AsLongLong(m.number), m.title.Str().c_str(),
+                 m.firstName.Str().c_str(), m.lastName.Str().c_str(), static_cast<double>(r));
+  entry += "\r\n" + store::OperatorLine(lock, shop);
+  commit.Figures(figures);
+  commit.Log(std::move(entry));
+  switch (commit.Apply(lock)) {
+    case store::CommitResult::NotWritten:
+      return kind == Refund::Credit ? Refunded::MemberFailed : Refunded::LogFailed;
+    case store::CommitResult::LogNotWritten:
+      return Refunded::LogFailed;
+    case store::CommitResult::Committed:
+    case store::CommitResult::NotDurable:
+      break;
+  }
+  shop.currentMember = m;
+  return Refunded::Done;
+}
 
 // "Return complete": OK, or a cash or credit refund of an amount above 0.
 void OfferRefund(store::Shop& shop) {
@@ -329,27 +355,16 @@ void OfferRefund(store::Shop& shop) {
       shop.ui.Message("Amount must be positive", ui::kProblem);
       continue;
     }
-    const auto r = static_cast<float>(*amount);
-    if (kind == Refund::Credit) {
-      const float before = shop.currentMember.balance;
-      if (!WriteBalance(shop, before, before - r)) {
+    switch (CommitRefund(shop, kind, static_cast<float>(*amount))) {
+      case Refunded::MemberFailed:
         shop.ui.Message("Member.dat", ui::kProblem);
-        return;
-      }
+        break;
+      case Refunded::LogFailed:
+        shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+        break;
+      case Refunded::Done:
+        break;
     }
-    const MemberRecord& m = shop.currentMember;
-    bool logged;
-    {
-      DataLock lock(shop.dataMutex);
-      if (kind == Refund::Cash) shop.config.takingsToday -= r;
-      std::string entry = store::LogHead(shop.clock.Now()) + "  Refund on return";
-      entry += ui::Format("\r\nMember: %lld %s %s %s    %.2f", AsLongLong(m.number),
-                          m.title.Str().c_str(), m.firstName.Str().c_str(),
-                          m.lastName.Str().c_str(), static_cast<double>(r));
-      entry += "\r\n" + store::OperatorLine(lock, shop);
-      logged = store::AppendLog(lock, shop, entry);
-    }
-    if (!logged) shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
     return;
   }
 }
@@ -414,13 +429,10 @@ void ReturnItems(store::Shop& shop) {
   }
 
   if (taken.overdue != 0 || taken.member.balance > 0) {
+    // The allocation writes the balance, the takings and its log entry as one commit.
     MemberRecord settled = taken.member;
-    AllocateReturnDebt(shop, settled, taken.late, static_cast<Money>(taken.overdue));
-    if (settled.balance != taken.member.balance &&
-        !WriteBalance(shop, taken.member.balance, settled.balance)) {
-      shop.ui.Message("Member.dat", ui::kProblem);
+    if (!AllocateReturnDebt(shop, settled, taken.late, static_cast<Money>(taken.overdue)).logged)
       return;
-    }
   } else if (!ticked.empty() && !LogReturn(shop, taken.member, ticked)) {
     shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
     return;

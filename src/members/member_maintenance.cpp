@@ -7,6 +7,7 @@
 #include "members/member_lists.h"
 #include "members/member_search.h"
 #include "members/member_texts.h"
+#include "store/commit.h"
 #include "store/data_file.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
@@ -22,13 +23,41 @@ using store::MemberRecord;
 
 namespace {
 
-enum class Store { Stored, InUse, NotPresent, WriteFailed };
+enum class Store { Stored, InUse, NotPresent, WriteFailed, LogFailed };
 
-Store StoreNewMember(const DataLock& lock, store::Shop& shop, const MemberRecord& m)
+// The record, the fee in today's takings with its log entry, and the day's count of new members
+// go to disk as one commit. The number is in the index before the commit lets go of the lock for
+// its sync, so no one else takes it meanwhile.
+Store StoreNewMember(DataLock& lock, store::Shop& shop, const MemberRecord& m, float fee)
     REQUIRES(shop.dataMutex) {
   if (store::FindMemberSlot(lock, shop, m.number)) return Store::InUse;
   if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile)) return Store::NotPresent;
-  return store::AddMemberRecord(lock, shop, m) ? Store::Stored : Store::WriteFailed;
+  const store::PendingInsert entry =
+      store::InsertMemberEntry(lock, shop, m.number, m.lastName.View());
+  shop.members.CommitInsert(entry);
+  store::ConfigRecord figures = shop.config;
+  figures.NewMembersToday() += 1;
+  store::Commit commit(shop);
+  commit.Member(entry.slot, m);
+  if (fee != 0) {
+    figures.takingsToday += fee;
+    commit.Log(store::LogHead(shop.clock.Now()) +
+               ui::Format("  New member %lld", AsLongLong(m.number)) +
+               ui::Format("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
+  }
+  commit.Figures(figures);
+  switch (commit.Apply(lock)) {
+    case store::CommitResult::Committed:
+    case store::CommitResult::NotDurable:
+      return Store::Stored;
+    case store::CommitResult::NotWritten:
+      shop.members.RevertInsert(entry);
+      return Store::WriteFailed;
+    case store::CommitResult::LogNotWritten:
+      break;
+  }
+  shop.members.RevertInsert(entry);
+  return Store::LogFailed;
 }
 
 // One NEW MEMBER form to its end; true when "&Next" asks for another after a successful save.
@@ -82,7 +111,7 @@ bool AddOneMember(store::Shop& shop) {
   std::string countLine;
   {
     DataLock lock(shop.dataMutex);
-    stored = StoreNewMember(lock, shop, m);
+    stored = StoreNewMember(lock, shop, m, fee);
     countLine = store::RecordCountLine(lock, "Member", shop.members);
   }
   switch (stored) {
@@ -95,6 +124,9 @@ bool AddOneMember(store::Shop& shop) {
     case Store::WriteFailed:
       shop.ui.Message("Not able to write to member.dat", ui::kProblem);
       return false;
+    case Store::LogFailed:
+      shop.ui.Message(kLogNotPresent, ui::kFatalError);
+      return false;
     case Store::Stored:
       break;
   }
@@ -103,20 +135,6 @@ bool AddOneMember(store::Shop& shop) {
   shop.ui.Panel("  ");
   shop.ui.Panel(countLine);
   shop.ui.Panel("  ");
-
-  bool logged = true;
-  {
-    DataLock lock(shop.dataMutex);
-    if (fee != 0) {
-      shop.config.takingsToday += fee;
-      logged = store::AppendLog(lock, shop,
-                                store::LogHead(shop.clock.Now()) +
-                                    ui::Format("  New member %lld", AsLongLong(m.number)) +
-                                    ui::Format("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
-    }
-    if (logged) ++shop.config.NewMembersToday();
-  }
-  if (!logged) shop.ui.Message(kLogNotPresent, ui::kFatalError);
   return button == "next";
 }
 

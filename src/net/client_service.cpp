@@ -236,8 +236,21 @@ std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request) 
       !store::ReadMemberSlot(lock, shop, *slot, m))
     return kFileError;
   TakeTerminalFields(m, request);
-  if (!store::WriteMemberSlot(lock, shop, *slot, m)) return kWriteFailed;
-  store::SetMemberPrefix(lock, shop, *slot, m.lastName.View());
+  // Through the journal, so the terminal is answered once the amendment is on disk, sharing
+  // the sync of concurrent commits.
+  store::Commit commit(shop);
+  commit.Member(*slot, m);
+  switch (commit.Apply(lock)) {
+    case store::CommitResult::Committed:
+      break;
+    case store::CommitResult::NotDurable:
+    case store::CommitResult::NotWritten:
+    case store::CommitResult::LogNotWritten:
+      return kWriteFailed;
+  }
+  // The lock was let go for the sync: the member may have been deleted meanwhile.
+  if (store::FindMemberSlot(lock, shop, number) == slot)
+    store::SetMemberPrefix(lock, shop, *slot, m.lastName.View());
   return kDone;
 }
 

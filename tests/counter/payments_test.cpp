@@ -266,6 +266,7 @@ TEST_F(AllocationTest, PaidOwedAndAmended) {
     SCOPED_TRACE(std::to_string(c.arrears) + " " + std::to_string(c.balance));
     TempShop t;
     t.members = shop.members;
+    t.members[0].balance = c.arrears;  // the balance on file is where the allocation starts
     t.config = shop.config;
     ASSERT_TRUE(t.Open());
     t.shop().operatorNumber = 1;
@@ -277,6 +278,7 @@ TEST_F(AllocationTest, PaidOwedAndAmended) {
     const auto a = counter::AllocateReturnDebt(t.shop(), m, {{1, "ALIEN", c.overdue}}, c.overdue);
     t.ui.Verify();
     EXPECT_FLOAT_EQ(m.balance, c.balance);
+    EXPECT_FLOAT_EQ(StoredMember(t, 100).balance, c.balance);  // written with the takings
     EXPECT_FLOAT_EQ(t.shop().config.takingsToday, c.takings);
     EXPECT_FLOAT_EQ(a.cashPaid, c.cash);
     EXPECT_FLOAT_EQ(a.owed, c.owed);

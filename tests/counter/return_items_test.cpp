@@ -13,6 +13,7 @@
 #include "members/member_test_support.h"
 #include "reservations/reservation_diary.h"
 #include "store/config.h"
+#include "support/crash_runs.h"
 #include "support/faulty_file_system.h"
 
 namespace kv::test {
@@ -495,6 +496,92 @@ TEST_F(ReturnTest, FailedCommitWritesNothing) {
   EXPECT_EQ(shop.ReadFile("member.dat"), membersBefore);
   EXPECT_EQ(Log(), logBefore);
   EXPECT_EQ(s().config.returnsLog[0], 0);
+}
+
+// --- a crash at any write or sync of a return's money ----------------------------------------
+
+// Item 1 returned by member 100, and then its money: the debt allocation paid (2.00 owed before,
+// 1.00 overdue), a cash refund of 2.00 or a credit refund of 1.50. Cut at any write or sync and
+// opened again, the money is there with its log entry, once, or none of it is; and the return
+// it follows is there whenever it is.
+TEST(ReturnMoneyCrash, TheAllocationAndTheRefundsAtEveryCut) {
+  struct Case {
+    const char* name;
+    bool late;
+    std::function<void(ScriptedUi&)> money;
+    std::string entry;
+    float takings, balance;  // once applied; 0.00 and the balance before when not
+  } cases[] = {
+      {"allocation paid", true,
+       [](ScriptedUi& ui) {
+         ui.ExpectForm("Arrears / overdue").Answer(Press("paid"));
+         ui.ExpectForm("Return complete").Answer(Press("ok"));
+       },
+       "  Overdue return / arrears", 3.0f, 0.0f},
+      {"cash refund", false,
+       [](ScriptedUi& ui) {
+         ui.ExpectForm("Return complete").Answer(Press("cash"));
+         ui.ExpectPrompt("Amount to refund:").Reply("2.00");
+       },
+       "  Refund on return", -2.0f, 0.0f},
+      {"credit refund", false,
+       [](ScriptedUi& ui) {
+         ui.ExpectForm("Return complete").Answer(Press("credit"));
+         ui.ExpectPrompt("Amount to refund:").Reply("1.50");
+       },
+       "  Refund on return", 0.0f, -1.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float balanceBefore = c.late ? 2.0f : 0.0f;
+    auto open = [&](TempShop& t) {
+      SetUpShop(t);
+      if (!c.late) {
+        t.members[0].onLoanDue[0] = kDueTomorrow;
+        t.films[0].dueBack = kDueTomorrow;
+      }
+      t.members[0].balance = balanceBefore;
+      ASSERT_TRUE(OpenShop(t));
+    };
+    auto giveBack = [&](TempShop& t) {
+      t.ui.TakeAnyMessage();
+      t.ui.ExpectPrompt("Return item number:").Reply("1");
+      t.ui.ExpectForm("RETURN").Answer(Tick({true}));
+      c.money(t.ui);
+      counter::ReturnItems(t.shop());
+      t.ui.Forget();
+      return t.ui.messages.empty();
+    };
+    auto expectWholeOrNothing = [&](TempShop& t, Cut cut, const CutRun& run) {
+      const std::string log = t.ReadFile("bun4.dat");
+      const auto at = log.find(c.entry);
+      const bool applied = at != std::string::npos;
+      if (applied) {
+        EXPECT_EQ(log.find(c.entry, at + 1), std::string::npos) << log;
+      }
+      if (run.acknowledged && (cut == Cut::FailWrite || cut == Cut::FailSync)) {
+        EXPECT_TRUE(applied) << "done without a message, then lost";
+      }
+      EXPECT_FLOAT_EQ(t.shop().config.takingsToday, applied ? c.takings : 0.0f);
+      EXPECT_FLOAT_EQ(StoredMember(t, 100).balance, applied ? c.balance : balanceBefore);
+      if (applied) {
+        EXPECT_EQ(t.ReadFilm(0).onLoanTo, 0);
+      }
+      EXPECT_EQ(t.ReadFilm(0).onLoanTo == 0, StoredMember(t, 100).onLoan[0] == 0);
+    };
+    CutRun clean;
+    {
+      TempShop t;
+      clean = RunWithCut(t, Cut::FailWrite, 0, open, giveBack);
+      ASSERT_TRUE(clean.acknowledged);
+      ASSERT_NE(t.ReadFile("bun4.dat").find(c.entry), std::string::npos);
+      expectWholeOrNothing(t, Cut::FailWrite, clean);
+    }
+    ForEveryCut(clean, [&](Cut cut, int n) {
+      TempShop t;
+      expectWholeOrNothing(t, cut, RunWithCut(t, cut, n, open, giveBack));
+    });
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "members/member_display.h"
 #include "store/dates.h"
 #include "store/record_files.h"
+#include "support/crash_runs.h"
 
 namespace kv::test {
 namespace {
@@ -374,6 +375,56 @@ TEST_F(MemberMaintenanceTest, MemberDisplayFormatsEveryFieldAndNextMovesOn) {
   });
   members::ShowMember(shop());
   EXPECT_EQ(shop().currentMember.number.Get(), 1001);
+}
+
+// A new member with a fee, cut at any write or sync and opened again: the record, the fee in the
+// takings with its log entry, and the day's count are there together, or none of them is.
+TEST(NewMemberCrash, TheRecordAndItsFeeAtEveryCut) {
+  const std::string line = "\r\n10:30 15/12/2026  New member 1002\r\nFee paid: 12.50\r\n";
+  auto open = [](TempShop& s) {
+    s.members = {Member(1000, "SMITH"), Member(1001, "JONES")};
+    s.config.MemberStart() = 999;
+    s.config.takingsToday = 5.0f;
+    ASSERT_TRUE(s.Open());
+    s.shop().config.Setting(store::setting::kNewSearches) = 0;
+  };
+  auto add = [](TempShop& s) {
+    s.ui.TakeAnyMessage();
+    s.ui.ExpectForm("MEMBERFORM")
+        .Answer(FillAndPress({{"lastName", "brown"}, {"fee", "12.50"}}, "ok"));
+    s.ui.ExpectAsk("Store record?", "New member").Reply(ui::Answer::Ok);
+    AddMember(s.shop());
+    s.ui.Forget();
+    return s.ui.messages.empty();
+  };
+  auto expectWholeOrNothing = [&](TempShop& s, Cut cut, const CutRun& run) {
+    const bool applied = StoredMember(s, 1002).number == 1002;
+    // A fault the program survived and said nothing of: the member is there.
+    if (run.acknowledged && (cut == Cut::FailWrite || cut == Cut::FailSync)) {
+      EXPECT_TRUE(applied);
+    }
+    store::ConfigRecord& c = s.shop().config;
+    EXPECT_FLOAT_EQ(c.takingsToday, applied ? 17.5f : 5.0f);
+    EXPECT_EQ(c.NewMembersToday(), applied ? 1 : 0);
+    const std::string log = s.ReadFile("bun4.dat");
+    const auto at = log.find(line);
+    EXPECT_EQ(at != std::string::npos, applied) << log;
+    if (at != std::string::npos) {
+      EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
+  };
+  CutRun clean;
+  {
+    TempShop s;
+    clean = RunWithCut(s, Cut::FailWrite, 0, open, add);
+    ASSERT_TRUE(clean.acknowledged);
+    ASSERT_EQ(StoredMember(s, 1002).number, 1002);
+    expectWholeOrNothing(s, Cut::FailWrite, clean);
+  }
+  ForEveryCut(clean, [&](Cut cut, int n) {
+    TempShop s;
+    expectWholeOrNothing(s, cut, RunWithCut(s, cut, n, open, add));
+  });
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ class ScriptedUi : public ui::Ui {
   // Messages are then taken as they come, unscripted, and kept in `messages` ("caption: text"):
   // for runs whose ending depends on where a fault was put.
   void TakeAnyMessage() { anyMessage_ = true; }
+  // Drops what is left of the dialogue: for a run cut short by a fault, whose later questions
+  // never come.
+  void Forget() { expected_.clear(); }
   std::vector<std::string> messages;
   std::string Transcript() const;
 
