@@ -186,9 +186,16 @@ void Import(store::Shop& shop) {
       shop.ui.Message("File not present.", ui::kFatalError);
       return;
     }
+    // Every commit is written out first: a replay after a crash must never put the images of
+    // the old file over the new one.
+    if (!shop.journal->Checkpoint(lock, shop)) {
+      lock.Release();
+      shop.ui.Message("Unable to write " + std::string(dataName), ui::kProblem);
+      return;
+    }
     // The new file goes beside the old one and replaces it only once it is whole.
     std::optional<store::WholeFileWriter> out =
-        store::WholeFileWriter::Open(shop.dataDir, dataName);
+        store::WholeFileWriter::Open(shop.files, shop.dataDir, dataName);
     if (!out) {
       lock.Release();
       shop.ui.Message(cannotOpen, ui::kProblem);

@@ -4,6 +4,8 @@
 
 #include "exchange/exchange_fixture.h"
 #include "exchange/import_format.h"
+#include "store/commit.h"
+#include "support/crash_runs.h"
 
 namespace kv::exchange {
 namespace {
@@ -273,6 +275,53 @@ TEST_F(ImportTest, ExportedFilmsImportBackToTheSameFields) {
   }
   EXPECT_EQ(t.ReadFilm(0).category.View(), "DRA");
   EXPECT_EQ(t.ReadFilm(1).category.View(), "DRA");  // "dra" comes back in capitals
+}
+
+// A commit still in the journal, then the films imported; cut at any write or sync of the import
+// and opened again: film.dat is the imported file, or the old one with the commit, and never the
+// imported file with the old commit's image put back over it.
+TEST(ImportCrash, TheImportedFileAtEveryCut) {
+  auto open = [](test::TempShop& t) {
+    t.films = {test::Film(1, "ALIEN"), test::Film(2, "BRAVE")};
+    ASSERT_TRUE(t.Open());
+    t.WriteFile("in.txt", "20,Zulu\r\n30,Yankee\r\n");
+    store::DataLock lock(t.shop().dataMutex);
+    store::Commit commit(t.shop());
+    commit.Film(0, test::Film(1, "ALIENS"));
+    ASSERT_EQ(commit.Apply(lock), store::CommitResult::Committed);
+  };
+  auto import = [](test::TempShop& t) {
+    t.ui.TakeAnyMessage();
+    t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("1");
+    t.ui.ExpectFile("Open").Reply((t.dir() / "in.txt").string());
+    t.ui.ExpectAsk("2 records of 2 fields", "File import").Reply(ui::Answer::Ok);
+    t.ui.ExpectAsk("All existing data will be lost.", "Warning").Reply(ui::Answer::Ok);
+    t.ui.ExpectForm("EXSE04").Answer([](ui::Form&) { return "ok"; });
+    Import(t.shop());
+    t.ui.Forget();
+    return t.shop().closeDownRequested;
+  };
+  auto expectOneOrTheOther = [](test::TempShop& t, const test::CutRun& run) {
+    const store::FilmRecord first = t.ReadFilm(0), second = t.ReadFilm(1);
+    const bool imported = first.number == 20;
+    if (run.acknowledged) {
+      EXPECT_TRUE(imported) << "reported complete, then lost";
+    }
+    EXPECT_EQ(first.title.View(), imported ? "ZULU" : "ALIENS");
+    EXPECT_EQ(second.number, imported ? 30 : 2);
+    EXPECT_EQ(t.ReadFile("film.dat").size(), 2 * sizeof(store::FilmRecord));
+  };
+  test::CutRun clean;
+  {
+    test::TempShop t;
+    clean = test::RunWithCut(t, test::Cut::FailWrite, 0, open, import);
+    ASSERT_TRUE(clean.acknowledged);
+    expectOneOrTheOther(t, clean);
+  }
+  test::ForEveryCut(clean, [&](test::Cut cut, int n) {
+    test::TempShop t;
+    expectOneOrTheOther(t, test::RunWithCut(t, cut, n, open, import));
+  });
 }
 
 }  // namespace
