@@ -567,6 +567,8 @@ TEST(NewDay, TheRolloverAtEveryCutOfTheStart) {
     EXPECT_EQ(diary[26].memberText[0], "BOOK 27");
     EXPECT_EQ(diary[27].count, 0);
     EXPECT_EQ(s.ReadConfig().lastUseDay, 15);
+    // A whole-file write cut short leaves its temporary; the next start tidies it.
+    EXPECT_FALSE(std::filesystem::exists(s.dir() / ".kv.cfg.tmp"));
   };
   CutRun clean;
   {
