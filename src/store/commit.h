@@ -16,11 +16,11 @@
 //
 // Apply journals the images with the changed bytes of the figures and the log entry, makes them
 // the shop's (shop.config becomes `figures`, and every read of those slots sees the new images),
-// syncs the journal, then appends the log entry and writes the slots. It lets go of the DataMutex while the
-// journal is synced so that concurrent commits share one sync, and returns with it held again:
-// anything read before Apply may have been changed by someone else after it. When Apply answers
-// NotWritten or LogNotWritten nothing at all has changed, so index changes made for the commit
-// (a new number, a removed one) must be undone by the caller.
+// syncs the journal, then appends the log entry and writes the slots. It lets go of the DataMutex
+// while the journal is synced so that concurrent commits share one sync, and returns with it held
+// again: anything read before Apply may have been changed by someone else after it. When Apply
+// answers NotWritten or LogNotWritten nothing at all has changed, so index changes made for the
+// commit (a new number, a removed one) must be undone by the caller.
 //
 // A slot written on its own (WriteFilmSlot and the like) needs no journal. The figures of the
 // commit reach kv.cfg at the next SaveConfig, which is a checkpoint of the journal.

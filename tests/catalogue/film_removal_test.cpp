@@ -1,5 +1,6 @@
 #include "catalogue/film_removal.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "catalogue_fixture.h"
@@ -279,12 +280,12 @@ TEST(FilmRemoval, SaleTaxRule) {
 // restart), and it sells once the disk is well.
 TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
   struct Case {
-    int failWrite;
+    bool logBlocked;  // bun4.dat cannot be opened; else the journal's write fails
     const char* text;
     const char* caption;
   };
-  const Case cases[] = {{1, "Not able to write film.dat", "Problem"},
-                        {2, "Data file: bun4.dat, not present.", "Fatal error"}};
+  const Case cases[] = {{false, "Not able to write film.dat", "Problem"},
+                        {true, "Data file: bun4.dat, not present.", "Fatal error"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TempShop t;
@@ -298,12 +299,21 @@ TEST(FilmRemoval, FailedSaleLeavesTheItemAsItWas) {
     t.ui.ExpectForm("SellFilm").Answer([&](ui::Form& f) {
       f.Type("price", "3");
       disk.Reset();
-      disk.FailWrite(c.failWrite);
+      if (c.logBlocked) {
+        std::filesystem::rename(t.dir() / "bun4.dat", t.dir() / "bun4.kept");
+        std::filesystem::create_directory(t.dir() / "bun4.dat");
+      } else {
+        disk.FailWrite(1);
+      }
       return "ok";
     });
     t.ui.ExpectMessage(c.text, c.caption);
     catalogue::SellFilm(t.shop());
     t.ui.Verify();
+    if (c.logBlocked) {
+      std::filesystem::remove(t.dir() / "bun4.dat");
+      std::filesystem::rename(t.dir() / "bun4.kept", t.dir() / "bun4.dat");
+    }
     EXPECT_EQ(FilmSlotOf(t, 1001), slot);
     EXPECT_EQ(t.shop().films.PrefixOf(slot), (store::Prefix{'A', 'L'}));
     EXPECT_EQ(t.shop().films.deletedCount, 0);
