@@ -95,17 +95,19 @@ TEST_F(BackupRace, EveryCopyHasEachLoanOnBothSides) {
             if (loan.Get() == item) return true;
       return false;
     };
-    for (const store::FilmRecord& f : films)
-      if (f.onLoanTo.Get() != 0)
-        EXPECT_TRUE(holds(f.onLoanTo.Get(), f.number.Get())) << copy << " film " << f.number.Get();
-    for (const store::MemberRecord& m : members)
-      for (const auto& loan : m.onLoan)
-        if (loan.Get() != 0) {
-          bool lent = false;
-          for (const store::FilmRecord& f : films)
-            lent |= f.number.Get() == loan.Get() && f.onLoanTo.Get() == m.number.Get();
-          EXPECT_TRUE(lent) << copy << " member " << m.number.Get() << " item " << loan.Get();
-        }
+    for (const store::FilmRecord& f : films) {
+      if (f.onLoanTo.Get() == 0) continue;
+      EXPECT_TRUE(holds(f.onLoanTo.Get(), f.number.Get())) << copy << " film " << f.number.Get();
+    }
+    for (const store::MemberRecord& m : members) {
+      for (const auto& loan : m.onLoan) {
+        if (loan.Get() == 0) continue;
+        bool lent = false;
+        for (const store::FilmRecord& f : films)
+          lent |= f.number.Get() == loan.Get() && f.onLoanTo.Get() == m.number.Get();
+        EXPECT_TRUE(lent) << copy << " member " << m.number.Get() << " item " << loan.Get();
+      }
+    }
   }
 }
 
