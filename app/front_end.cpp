@@ -24,6 +24,7 @@
 #include "shell/session.h"
 #include "shell/terminal_service.h"
 #include "startup_probe.h"
+#include "store/backup_schedule.h"
 #include "ui/clock.h"
 #include "ui/form.h"
 
@@ -144,6 +145,12 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
   StartupMark("data open");
 
   bool skipShutdown = false;
+  // The scheduled backups are looked at once a minute from the logon on; a due one runs here,
+  // between the clerk's commands (the lock is never held while a form waits).
+  store::BackupSchedule backups;
+  QTimer backupTimer;
+  backupTimer.setInterval(60 * 1000);
+  QObject::connect(&backupTimer, &QTimer::timeout, [&] { (void)backups.Tick(shop); });
   QLabel* splash = madeSplash.release();
   splash->show();
   StartupMark("splash shown");
@@ -163,7 +170,9 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
     if (!session.StartClientService()) {
       skipShutdown = true;  // the service said why; the program ends at once
       hooks.requestExit();
+      return;
     }
+    backupTimer.start();
   });
   // Closing the main window exits like "E&xit".
   QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QCoreApplication::quit);

@@ -126,6 +126,7 @@ inline constexpr int kPurgeLogFiles = 1070;
 
 // Options
 inline constexpr int kBackup = 1005;
+inline constexpr int kScheduledBackups = 1093;
 inline constexpr int kHiResPicture = 1085;
 inline constexpr int kLogFileCapacity = 3046;
 inline constexpr int kPinRental = 3041;

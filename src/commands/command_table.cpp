@@ -37,6 +37,8 @@ const std::vector<FlagLabel>& AccessFlags() {
 AccessFlag FlagOf(int command) {
   switch (command) {
     case cmd::kConfiguration:
+    // Where the shop's data is copied to is a setting of the configuration's kind.
+    case cmd::kScheduledBackups:
       return AccessFlag::Configuration;
     case cmd::kDeleteFilm:
       return AccessFlag::DeleteFilm;

@@ -1,6 +1,7 @@
 #include "commands/store_commands.h"
 
 #include "store/backup.h"
+#include "store/backup_form.h"
 #include "store/settings_commands.h"
 
 namespace kv::commands {
@@ -8,6 +9,7 @@ namespace kv::commands {
 void RegisterStoreCommands(CommandTable& t) {
   using namespace cmd;
   t.Register(kBackup, store::Backup);
+  t.Register(kScheduledBackups, store::ScheduledBackups);
   t.Register(kConfiguration, store::Configuration);
   t.Register(kChargeBandDays, store::ChargeBandDays);
   t.Register(kClosedDay, store::ClosedDay);

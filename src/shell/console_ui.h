@@ -45,15 +45,6 @@ class ConsoleUi : public ui::Ui {
 };
 
 // No print dialog, no printers, no documents.
-class NoPrinting : public ui::Printing {
- public:
-  std::optional<ui::PrintSetup> PrintDialog() override { return std::nullopt; }
-  std::vector<std::string> Printers() override { return {}; }
-  std::string DefaultPrinter() override { return {}; }
-  std::unique_ptr<ui::PrintDocument> Open(const ui::PrintSetup&, const std::string&,
-                                          bool) override {
-    return nullptr;
-  }
-};
+using NoPrinting = ui::NoPrinting;
 
 }  // namespace kv::shell

@@ -26,6 +26,23 @@ std::filesystem::path BackupDirectory(const Shop& shop, const std::string& typed
   return dir.is_absolute() ? dir : shop.dataDir / dir;
 }
 
+std::optional<std::string_view> CopyShopFiles(const DataLock& lock, Shop& shop,
+                                              const std::filesystem::path& dir) {
+  // Whatever the journal still holds after the checkpoint is copied with the files, so the
+  // copies replay to the same shop.
+  (void)shop.journal->Checkpoint(lock, shop);
+  for (std::string_view name :
+       {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
+    if (!CopyFileInto(shop.files, shop.dataDir, name, dir)) return name;
+  }
+  // An older journal left in the directory must never be replayed over these copies.
+  const bool journalCopied = FileExists(shop.files, shop.dataDir, kJournalFile)
+                                 ? CopyFileInto(shop.files, shop.dataDir, kJournalFile, dir)
+                                 : WriteWholeFile(shop.files, dir, kJournalFile, "", 0);
+  if (!journalCopied) return kJournalFile;
+  return std::nullopt;
+}
+
 namespace {
 
 // The log entry and the copies, under the caller's holding; the problem to show, if any.
@@ -42,18 +59,8 @@ std::optional<std::string_view> CopyDataFiles(const DataLock& lock, Shop& shop,
     if (!DataFile::Open(shop.files, dir, kLogFile, DataFile::Mode::Create))
       return "Unable to open file.";
   }
-  // Commits made while the clerk typed the directory are written out first; whatever the
-  // journal still holds is copied with it, so the copies replay to the same shop.
-  (void)shop.journal->Checkpoint(lock, shop);
-  for (std::string_view name :
-       {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
-    if (!CopyFileInto(shop.files, shop.dataDir, name, dir)) return "Unable to open file";
-  }
-  // An older journal left in the directory must never be replayed over these copies.
-  const bool journalCopied = FileExists(shop.files, shop.dataDir, kJournalFile)
-                                 ? CopyFileInto(shop.files, shop.dataDir, kJournalFile, dir)
-                                 : WriteWholeFile(shop.files, dir, kJournalFile, "", 0);
-  if (!journalCopied) return "Unable to open file";
+  // Commits made while the clerk typed the directory are written out first.
+  if (CopyShopFiles(lock, shop, dir)) return "Unable to open file";
   return std::nullopt;
 }
 

@@ -100,6 +100,21 @@ bool PosixFileSystem::CreateDirectories(const std::filesystem::path& dir) {
   return !ec && Kind(dir) == FileKind::Directory;
 }
 
+std::optional<std::vector<std::string>> PosixFileSystem::List(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return std::nullopt;
+  return names;
+}
+
+bool PosixFileSystem::RemoveTree(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return !ec;
+}
+
 FileSystem& PosixFiles() {
   static PosixFileSystem files;  // no state of its own: every call goes straight to the system
   return files;

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kv::store {
 
@@ -46,6 +49,11 @@ class FileSystem {
   // Makes the names in a directory durable (after a rename).
   [[nodiscard]] virtual bool SyncDirectory(const std::filesystem::path& dir) = 0;
   [[nodiscard]] virtual bool CreateDirectories(const std::filesystem::path& dir) = 0;
+  // The names in a directory (no "." or ".."), or nothing when it cannot be read.
+  [[nodiscard]] virtual std::optional<std::vector<std::string>> List(
+      const std::filesystem::path& dir) = 0;
+  // Removes a directory and everything in it; true when it is gone (also when it was not there).
+  [[nodiscard]] virtual bool RemoveTree(const std::filesystem::path& dir) = 0;
 };
 
 // The real file system. With `syncs` false, Sync and SyncDirectory do nothing and succeed: the
@@ -66,6 +74,8 @@ class PosixFileSystem : public FileSystem {
   FileKind Kind(const std::filesystem::path& path) override;
   bool SyncDirectory(const std::filesystem::path& dir) override;
   bool CreateDirectories(const std::filesystem::path& dir) override;
+  std::optional<std::vector<std::string>> List(const std::filesystem::path& dir) override;
+  bool RemoveTree(const std::filesystem::path& dir) override;
 
  private:
   const bool syncs_;

@@ -45,4 +45,15 @@ class Printing {
                                               bool cancelWindow = false) = 0;
 };
 
+// No printer at all: for the programs and checks that run a shop without a display.
+class NoPrinting : public Printing {
+ public:
+  std::optional<PrintSetup> PrintDialog() override { return std::nullopt; }
+  std::vector<std::string> Printers() override { return {}; }
+  std::string DefaultPrinter() override { return {}; }
+  std::unique_ptr<PrintDocument> Open(const PrintSetup&, const std::string&, bool) override {
+    return nullptr;
+  }
+};
+
 }  // namespace kv::ui

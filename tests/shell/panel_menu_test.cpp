@@ -58,7 +58,7 @@ TEST(MenuModel, EveryEntryKeyAndButtonIsInTheTable) {
         EXPECT_TRUE(inRange) << e.command;
       }
   EXPECT_EQ(shell::MenuBar().size(), 11u);
-  EXPECT_EQ(entries, 147);
+  EXPECT_EQ(entries, 148);
 
   const auto* film = shell::FindMenuEntry(cmd::kNewFilm);
   ASSERT_NE(film, nullptr);

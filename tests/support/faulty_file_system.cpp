@@ -87,6 +87,7 @@ void FaultyFileSystem::Reset() {
   failWrite_ = failSync_ = crashWrite_ = crashSync_ = 0;
   tornBytes_ = 0;
   spaceLeft_ = -1;
+  fullDir_.clear();
   crashed_ = false;
   unsynced_.clear();
 }
@@ -144,6 +145,11 @@ void FaultyFileSystem::Remember(int handle, std::int64_t offset, std::int64_t en
   unsynced_[paths_[handle]].push_back(std::move(undo));
 }
 
+void FaultyFileSystem::FullUnder(const std::filesystem::path& dir) {
+  std::lock_guard guard(mutex_);
+  fullDir_ = dir.empty() ? std::string() : (dir / "").string();
+}
+
 std::int64_t FaultyFileSystem::Write(int handle, std::int64_t offset, const void* data,
                                      std::size_t size) {
   std::lock_guard guard(mutex_);
@@ -163,6 +169,10 @@ std::int64_t FaultyFileSystem::Write(int handle, std::int64_t offset, const void
       errno = EIO;
       return -1;
     }
+  }
+  if (!fullDir_.empty() && paths_[handle].rfind(fullDir_, 0) == 0) {
+    errno = ENOSPC;
+    return -1;
   }
   if (spaceLeft_ >= 0) {
     if (spaceLeft_ == 0) {

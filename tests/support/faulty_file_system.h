@@ -49,6 +49,9 @@ class FaultyFileSystem : public store::PosixFileSystem {
   void FailSync(int n);
   // Writes fail once this many more bytes have gone in (a write may go in part way).
   void SpaceLeft(std::int64_t bytes);
+  // Every write to a file under `dir` fails as on a full disk (an empty path: none); the rest of
+  // the machine's disks keep working.
+  void FullUnder(const std::filesystem::path& dir);
   // Write n puts only its first `tornBytes` in and fails; so does every later change.
   void CrashAtWrite(int n, std::size_t tornBytes = 0);
   // Sync n fails and every later change with it.
@@ -89,6 +92,7 @@ class FaultyFileSystem : public store::PosixFileSystem {
   int failWrite_ = 0, failSync_ = 0, crashWrite_ = 0, crashSync_ = 0;
   std::size_t tornBytes_ = 0;
   std::int64_t spaceLeft_ = -1;  // -1: no limit
+  std::string fullDir_;
   bool crashed_ = false;
   bool track_ = false;
   std::map<int, std::string> paths_;

@@ -1,4 +1,6 @@
 // Opens a shop headless and prints what it loaded: the index counts and the day's figures.
+// With --check it only verifies a directory (a backup copy) the way start-up opens it, writing
+// nothing there.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -6,10 +8,21 @@
 #include "shell/console_ui.h"
 #include "store/opendata.h"
 #include "store/shop.h"
+#include "store/shop_check.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: kavendo-open DATA-DIRECTORY\n";
+  if (argc == 3 && std::string(argv[1]) == "--check") {
+    kv::ui::SystemClock clock;
+    if (auto problem = kv::store::CheckShopCopy(argv[2], clock)) {
+      std::printf("%s failed verification: %s\n", argv[2], problem->c_str());
+      return 1;
+    }
+    std::printf("%s verified\n", argv[2]);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::cerr << "usage: kavendo-open DATA-DIRECTORY\n"
+                 "       kavendo-open --check DIRECTORY\n";
     return 2;
   }
   kv::shell::ConsoleUi ui;

@@ -1,9 +1,13 @@
 // kavendo-server: runs a shop without a display for a back-office machine. It opens the data
 // files, serves the client terminals until SIGINT or SIGTERM, then shuts the shop down in order.
+// Between calls it takes the scheduled backups; under systemd it says when it listens.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,19 +15,40 @@
 #include "net/service_registration.h"
 #include "shell/console_ui.h"
 #include "shell/session.h"
+#include "store/backup_schedule.h"
 #include "store/operations_log.h"
 #include "store/shop.h"
 #include "ui/captions.h"
+
+#ifdef KV_HAVE_SYSTEMD
+#include <systemd/sd-daemon.h>
+#endif
 
 namespace {
 
 int Usage() {
   std::cerr << "usage: kavendo-server --data DIR [--tcp-port N] [--listen ADDR:PORT]...\n"
                "                      [--allow ADDR[/BITS]]... [--no-local-socket]\n"
+               "                      [--backup-dir DIR] [--backup-hours H] [--backup-keep N]\n"
                "Serves the shop in DIR to the client terminals until SIGINT or SIGTERM.\n"
                "TCP listens on 127.0.0.1 unless --listen is given; listening on another\n"
-               "address needs --allow, which then lists every client network allowed.\n";
+               "address needs --allow, which then lists every client network allowed.\n"
+               "The --backup options override backup.cfg in DIR (hours 0: no backups).\n";
   return 2;
+}
+
+std::optional<int> ReadNumber(const std::string& v, int low, int high) {
+  char* end = nullptr;
+  const long n = std::strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end != 0 || n < low || n > high) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+// Tells systemd (Type=notify) how the service stands; nothing without it.
+void Notify([[maybe_unused]] const char* state) {
+#ifdef KV_HAVE_SYSTEMD
+  (void)sd_notify(0, state);
+#endif
 }
 
 }  // namespace
@@ -33,6 +58,8 @@ int main(int argc, char** argv) {
   kv::net::ServiceSettings settings;
   std::uint16_t tcpPort = kv::net::kDefaultTcpPort;
   std::vector<kv::net::rpc::TcpEndpoint> listen;
+  std::optional<std::string> backupDir;
+  std::optional<int> backupHours, backupKeep;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -52,6 +79,15 @@ int main(int argc, char** argv) {
       std::string v = value();
       if (v.empty()) return Usage();
       settings.allow.push_back(v);
+    } else if (a == "--backup-dir") {
+      backupDir = value();
+      if (backupDir->empty()) return Usage();
+    } else if (a == "--backup-hours") {
+      backupHours = ReadNumber(value(), 0, kv::store::kMaxBackupHours);
+      if (!backupHours) return Usage();
+    } else if (a == "--backup-keep") {
+      backupKeep = ReadNumber(value(), 1, kv::store::kMaxBackupKeep);
+      if (!backupKeep) return Usage();
     } else if (a == "--no-local-socket") {
       settings.localSocket = false;
     } else {
@@ -103,8 +139,22 @@ int main(int argc, char** argv) {
       ui.Message("The \"Server service\" option is off: nothing to serve.", kv::ui::kProblem);
       break;
     case kv::net::ServiceStart::Started: {
-      int signal = 0;
-      sigwait(&stopSignals, &signal);
+      kv::store::BackupSchedule backups;
+      if (backupDir || backupHours || backupKeep) {
+        kv::store::BackupSettings fixed = kv::store::LoadBackupSettings(shop.files, dataDir);
+        if (backupDir) fixed.directory = *backupDir;
+        if (backupHours) fixed.hours = *backupHours;
+        if (backupKeep) fixed.keep = *backupKeep;
+        backups.Fix(fixed);
+      }
+      Notify("READY=1");
+      // A minute's wait for a stop signal, then the backups' turn.
+      const timespec minute{60, 0};
+      for (;;) {
+        (void)backups.Tick(shop);
+        if (sigtimedwait(&stopSignals, nullptr, &minute) >= 0) break;
+      }
+      Notify("STOPPING=1");
       // No call may commit after kv.cfg has been saved.
       service->Stop();
       break;
