@@ -119,7 +119,7 @@ void BM_FindSlot(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   store::FilmIndex index;
   index.BeginLoad(n);
-  for (std::int64_t i = 0; i < n; ++i) index.AddLoaded(i % 97 == 50 ? -1 : 2 * i + 1, "AB");
+  for (std::int64_t i = 0; i < n; ++i) index.AddLoaded(i % 97 == 50 ? -1 : 2 * i + 1, "AB", 2);
   index.EndLoad();
   std::uint64_t x = 88172645463325252ULL;
   for (auto _ : state) {
