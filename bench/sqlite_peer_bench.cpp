@@ -33,12 +33,6 @@ using namespace kv;
 // Look-ups a round makes of each kind, so that one figure is not a single clock reading.
 constexpr int kCallsPerRound = 200;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void Check(int rc, sqlite3* db, const char* what) {
   if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
   std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
@@ -159,7 +153,7 @@ struct Line {
 void Print(const std::vector<Line>& lines) {
   std::printf("  %-44s %12s %12s %8s\n", "workload (median us)", "Kavendo SC", "SQLite", "ratio");
   for (const Line& l : lines) {
-    const double ours = Median(l.ours), peer = Median(l.peer);
+    const double ours = bench::Median(l.ours), peer = bench::Median(l.peer);
     std::printf("  %-44s %12.2f %12.2f %7.2fx\n", l.name.c_str(), ours, peer, ours / peer);
   }
   std::fflush(stdout);
