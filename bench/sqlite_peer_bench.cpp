@@ -24,6 +24,7 @@
 #include "counter_bench_shop.h"
 #include "net/client_service.h"
 #include "store/record_files.h"
+#include "store/slot_reader.h"
 #include "store/time_stamp.h"
 
 namespace {
