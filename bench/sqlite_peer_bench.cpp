@@ -7,6 +7,7 @@
 // counts of KV_PEER_FILMS. KV_PEER_ROUNDS sets the rounds (default 15). Built only where the
 // SQLite development files are installed.
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,24 +147,47 @@ std::string PastPrefix(std::string prefix) {
   return prefix;
 }
 
-struct Line {
-  std::string name;
-  std::vector<double> ours, peer;  // microseconds, one a round
+// Wall and processor time of one call, in microseconds.
+struct Sample {
+  double wall = 0, cpu = 0;
 };
 
+struct Line {
+  std::string name;
+  std::vector<Sample> ours, peer;  // one a round
+};
+
+double ThreadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// On a shared machine the wall time of a few microseconds carries the waits for a core; the
+// processor time of the calling thread is printed beside it.
 void Print(const std::vector<Line>& lines) {
-  std::printf("  %-44s %12s %12s %8s\n", "workload (median us)", "Kavendo SC", "SQLite", "ratio");
+  auto median = [](const std::vector<Sample>& v, double Sample::*field) {
+    std::vector<double> x;
+    for (const Sample& s : v) x.push_back(s.*field);
+    return bench::Median(x);
+  };
+  std::printf("  %-36s %11s %11s %7s %11s %11s %7s\n", "median us a call", "ours wall",
+              "SQLite wall", "ratio", "ours cpu", "SQLite cpu", "ratio");
   for (const Line& l : lines) {
-    const double ours = bench::Median(l.ours), peer = bench::Median(l.peer);
-    std::printf("  %-44s %12.2f %12.2f %7.2fx\n", l.name.c_str(), ours, peer, ours / peer);
+    const double ow = median(l.ours, &Sample::wall), pw = median(l.peer, &Sample::wall);
+    const double oc = median(l.ours, &Sample::cpu), pc = median(l.peer, &Sample::cpu);
+    std::printf("  %-36s %11.2f %11.2f %6.2fx %11.2f %11.2f %6.2fx\n", l.name.c_str(), ow, pw,
+                ow / pw, oc, pc, oc / pc);
   }
   std::fflush(stdout);
 }
 
-double MicrosPerCall(int calls, const std::function<void()>& call) {
+Sample MicrosPerCall(int calls, const std::function<void()>& call) {
+  const double cpu = ThreadCpuMicros();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < calls; ++i) call();
-  return bench::MillisecondsSince(start) * 1000.0 / calls;
+  return Sample{bench::MillisecondsSince(start) * 1000.0 / calls,
+                (ThreadCpuMicros() - cpu) / calls};
 }
 
 net::FilmKey FilmKeyOf(std::int64_t after, const std::string& text) {
@@ -264,24 +288,23 @@ void RunSize(std::int64_t films, int rounds) {
       t.newSlot[static_cast<std::size_t>(i)] = true;
     }
     t.added = 10;
-    const auto ours = std::chrono::steady_clock::now();
-    if (!counter::CommitRental(shop, t)) std::abort();
-    lines[4].ours.push_back(bench::MillisecondsSince(ours) * 1000.0);
-
-    const auto theirs = std::chrono::steady_clock::now();
-    peer.Exec("BEGIN IMMEDIATE");
-    for (const auto& [slot, f] : saved.films) {
-      store::FilmRecord out = f;
-      out.onLoanTo = saved.member.number.Get();
-      updateFilm.Int(1, f.number).Blob(2, &out, sizeof out).Run();
-    }
-    updateMember.Int(1, saved.member.number)
-        .Blob(2, &shop.currentMember, sizeof shop.currentMember)
-        .Run();
-    log.Text(1, stamp + " rental of 10 items").Run();
-    config.Blob(1, &shop.config, sizeof shop.config).Run();
-    peer.Exec("COMMIT");
-    lines[4].peer.push_back(bench::MillisecondsSince(theirs) * 1000.0);
+    lines[4].ours.push_back(MicrosPerCall(1, [&] {
+      if (!counter::CommitRental(shop, t)) std::abort();
+    }));
+    lines[4].peer.push_back(MicrosPerCall(1, [&] {
+      peer.Exec("BEGIN IMMEDIATE");
+      for (const auto& [slot, f] : saved.films) {
+        store::FilmRecord out = f;
+        out.onLoanTo = saved.member.number.Get();
+        updateFilm.Int(1, f.number).Blob(2, &out, sizeof out).Run();
+      }
+      updateMember.Int(1, saved.member.number)
+          .Blob(2, &shop.currentMember, sizeof shop.currentMember)
+          .Run();
+      log.Text(1, stamp + " rental of 10 items").Run();
+      config.Blob(1, &shop.config, sizeof shop.config).Run();
+      peer.Exec("COMMIT");
+    }));
   }
   bench::Put(s, saved);
   Print(lines);
