@@ -138,8 +138,8 @@ void BM_FindSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSlot)->RangeMultiplier(16)->Range(1 << 10, 1 << 22)->Complexity(benchmark::oLogN);
 
-// The name index of state.range(0) varied titles put in order, as the end of a film.dat read does:
-// the part of start-up the name index adds beyond its 12 bytes a slot.
+// The name index of state.range(0) varied titles taken as a read of film.dat takes them, and put
+// in order by the first search after start: that search's one-time cost.
 void BM_NameIndexOrder(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::vector<store::NameIndex::Key> keys(n);
@@ -155,7 +155,7 @@ void BM_NameIndexOrder(benchmark::State& state) {
     index.BeginLoad(n);
     for (const auto k : keys) index.AddLoaded(k);
     index.EndLoad();
-    benchmark::DoNotOptimize(index.Slots());
+    benchmark::DoNotOptimize(index.NextMatch(store::NamePattern("STAR"), 0));
   }
 }
 BENCHMARK(BM_NameIndexOrder)

@@ -55,16 +55,22 @@ NameIndex::Key NameIndex::KeyOf(std::string_view name) {
 void NameIndex::BeginLoad(std::size_t slots) {
   keys_.clear();
   order_.clear();
+  order_.shrink_to_fit();
+  ordered_ = false;
   Reserve(slots);
 }
 
 void NameIndex::Reserve(std::size_t slots) {
   // Grown a little at a time: a large shop's index has no room to double into.
   if (keys_.capacity() < slots) keys_.reserve(slots + 100);
-  if (order_.capacity() < slots) order_.reserve(slots + 100);
+  if (ordered_ && order_.capacity() < slots) order_.reserve(slots + 100);
 }
 
-void NameIndex::EndLoad() {
+void NameIndex::EndLoad() {}
+
+void NameIndex::Order() const {
+  if (ordered_) return;
+  order_.reserve(keys_.capacity());
 #pragma pack(push, 4)
   struct Item {
     Key key;
@@ -101,6 +107,7 @@ void NameIndex::EndLoad() {
   }
   order_.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) order_[i] = items[i].slot;
+  ordered_ = true;
 }
 
 std::size_t NameIndex::OrderPosition(Key key, std::uint32_t slot) const {
@@ -116,7 +123,7 @@ void NameIndex::Append(Key key) {
   Reserve(keys_.size() + 1);
   keys_.push_back(key);
   const auto slot = static_cast<std::uint32_t>(keys_.size() - 1);
-  if (key != 0)
+  if (ordered_ && key != 0)
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(OrderPosition(key, slot)), slot);
 }
 
@@ -131,12 +138,13 @@ void NameIndex::Set(std::size_t slot, Key key) {
   if (old == key) return;
   const auto s = static_cast<std::uint32_t>(slot);
   const auto at = [this](std::size_t p) { return order_.begin() + static_cast<std::ptrdiff_t>(p); };
-  if (old != 0) order_.erase(at(OrderPosition(old, s)));
+  if (ordered_ && old != 0) order_.erase(at(OrderPosition(old, s)));
   keys_[slot] = key;
-  if (key != 0) order_.insert(at(OrderPosition(key, s)), s);
+  if (ordered_ && key != 0) order_.insert(at(OrderPosition(key, s)), s);
 }
 
 std::pair<std::size_t, std::size_t> NameIndex::Range(const NamePattern& pattern) const {
+  Order();
   const std::size_t literal = pattern.LiteralBytes();
   const Key top = ~Key{0} << (8 * (NamePattern::kKeyBytes - literal));
   const Key low = pattern.Value() & top;

@@ -1,8 +1,11 @@
 // The first eight bytes of each slot's name (a film's title, a member's last name) and the slots
 // in the order of those bytes, so that a name pattern finds its records without reading any
-// other: 12 bytes a slot. A slot's two-letter prefix is the top of its key.
+// other: 12 bytes a slot. A slot's two-letter prefix is the top of its key. The keys are taken
+// as the file is read; the order is put together at the first search that needs it, so that
+// start-up does not wait for a sort of every name.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +56,7 @@ class NameIndex {
     return Prefix{static_cast<char>(key >> 56), static_cast<char>(key >> 48)};
   }
 
-  // --- loading: a key for each slot in turn, then the order is built ----------------------
+  // --- loading: a key for each slot in turn --------------------------------------------------
   void BeginLoad(std::size_t slots);
   void AddLoaded(Key key) { keys_.push_back(key); }
   void EndLoad();
@@ -79,18 +82,24 @@ class NameIndex {
   // Every slot whose key matches, in slot order.
   std::vector<std::int64_t> AllMatches(const NamePattern& pattern) const;
 
+  // Memory held, with the order as it is once a search has put it together.
   std::size_t MemoryBytes() const {
-    return keys_.capacity() * sizeof(Key) + order_.capacity() * sizeof(std::uint32_t);
+    return keys_.capacity() * sizeof(Key) +
+           std::max(order_.capacity(), keys_.capacity()) * sizeof(std::uint32_t);
   }
 
  private:
   // The positions in order_ of the keys that begin with the pattern's literal start.
   std::pair<std::size_t, std::size_t> Range(const NamePattern& pattern) const;
   std::size_t OrderPosition(Key key, std::uint32_t slot) const;
+  // Puts the order together when it is not yet. The index is read under one lock with its
+  // changes, so a look-up may do this.
+  void Order() const;
 
   std::vector<Key, HugePageAllocator<Key>> keys_;  // by slot
-  // The slots whose key is not 0, by key and then slot.
-  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> order_;
+  // The slots whose key is not 0, by key and then slot, once `ordered_`.
+  mutable std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> order_;
+  mutable bool ordered_ = true;
 };
 
 }  // namespace kv::store

@@ -66,7 +66,8 @@ TEST(NameIndex, AgreesWithTheRuleThroughChanges) {
         ASSERT_EQ(index.NextMatch(p, from), first) << pattern << " from " << from;
       }
     };
-    check();
+    // The order is put together at the first search, before or after some changes.
+    if (round % 2 == 0) check();
     for (int change = 0; change < 60; ++change) {
       const int what = std::uniform_int_distribution<int>(0, 3)(rng);
       if (what == 0 || names.empty()) {
