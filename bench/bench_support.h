@@ -49,6 +49,13 @@ double Millis(F f) {
   return MillisecondsSince(start);
 }
 
+// The median of a run's figures (0 for none): the figure a ratio between two runs is taken of.
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // The processor time of the whole process so far.
 inline double CpuMilliseconds() {
   timespec t{};

@@ -50,8 +50,6 @@ inline seed::LargeShopDetail CounterDetail(std::int64_t films) {
 }
 
 struct BenchShop : SeededShop<BenchUi> {
-  double commitSeconds = 0;
-
   BenchShop(std::int64_t films, std::int64_t members)
       : SeededShop("kv-counter-bench-" + std::to_string(films) + "-", {films, members, 1},
                    CounterDetail(films)) {

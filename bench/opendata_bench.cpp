@@ -10,11 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "shell/console_ui.h"
 #include "store/config_record.h"
 #include "store/data_file.h"
+#include "store/name_index.h"
 #include "store/opendata.h"
 #include "store/record_files.h"
 #include "store/shop.h"
@@ -95,8 +99,9 @@ void Report() {
   std::printf("Sequential read:   %8.1f  %8.1f\n", read.wall, read.cpu);
   std::printf("Ratio:             %8.2f  %8.2f   (target at most 2)\n", open.wall / read.wall,
               open.cpu / read.cpu);
-  std::printf("Index memory:      %8.1f MiB (target under 64)\n",
-              static_cast<double>(memory) / (1024.0 * 1024.0));
+  std::printf(
+      "Index memory:      %8.1f MiB (target under 96 at 4,000,000 films / 800,000 members)\n",
+      static_cast<double>(memory) / (1024.0 * 1024.0));
   std::printf("Process peak RSS:  %8.1f MiB\n", static_cast<double>(bench::PeakKiB()) / 1024.0);
   std::fflush(stdout);
 }
@@ -119,7 +124,7 @@ void BM_FindSlot(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   store::FilmIndex index;
   index.BeginLoad(n);
-  for (std::int64_t i = 0; i < n; ++i) index.AddLoaded(i % 97 == 50 ? -1 : 2 * i + 1, "AB");
+  for (std::int64_t i = 0; i < n; ++i) index.AddLoaded(i % 97 == 50 ? -1 : 2 * i + 1, "AB", 2);
   index.EndLoad();
   std::uint64_t x = 88172645463325252ULL;
   for (auto _ : state) {
@@ -132,6 +137,32 @@ void BM_FindSlot(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_FindSlot)->RangeMultiplier(16)->Range(1 << 10, 1 << 22)->Complexity(benchmark::oLogN);
+
+// The name index of state.range(0) varied titles taken as a read of film.dat takes them, and put
+// in order by the first search after start: that search's one-time cost.
+void BM_NameIndexOrder(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<store::NameIndex::Key> keys(n);
+  std::mt19937_64 rng(5);
+  const char* words[] = {"THE ", "A ", "NIGHT ", "LOVE ", "DEAD ", "STAR ", "BLUE ", "HOUSE "};
+  for (auto& k : keys) {
+    const std::string title =
+        std::string(words[rng() % 8]) + words[rng() % 8] + std::to_string(rng() % 1000);
+    k = store::NameIndex::KeyOf(title);
+  }
+  for (auto _ : state) {
+    store::NameIndex index;
+    index.BeginLoad(n);
+    for (const auto k : keys) index.AddLoaded(k);
+    index.EndLoad();
+    benchmark::DoNotOptimize(index.NextMatch(store::NamePattern("STAR"), 0));
+  }
+}
+BENCHMARK(BM_NameIndexOrder)
+    ->Arg(1 << 20)
+    ->Arg(1 << 22)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

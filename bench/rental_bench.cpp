@@ -3,11 +3,13 @@
 // film.dat must not show), and the title search of "Film number:" reaching the last slot against
 // one sequential read of film.dat in the same run.
 //
-// Counters: `x_small_shop` on the large commit is its time over the small shop's commit;
-// `x_sequential` on the search is its time over the sequential read. KV_BENCH_FILMS overrides
-// the large shop's size.
+// The two commits run in turn within one benchmark, so both see the same load; its counters are
+// the median of each (`small_ms`, `large_ms`) and `x_small_shop`, the one over the other of
+// those medians. `x_sequential` on the search is its time over the sequential read.
+// KV_BENCH_FILMS overrides the large shop's size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -42,13 +44,12 @@ BenchShop& Large() {
 }
 
 // A 10-item rental of the last ten items, committed; the figures of the whole commit (re-check,
-// item and member writes, log entry, kv.cfg).
-void CommitTen(benchmark::State& state, BenchShop& s) {
-  const std::vector<store::ItemNumber> items = s.LastItems(10);
-  const Restore saved = Save(s, items);
-  double seconds = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+// item and member writes, log entry, kv.cfg). Seconds of one commit, the records put back first.
+struct TenItems {
+  explicit TenItems(BenchShop& shop) : s(shop), items(shop.LastItems(10)), saved(Save(s, items)) {}
+  ~TenItems() { Put(s, saved); }
+
+  double Commit() {
     Put(s, saved);
     s.shop->currentMember = saved.member;
     counter::RentalTransaction t;
@@ -60,23 +61,28 @@ void CommitTen(benchmark::State& state, BenchShop& s) {
       t.newSlot[static_cast<std::size_t>(i)] = true;
     }
     t.added = 10;
-    state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     if (!counter::CommitRental(*s.shop, t)) std::abort();
-    seconds += bench::SecondsSince(start);
+    return bench::SecondsSince(start);
   }
-  Put(s, saved);
-  s.commitSeconds = seconds / static_cast<double>(state.iterations());
-}
 
-void BM_CommitTenItemsSmallShop(benchmark::State& state) {
-  CommitTen(state, Small());
-}
+  BenchShop& s;
+  const std::vector<store::ItemNumber> items;
+  const Restore saved;
+};
 
-void BM_CommitTenItemsLargeShop(benchmark::State& state) {
-  CommitTen(state, Large());
-  if (Small().commitSeconds > 0)
-    state.counters["x_small_shop"] = Large().commitSeconds / Small().commitSeconds;
+// The small shop's commit and the large one's in turn, the time of both.
+void BM_CommitTenItemsSmallThenLargeShop(benchmark::State& state) {
+  TenItems small(Small()), large(Large());
+  std::vector<double> smallSeconds, largeSeconds;
+  for (auto _ : state) {
+    smallSeconds.push_back(small.Commit());
+    largeSeconds.push_back(large.Commit());
+  }
+  const double smallMedian = bench::Median(smallSeconds), largeMedian = bench::Median(largeSeconds);
+  state.counters["small_ms"] = smallMedian * 1e3;
+  state.counters["large_ms"] = largeMedian * 1e3;
+  state.counters["x_small_shop"] = largeMedian / smallMedian;
 }
 
 double sequentialSeconds = 0;
@@ -112,8 +118,7 @@ void BM_AddItemTitleSearchToLastSlot(benchmark::State& state) {
         seconds / static_cast<double>(state.iterations()) / sequentialSeconds;
 }
 
-BENCHMARK(BM_CommitTenItemsSmallShop)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CommitTenItemsLargeShop)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CommitTenItemsSmallThenLargeShop)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_AddItemTitleSearchToLastSlot)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up as a clerk waits for it, on the large benchmark shop, every process cold (the file
-# cache warm), median of RUNS runs of each:
+# cache warm), median of RUNS runs of each (cat and open in turn, timed from spawn to reaping):
 #   cat        the shop's files read to /dev/null
 #   open       kavendo-open: a whole process that runs Opendata and prints the counts
 #   logon      kavendo under Xvfb (xcb), from exec to the logon dialog, the splash wait excluded
@@ -25,12 +25,27 @@ files=("$shop"/film.dat "$shop"/member.dat "$shop"/mans.dat "$shop"/kv.cfg)
 
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {m=int((NR+1)/2); printf "%.1f", (NR%2 ? a[m] : (a[m]+a[m+1])/2)}'; }
-timed() {  # milliseconds taken by the command
-  local t0 t1
-  t0=$(now)
-  "$@" >/dev/null
-  t1=$(now)
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", (b - a) / 1e6}'
+# Medians in ms of commands run in turn RUNS times each, each timed from its spawn to its reaping
+# on the monotonic clock, so no timer's own start-up lands on either side. Arguments: the runs,
+# then each command as one string of words.
+interleaved() {
+  python3 - "$@" <<'PY'
+import os, shlex, statistics, sys, time
+runs, commands = int(sys.argv[1]), [shlex.split(c) for c in sys.argv[2:]]
+null = os.open(os.devnull, os.O_WRONLY)
+actions = os.POSIX_SPAWN_DUP2
+times = [[] for _ in commands]
+for _ in range(runs):
+    for i, argv in enumerate(commands):
+        t0 = time.monotonic_ns()
+        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=[(actions, null, 1)])
+        _, status = os.waitpid(pid, 0)
+        t1 = time.monotonic_ns()
+        if status != 0:
+            sys.exit(f"{argv[0]} failed")
+        times[i].append((t1 - t0) / 1e6)
+print(" ".join(f"{statistics.median(t):.1f}" for t in times))
+PY
 }
 
 cat "${files[@]}" >/dev/null  # warm the cache
@@ -52,15 +67,13 @@ logon() {  # exec to the logon dialog on a shop, in ms; the steps go to $marks
   DISPLAY=$display QT_QPA_PLATFORM=xcb KAVENDO_STARTUP_PROBE=$(now) \
     $bin/app/kavendo --data "$1" 2>>"$2" | grep "exec to logon dialog" | awk '{print $5}'
 }
-catTimes=() openTimes=() logonTimes=() demoTimes=()
+read -r catMs openMs < <(interleaved "$runs" "$(printf '%q ' cat "${files[@]}")" \
+  "$(printf '%q ' "$bin/tools/kavendo-open" "$shop")")
+logonTimes=() demoTimes=()
 for ((i = 0; i < runs; i++)); do
-  catTimes+=("$(timed cat "${files[@]}")")
-  openTimes+=("$(timed $bin/tools/kavendo-open "$shop")")
   logonTimes+=("$(logon "$shop" "$marks")")
   demoTimes+=("$(logon "$demo" /dev/null)")
 done
-catMs=$(printf '%s\n' "${catTimes[@]}" | median)
-openMs=$(printf '%s\n' "${openTimes[@]}" | median)
 logonMs=$(printf '%s\n' "${logonTimes[@]}" | median)
 demoMs=$(printf '%s\n' "${demoTimes[@]}" | median)
 echo "shop: $shop ($(du -sh "$shop" | cut -f1)), median of $runs cold processes each"

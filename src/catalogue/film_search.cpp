@@ -77,17 +77,24 @@ Scan ScanSlots(Shop& shop, std::int64_t& slot, FilmRecord& record, Wanted wanted
 }
 
 // The first title from `slot` on that matches the pattern (already upper case, two or more
-// characters).
+// characters). The name index picks the slots; only those are read.
 Scan ScanTitles(Shop& shop, const std::string& pattern, std::int64_t& slot, FilmRecord& record) {
-  return ScanSlots(
-      shop, slot, record,
-      [&](const store::RecordIndex& films, std::int64_t s) {
-        return store::PrefixMatches(films, pattern, s);
-      },
-      [&](std::string_view, const char* bytes) {
-        return store::MatchPattern(pattern, bytes + offsetof(FilmRecord, title),
-                                   sizeof(FilmRecord::title));
-      });
+  DataLock lock(shop.dataMutex);
+  auto reader = store::FilmSlotReader::Open(lock, shop);
+  if (!reader) return Scan::Missing;
+  for (auto s = store::NextTitleCandidate(lock, shop, pattern, slot); s;
+       s = store::NextTitleCandidate(lock, shop, pattern, *s + 1)) {
+    const char* bytes = reader->Slot(*s);
+    if (!bytes) return Scan::ReadFailed;
+    if (LiveIn(bytes) && store::MatchPattern(pattern, bytes + offsetof(FilmRecord, title),
+                                             sizeof(FilmRecord::title))) {
+      slot = *s;
+      std::memcpy(&record, bytes, sizeof record);
+      return Scan::Found;
+    }
+  }
+  slot = shop.films.slotCount;
+  return Scan::End;
 }
 
 // Reports a scan that could not go on; true when it did.
@@ -161,7 +168,7 @@ ItemNumber OneAtATime(Shop& shop, const std::string& pattern) {
 
 // All matches at once, in number order, on the "Please select:" list.
 ItemNumber FromList(Shop& shop, const std::string& pattern, bool display) {
-  std::vector<std::string> lines;
+  std::vector<std::pair<ItemNumber, std::string>> found;
   bool outOfSpace = false, readFailed = false;
   {
     DataLock lock(shop.dataMutex);
@@ -172,24 +179,26 @@ ItemNumber FromList(Shop& shop, const std::string& pattern, bool display) {
       return 0;
     }
     FilmRecord record;
-    for (std::size_t p = shop.films.FirstLive(); p < shop.films.Size(); ++p) {
-      const store::IndexEntry e = shop.films.At(p);
-      if (e.number <= 0) continue;
+    for (const std::int64_t slot : store::TitleCandidates(lock, shop, pattern)) {
       bool failed = false;
-      if (!store::MatchTitlePattern(lock, shop, pattern, e.slot, *reader, record, failed)) {
+      if (!store::MatchTitlePattern(lock, shop, pattern, slot, *reader, record, failed)) {
         if (!failed) continue;
         readFailed = true;
         break;
       }
-      if (record.number <= 0) continue;
-      if (lines.size() == kListLines) {
-        outOfSpace = true;
-        break;
-      }
-      lines.push_back(
-          ui::Format("%lld  %s", static_cast<long long>(e.number), record.title.Str().c_str()));
+      if (record.number > 0) found.emplace_back(record.number, record.title.Str());
     }
   }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (found.size() > kListLines) {
+    outOfSpace = true;
+    found.resize(kListLines);
+  }
+  std::vector<std::string> lines;
+  lines.reserve(found.size());
+  for (const auto& [number, title] : found)
+    lines.push_back(ui::Format("%lld  %s", static_cast<long long>(number), title.c_str()));
   if (outOfSpace) shop.ui.Message("Out of space", ui::kProblem);
   if (readFailed) shop.ui.Message("film.dat", ui::kProblem);
   auto chosen = shop.ui.Select("Please select:", lines, 0);

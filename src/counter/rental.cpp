@@ -274,7 +274,9 @@ Scan NextItem(store::Shop& shop, std::string_view pattern, std::int64_t& slot, F
   auto reader = store::FilmSlotReader::Open(lock, shop);
   if (!reader) return Scan::NotPresent;
   FilmRecord r;
-  for (std::int64_t s = std::max<std::int64_t>(slot, 0); s < shop.films.slotCount; ++s) {
+  for (auto next = store::NextTitleCandidate(lock, shop, pattern, slot); next;
+       next = store::NextTitleCandidate(lock, shop, pattern, *next + 1)) {
+    const std::int64_t s = *next;
     bool failed = false;
     const bool read =
         store::MatchTitleRule(shop, pattern, s, r, [&](std::int64_t at, FilmRecord& rec) {

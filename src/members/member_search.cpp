@@ -1,5 +1,6 @@
 #include "members/member_search.h"
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -75,17 +76,18 @@ bool IsMatch(const DataLock& lock, const store::Shop& shop, const NameRequest& r
 
 enum class Scan { Found, End, NotPresent, ReadFailed };
 
-// The next member from `slot` on whose name matches, in slot order. Only the slots whose name
-// prefix matches are read.
+// The next member from `slot` on whose name matches, in slot order. The name index picks the
+// slots whose last name matches; only those are read.
 Scan NextNameMatch(const DataLock& lock, const store::Shop& shop, const NameRequest& request,
                    std::int64_t& slot, MemberRecord& found) REQUIRES(shop.dataMutex) {
   auto reader = store::MemberSlotReader::Open(lock, shop);
   if (!reader) return Scan::NotPresent;
   MemberRecord r;
-  for (std::int64_t s = std::max<std::int64_t>(slot, 0); s < shop.members.slotCount; ++s) {
+  for (auto s = store::NextNameCandidate(lock, shop, request.last, slot); s;
+       s = store::NextNameCandidate(lock, shop, request.last, *s + 1)) {
     bool failed = false;
-    if (IsMatch(lock, shop, request, s, *reader, r, failed)) {
-      slot = s;
+    if (IsMatch(lock, shop, request, *s, *reader, r, failed)) {
+      slot = *s;
       found = r;
       return Scan::Found;
     }
@@ -204,32 +206,36 @@ MemberNumber OneAtATime(store::Shop& shop, const NameRequest& request) {
 
 // Lists every match at once in number order and looks the chosen one up by number.
 MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool display) {
-  std::vector<std::string> lines;
+  std::vector<std::pair<MemberNumber, std::string>> found;
   bool present = true, readFailed = false, full = false;
   {
     DataLock lock(shop.dataMutex);
     auto reader = store::MemberSlotReader::Open(lock, shop);
     present = reader.has_value();
     MemberRecord r;
-    for (std::size_t pos = store::FindMemberPosition(lock, shop, 1);
-         present && pos < shop.members.Size(); ++pos) {
-      const store::IndexEntry e = shop.members.At(pos);
-      if (e.number < 1) continue;
+    const std::vector<std::int64_t> slots =
+        present ? store::NameCandidates(lock, shop, request.last) : std::vector<std::int64_t>{};
+    for (const std::int64_t slot : slots) {
       bool failed = false;
-      if (!IsMatch(lock, shop, request, e.slot, *reader, r, failed)) {
+      if (!IsMatch(lock, shop, request, slot, *reader, r, failed)) {
         if (!failed) continue;
         readFailed = true;
         break;
       }
-      if (lines.size() >= kSelectLimit) {
-        full = true;
-        break;
-      }
-      lines.push_back(ui::Format("%lld %s %s %s,  %s", AsLongLong(r.number), r.title.Str().c_str(),
-                                 r.firstName.Str().c_str(), r.lastName.Str().c_str(),
-                                 r.road.Str().c_str()));
+      found.emplace_back(r.number, ui::Format("%lld %s %s %s,  %s", AsLongLong(r.number),
+                                              r.title.Str().c_str(), r.firstName.Str().c_str(),
+                                              r.lastName.Str().c_str(), r.road.Str().c_str()));
     }
   }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (found.size() > kSelectLimit) {
+    full = true;
+    found.resize(kSelectLimit);
+  }
+  std::vector<std::string> lines;
+  lines.reserve(found.size());
+  for (auto& [number, line] : found) lines.push_back(std::move(line));
   if (!present) {
     shop.ui.Message(kMemberNotPresent, ui::kFatalError);
     return 0;

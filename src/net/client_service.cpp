@@ -115,11 +115,13 @@ store::FilmRecord FilmLookup(store::Shop& shop, const FilmKey& key) {
   if (text.empty()) return result;
   auto reader = store::FilmSlotReader::Open(lock, shop);
   if (!reader) return result;
-  for (std::int64_t slot = FirstScanSlot(shop.films, key.number); slot < shop.films.slotCount;
-       ++slot) {
-    // A deleted slot never answers a search; one that cannot be read is passed over.
+  // The name index picks the slots; a deleted slot never answers a search, and one that cannot
+  // be read is passed over.
+  for (auto slot =
+           store::NextTitleCandidate(lock, shop, text, FirstScanSlot(shop.films, key.number));
+       slot; slot = store::NextTitleCandidate(lock, shop, text, *slot + 1)) {
     bool readFailed = false;
-    if (store::MatchTitlePattern(lock, shop, text, slot, *reader, result, readFailed) &&
+    if (store::MatchTitlePattern(lock, shop, text, *slot, *reader, result, readFailed) &&
         result.number > 0)
       return result;
   }
@@ -142,10 +144,11 @@ ClientMemberImage MemberLookup(store::Shop& shop, const MemberKey& key) {
   auto reader = store::MemberSlotReader::Open(lock, shop);
   if (!reader) return ClientImageOf(result);
   const std::string_view first = KeyText(key.firstNamePattern, sizeof key.firstNamePattern);
-  for (std::int64_t slot = FirstScanSlot(shop.members, key.number); slot < shop.members.slotCount;
-       ++slot) {
+  for (auto slot =
+           store::NextNameCandidate(lock, shop, text, FirstScanSlot(shop.members, key.number));
+       slot; slot = store::NextNameCandidate(lock, shop, text, *slot + 1)) {
     bool readFailed = false;
-    if (store::MatchNamePattern(lock, shop, text, first, slot, *reader, result, readFailed) &&
+    if (store::MatchNamePattern(lock, shop, text, first, *slot, *reader, result, readFailed) &&
         result.number > 0)
       return ClientImageOf(result);
   }

@@ -63,11 +63,7 @@ std::string TwoCharacterPattern(std::string_view pattern) {
 }
 
 bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int64_t slot) {
-  Prefix prefix = index.PrefixOf(slot);
-  if (prefix[0] == 0) return false;
-  for (std::size_t i = 0; i < 2 && i < pattern.size(); ++i)
-    if (pattern[i] != '?' && pattern[i] != prefix[i]) return false;
-  return true;
+  return NamePattern(pattern).Matches(index.Names().KeyAt(slot));
 }
 
 bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes) {
@@ -138,6 +134,15 @@ bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view 
   });
 }
 
+std::optional<std::int64_t> NextTitleCandidate(const DataLock&, const Shop& shop,
+                                               std::string_view pattern, std::int64_t from) {
+  return shop.films.Names().NextMatch(NamePattern(TwoCharacterPattern(pattern)), from);
+}
+std::vector<std::int64_t> TitleCandidates(const DataLock&, const Shop& shop,
+                                          std::string_view pattern) {
+  return shop.films.Names().AllMatches(NamePattern(TwoCharacterPattern(pattern)));
+}
+
 // --- members ----------------------------------------------------------------------------
 
 std::size_t FindMemberPosition(const DataLock&, const Shop& shop, MemberNumber number) {
@@ -194,6 +199,14 @@ bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
     return false;
   return firstPattern.empty() ||
          MatchPattern(firstPattern, record.firstName.data, sizeof(record.firstName.data));
+}
+std::optional<std::int64_t> NextNameCandidate(const DataLock&, const Shop& shop,
+                                              std::string_view lastPattern, std::int64_t from) {
+  return shop.members.Names().NextMatch(NamePattern(TwoCharacterPattern(lastPattern)), from);
+}
+std::vector<std::int64_t> NameCandidates(const DataLock&, const Shop& shop,
+                                         std::string_view lastPattern) {
+  return shop.members.Names().AllMatches(NamePattern(TwoCharacterPattern(lastPattern)));
 }
 MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop) {
   return NextFreeNumber(shop.members, shop.config.MemberStart() + 1);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/data_file.h"
 #include "store/shop.h"
@@ -48,10 +49,22 @@ void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_v
 [[nodiscard]] std::optional<std::int64_t> AddFilmRecord(const DataLock&, Shop& shop,
                                                         const FilmRecord& record)
     REQUIRES(shop.dataMutex);
-// The shared title rule: "?" matches any character; positions 0 and 1 are tested against the
-// prefix table first, and the record is read (into `record`) only when they match.
+// The shared title rule: "?" matches any character; the first positions are tested against the
+// name index first, and the record is read (into `record`) only when they match.
 [[nodiscard]] bool MatchTitlePattern(const DataLock&, const Shop& shop, std::string_view pattern,
                                      std::int64_t slot, FilmRecord& record)
+    REQUIRES(shop.dataMutex);
+
+// The next live slot from `from` on whose title may match the pattern, by the name index alone:
+// every slot passed over does not match, and the slot given does when the pattern is no longer
+// than the index's key (else its record decides). Nothing when no slot is left.
+[[nodiscard]] std::optional<std::int64_t> NextTitleCandidate(const DataLock&, const Shop& shop,
+                                                             std::string_view pattern,
+                                                             std::int64_t from)
+    REQUIRES(shop.dataMutex);
+// Every such slot, in slot order.
+[[nodiscard]] std::vector<std::int64_t> TitleCandidates(const DataLock&, const Shop& shop,
+                                                        std::string_view pattern)
     REQUIRES(shop.dataMutex);
 
 // --- members ----------------------------------------------------------------------------
@@ -88,6 +101,15 @@ void SetMemberPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string
     REQUIRES(shop.dataMutex);
 bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
                        std::string_view firstPattern);
+// NextTitleCandidate and TitleCandidates for the last-name pattern of a name search; the
+// first-name pattern is left to the record.
+[[nodiscard]] std::optional<std::int64_t> NextNameCandidate(const DataLock&, const Shop& shop,
+                                                            std::string_view lastPattern,
+                                                            std::int64_t from)
+    REQUIRES(shop.dataMutex);
+[[nodiscard]] std::vector<std::int64_t> NameCandidates(const DataLock&, const Shop& shop,
+                                                       std::string_view lastPattern)
+    REQUIRES(shop.dataMutex);
 // The next free member number from the member start setting.
 [[nodiscard]] MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop)
     REQUIRES(shop.dataMutex);
@@ -109,7 +131,8 @@ bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
 bool MatchPattern(std::string_view pattern, const char* text, std::size_t textBytes);
 // A one-character pattern is searched as that character and "?".
 std::string TwoCharacterPattern(std::string_view pattern);
-// Pattern positions 0 and 1 against a slot's prefix bytes; an empty prefix never matches.
+// The pattern's positions within the name index's key against a slot's key; a deleted or
+// nameless slot never matches.
 bool PrefixMatches(const RecordIndex& index, std::string_view pattern, std::int64_t slot);
 // The first free number from `first` on, following an unbroken run of numbers in the index.
 std::int64_t NextFreeNumber(const RecordIndex& index, std::int64_t first);
@@ -123,7 +146,8 @@ bool MatchTitleRule(const Shop& shop, std::string_view pattern, std::int64_t slo
                     FilmRecord& record, Read read) REQUIRES(shop.dataMutex) {
   const std::string p = TwoCharacterPattern(pattern);
   if (!PrefixMatches(shop.films, p, slot) || !read(slot, record)) return false;
-  return p.size() <= 2 || MatchPattern(p, record.title.data, sizeof(record.title.data));
+  return p.size() <= NamePattern::kKeyBytes ||
+         MatchPattern(p, record.title.data, sizeof(record.title.data));
 }
 template <typename Read>
 bool MatchNameRule(const DataLock& lock, const Shop& shop, std::string_view lastPattern,

@@ -5,32 +5,22 @@
 
 namespace kv::store {
 
-Prefix RecordIndex::PrefixFromName(std::string_view name) {
-  Prefix p{0, 0};
-  if (!name.empty()) {
-    p[0] = name[0];
-    if (name.size() > 1) p[1] = name[1];
-  }
-  return p;
-}
-
 void RecordIndex::ReserveFor(std::size_t entries) {
   // Room for the slots in use plus 100, grown in steps so additions stay cheap.
   if (entries_.Capacity() < entries + 1) entries_.Reserve(entries + 100);
-  if (withPrefix_ && prefixes_.capacity() < entries + 1) prefixes_.reserve(entries + 100);
+  if (withPrefix_) names_.Reserve(entries + 1);
 }
 
 void RecordIndex::BeginLoad(std::int64_t slots) {
   entries_.Clear();
-  prefixes_.clear();
   loadedDeleted_.clear();
   loadedInOrder_ = true;
   entries_.Reserve(static_cast<std::size_t>(slots) + 100);
-  if (withPrefix_) prefixes_.reserve(static_cast<std::size_t>(slots) + 100);
+  if (withPrefix_) names_.BeginLoad(static_cast<std::size_t>(slots));
   slotCount = deletedCount = liveCount = 0;
 }
 
-void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
+void RecordIndex::AddLoaded(std::int64_t number, const char* name, std::size_t nameBytes) {
   const auto slot = static_cast<std::uint32_t>(slotCount);
   if (number == -1) {
     loadedDeleted_.push_back(slot);
@@ -39,7 +29,7 @@ void RecordIndex::AddLoaded(std::int64_t number, const char* name) {
     lastLoaded_ = number;
     entries_.Append(number, slot);
   }
-  if (withPrefix_) prefixes_.push_back(Prefix{name[0], name[0] ? name[1] : '\0'});
+  if (withPrefix_) names_.AddLoaded(number < 0 ? 0 : NameIndex::KeyOf(name, nameBytes));
   ++slotCount;
   if (number < 0)
     ++deletedCount;
@@ -55,6 +45,7 @@ void RecordIndex::EndLoad() {
   entries_.Insert(entries_.LowerBound(-1), -1, loadedDeleted_.data(), loadedDeleted_.size());
   loadedDeleted_.clear();
   loadedDeleted_.shrink_to_fit();
+  if (withPrefix_) names_.EndLoad();
 }
 
 std::size_t RecordIndex::FindPosition(std::int64_t number) const {
@@ -86,12 +77,14 @@ PendingInsert RecordIndex::Insert(std::int64_t number, std::string_view name) {
     entries_.Erase(0);
   } else {
     ins.slot = slotCount;
-    if (withPrefix_) prefixes_.push_back(Prefix{0, 0});
   }
   entries_.Insert(FindPosition(number), number, static_cast<std::uint32_t>(ins.slot));
   if (withPrefix_) {
-    ins.oldPrefix = prefixes_[static_cast<std::size_t>(ins.slot)];
-    prefixes_[static_cast<std::size_t>(ins.slot)] = PrefixFromName(name);
+    ins.oldKey = names_.KeyAt(ins.slot);
+    if (ins.reusedSlot)
+      names_.Set(static_cast<std::size_t>(ins.slot), NameIndex::KeyOf(name));
+    else
+      names_.Append(NameIndex::KeyOf(name));
   }
   return ins;
 }
@@ -121,9 +114,9 @@ void RecordIndex::UndoInsert(const PendingInsert& ins) {
   entries_.Erase(p);
   if (ins.reusedSlot) {
     entries_.Insert(0, -1, static_cast<std::uint32_t>(ins.slot));
-    if (withPrefix_) prefixes_[static_cast<std::size_t>(ins.slot)] = ins.oldPrefix;
+    if (withPrefix_) names_.Set(static_cast<std::size_t>(ins.slot), ins.oldKey);
   } else if (withPrefix_) {
-    prefixes_.pop_back();
+    names_.PopBack();
   }
 }
 
@@ -135,7 +128,7 @@ bool RecordIndex::Remove(std::int64_t number) {
   std::int64_t slot = entries_.Slot(p);
   // Entries d..p-1 move up by one; the removed item's slot joins the end of the deleted group.
   entries_.Move(p, d, -1);
-  if (withPrefix_) prefixes_[static_cast<std::size_t>(slot)] = Prefix{0, 0};
+  if (withPrefix_) names_.Set(static_cast<std::size_t>(slot), 0);
   ++deletedCount;
   --liveCount;
   return true;
@@ -151,19 +144,18 @@ bool RecordIndex::Restore(std::int64_t number, std::int64_t slot, std::string_vi
   // goes back where it sorts without growing the vector.
   const std::size_t p = FindPosition(number);
   entries_.Move(d, p - 1, number);
-  if (withPrefix_) prefixes_[static_cast<std::size_t>(slot)] = PrefixFromName(name);
+  if (withPrefix_) names_.Set(static_cast<std::size_t>(slot), NameIndex::KeyOf(name));
   --deletedCount;
   ++liveCount;
   return true;
 }
 
 void RecordIndex::SetPrefix(std::int64_t slot, std::string_view name) {
-  if (withPrefix_ && slot >= 0 && static_cast<std::size_t>(slot) < prefixes_.size())
-    prefixes_[static_cast<std::size_t>(slot)] = PrefixFromName(name);
+  if (withPrefix_ && slot >= 0) names_.Set(static_cast<std::size_t>(slot), NameIndex::KeyOf(name));
 }
 
 std::size_t RecordIndex::MemoryBytes() const {
-  return entries_.MemoryBytes() + prefixes_.capacity() * sizeof(Prefix);
+  return entries_.MemoryBytes() + names_.MemoryBytes();
 }
 
 }  // namespace kv::store

@@ -1,5 +1,5 @@
 // The sorted in-memory index of a record file: deleted slots first, then live numbers
-// ascending, ended by a (0, 0) entry; with an optional two-byte name-prefix table per slot.
+// ascending, ended by a (0, 0) entry; with an optional name index of the live slots.
 // Film, member and stock files share this one implementation.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/huge_page_allocator.h"
+#include "store/name_index.h"
 #include "store/packed_entries.h"
 
 namespace kv::store {
@@ -20,15 +21,13 @@ struct IndexEntry {
   std::int64_t slot;
 };
 
-using Prefix = std::array<char, 2>;
-
 // What an insertion changed, so it can be counted once the record write succeeds or undone
 // when it fails.
 struct PendingInsert {
   std::int64_t number = 0;
   std::int64_t slot = 0;
   bool reusedSlot = false;
-  Prefix oldPrefix{};
+  NameIndex::Key oldKey = 0;
 };
 
 class RecordIndex {
@@ -40,8 +39,9 @@ class RecordIndex {
   static constexpr std::int64_t kMaxSlots = 0xFFFFFFFF;
   // Starts a fresh build for a file of `slots` records (at most kMaxSlots).
   void BeginLoad(std::int64_t slots);
-  // Slot n's number (as stored after the caller's normalisation) and first two name bytes.
-  void AddLoaded(std::int64_t number, const char* name);
+  // Slot n's number (as stored after the caller's normalisation) and its name field of
+  // `nameBytes` bytes; a deleted slot's name is not indexed.
+  void AddLoaded(std::int64_t number, const char* name, std::size_t nameBytes);
   // Sorts the entries (stable, ascending) and appends the terminator.
   void EndLoad();
 
@@ -77,29 +77,27 @@ class RecordIndex {
   // Turns a live entry into a deleted one at the end of the deleted group.
   bool Remove(std::int64_t number);
   // Undoes Remove when the commit that carried the deletion was not written after all: the
-  // deleted entry of `slot` becomes `number` again, with the prefix of `name`. False (and
+  // deleted entry of `slot` becomes `number` again, with the name `name`. False (and
   // nothing changed) when `slot` is not a deleted entry or `number` is live already.
   [[nodiscard]] bool Restore(std::int64_t number, std::int64_t slot, std::string_view name);
+  // A live slot's name changed.
   void SetPrefix(std::int64_t slot, std::string_view name);
 
-  // --- prefix table ------------------------------------------------------------------------
+  // --- names -------------------------------------------------------------------------------
   bool HasPrefix() const { return withPrefix_; }
-  Prefix PrefixOf(std::int64_t slot) const {
-    return withPrefix_ && slot >= 0 && static_cast<std::size_t>(slot) < prefixes_.size()
-               ? prefixes_[static_cast<std::size_t>(slot)]
-               : Prefix{0, 0};
-  }
+  // The first two bytes of a live slot's name; zeros for a deleted or nameless slot.
+  Prefix PrefixOf(std::int64_t slot) const { return NameIndex::PrefixOfKey(names_.KeyAt(slot)); }
+  const NameIndex& Names() const { return names_; }
 
   // --- counts ------------------------------------------------------------------------------
   std::int64_t slotCount = 0;
   std::int64_t deletedCount = 0;
   std::int64_t liveCount = 0;
 
-  // Memory held by the index and its prefix table, in bytes.
+  // Memory held by the index and its name index, in bytes.
   std::size_t MemoryBytes() const;
 
  private:
-  static Prefix PrefixFromName(std::string_view name);
   void ReserveFor(std::size_t entries);
 
   bool withPrefix_;
@@ -109,7 +107,7 @@ class RecordIndex {
   std::vector<std::uint32_t> loadedDeleted_;
   bool loadedInOrder_ = true;
   std::int64_t lastLoaded_ = 0;
-  std::vector<Prefix, HugePageAllocator<Prefix>> prefixes_;
+  NameIndex names_;  // empty without names
 };
 
 }  // namespace kv::store

@@ -64,7 +64,7 @@ struct Model {
 RecordIndex Loaded(const std::vector<std::int64_t>& numbers) {
   RecordIndex index(true);
   index.BeginLoad(static_cast<std::int64_t>(numbers.size()));
-  for (std::int64_t n : numbers) index.AddLoaded(n, n < 0 ? "\0\0" : "AB");
+  for (std::int64_t n : numbers) index.AddLoaded(n, n < 0 ? "\0\0" : "AB", 2);
   index.EndLoad();
   return index;
 }
