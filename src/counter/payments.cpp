@@ -4,9 +4,9 @@
 
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
-#include "members/member_texts.h"
 #include "store/commit.h"
 #include "store/config.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/settings_entry.h"
@@ -18,10 +18,10 @@
 
 namespace kv::counter {
 
-using members::AsLongLong;
 using store::DataLock;
 using store::MemberRecord;
 using store::MoneyText;
+using ui::AsLongLong;
 
 namespace {
 
@@ -665,7 +665,7 @@ void LogAllocation(store::Shop& shop, const MemberRecord& m, const ReturnAllocat
     logged = store::AppendLog(lock, shop, entry);
     saved = store::SaveConfig(lock, shop);
   }
-  if (!logged) shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+  if (!logged) shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
   if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
 }
 
