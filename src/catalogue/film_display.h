@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_names.h"
 #include "store/film_record.h"
 #include "store/shop.h"
 #include "ui/captions.h"
@@ -13,7 +14,7 @@
 #include "ui/form.h"
 
 namespace kv::catalogue {
-inline constexpr std::string_view kFilmNotPresent = "Data file: film.dat, not present.";
+using store::kFilmNotPresent;
 
 // An item's fields as the film displays show them.
 struct FilmTexts {

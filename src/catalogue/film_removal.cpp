@@ -14,6 +14,7 @@
 #include "printing/till.h"
 #include "store/commit.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/reservation_file.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr std::string_view kUnableToDelete = "Unable to delete";
 constexpr std::string_view kOnLoan = "Film is on loan";
 constexpr std::string_view kReserved = "Film is reserved";
-constexpr std::string_view kLogNotPresent = "Data file: bun4.dat, not present.";
+using store::kLogNotPresent;
 
 // A title in the diary means a customer is waiting for it: that copy is not thrown out or sold
 // from under them. A diary that cannot be read does not hold the removal up.

@@ -98,13 +98,13 @@ void ShowRenewalProblem(store::Shop& shop, Renewal result) {
       shop.ui.Message("Updated by client", ui::kProblem);
       break;
     case Renewal::FilmMissing:
-      shop.ui.Message("Data file: film.dat, not present.", ui::kFatalError);
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       break;
     case Renewal::FilmProblem:
       shop.ui.Message("Film.dat", ui::kProblem);
       break;
     case Renewal::MemberMissing:
-      shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       break;
     case Renewal::MemberProblem:
       shop.ui.Message("Member.dat", ui::kProblem);

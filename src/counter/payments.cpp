@@ -6,9 +6,9 @@
 #include "counter/client_transactions.h"
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
-#include "members/member_texts.h"
 #include "store/commit.h"
 #include "store/config.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/settings_entry.h"
@@ -20,10 +20,10 @@
 
 namespace kv::counter {
 
-using members::AsLongLong;
 using store::DataLock;
 using store::MemberRecord;
 using store::MoneyText;
+using ui::AsLongLong;
 
 namespace {
 
@@ -704,7 +704,7 @@ bool LogAllocation(store::Shop& shop, const MemberRecord& m, float balanceBefore
       shop.ui.Message("Member.dat", ui::kProblem);
       return false;
     case Outcome::LogFailed:
-      shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
       return false;
     case Outcome::Done:
       break;

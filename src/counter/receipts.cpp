@@ -6,7 +6,7 @@
 
 #include "counter/tax_settings.h"
 #include "members/member_display.h"
-#include "members/member_texts.h"
+#include "store/file_names.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
 #include "ui/captions.h"
@@ -16,8 +16,8 @@
 
 namespace kv::counter {
 
-using members::AsLongLong;
 using store::MoneyText;
+using ui::AsLongLong;
 
 namespace {
 
@@ -389,7 +389,7 @@ void PrintReceipt(store::Shop& shop, const ReceiptFigures& figures, ReceiptLayou
     released = doc->Finish();
     if (!complete) break;
   }
-  if (!complete) shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+  if (!complete) shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
   if (!released) shop.ui.Message("Unable to release printer", ui::kProblem);
 }
 

@@ -5,18 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "counter/client_transactions.h"
 #include "counter/commit_writes.h"
+#include "counter/loan_records.h"
 #include "counter/payments.h"
 #include "counter/receipts.h"
 #include "members/member_display.h"
 #include "members/member_photo.h"
 #include "members/member_search.h"
-#include "members/member_texts.h"
 #include "printing/till.h"
 #include "stock/stock_sale.h"
 #include "store/config.h"
 #include "store/dates.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/settings_entry.h"
@@ -29,11 +29,11 @@
 
 namespace kv::counter {
 
-using members::AsLongLong;
 using store::DataLock;
 using store::FilmRecord;
 using store::MemberRecord;
 using store::MoneyText;
+using ui::AsLongLong;
 
 namespace {
 
@@ -184,7 +184,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   // Items on loan.
   std::vector<std::string> held;
   if (m.transactionOpen != 0) {
-    if (!ReadHeldTitles(shop, m, held)) shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+    if (!ReadHeldTitles(shop, m, held)) shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
     t.previousValue = m.transactionTotal;
   } else {
     for (auto& n : m.onLoan) n = 0;
@@ -295,7 +295,7 @@ Scan NextItem(store::Shop& shop, std::string_view pattern, std::int64_t& slot, F
 }
 
 void ReportScan(store::Shop& shop, Scan scan) {
-  if (scan == Scan::NotPresent) shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+  if (scan == Scan::NotPresent) shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
   if (scan == Scan::ReadFailed) shop.ui.Message("Film.dat", ui::kProblem);
 }
 
@@ -393,7 +393,7 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
       shop.ui.Message(ui::Format("Film %lld does not exist", AsLongLong(number)), ui::kProblem);
       return AddResult::NotAdded;
     case Read::NotPresent:
-      shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       return AddResult::NotAdded;
     case Read::Failed:
       shop.ui.Message("Film.dat", ui::kProblem);
@@ -509,8 +509,8 @@ void ReportCheck(store::Shop& shop, Check check) {
       break;
     case Check::NotPresent:
       shop.ui.Message(store::FileExists(shop.files, shop.dataDir, store::kMemberFile)
-                          ? members::kFilmNotPresent
-                          : members::kMemberNotPresent,
+                          ? store::kFilmNotPresent
+                          : store::kMemberNotPresent,
                       ui::kFatalError);
       break;
     case Check::Failed:
@@ -683,7 +683,7 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
       return false;
     case Outcome::LogFailed:
       // Nothing was written either: a rental is not made without its log entry.
-      shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
       AbandonRental(shop, t);
       return false;
     case Outcome::Committed:
@@ -741,7 +741,7 @@ void AbandonRental(store::Shop& shop, const RentalTransaction& t) {
     logged = store::AppendLog(lock, shop, entry);
     saved = store::SaveConfig(lock, shop);
   }
-  if (!logged) shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+  if (!logged) shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
   if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
 }
 

@@ -9,15 +9,16 @@
 #include "catalogue/film_search.h"
 #include "counter/client_transactions.h"
 #include "counter/commit_writes.h"
+#include "counter/loan_records.h"
 #include "counter/payments.h"
 #include "counter/pricing.h"
 #include "members/member_display.h"
 #include "members/member_search.h"
-#include "members/member_texts.h"
 #include "reservations/reservation_diary.h"
 #include "store/commit.h"
 #include "store/config.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/settings_entry.h"
@@ -30,10 +31,10 @@
 
 namespace kv::counter {
 
-using members::AsLongLong;
 using store::DataLock;
 using store::FilmRecord;
 using store::MemberRecord;
+using ui::AsLongLong;
 using ui::kFatalError;
 using ui::kProblem;
 
@@ -261,10 +262,10 @@ void ReportTaken(store::Shop& shop, Taken taken) {
       shop.ui.Message("Update by client", ui::kProblem);
       break;
     case Taken::FilmNotPresent:
-      shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       break;
     case Taken::MemberNotPresent:
-      shop.ui.Message(members::kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       break;
     case Taken::FilmFailed:
       shop.ui.Message("Film.dat", ui::kProblem);
@@ -360,7 +361,7 @@ void OfferRefund(store::Shop& shop) {
         shop.ui.Message("Member.dat", ui::kProblem);
         break;
       case Refunded::LogFailed:
-        shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+        shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
         break;
       case Refunded::Done:
         break;
@@ -407,7 +408,7 @@ void ReturnItems(store::Shop& shop) {
   const bool tickAll = store::SettingsSnapshot(shop).returnAllItems != 0;
   std::vector<ReturnLine> lines;
   if (!ReadLoanLines(shop, m, number, tickAll, lines)) {
-    shop.ui.Message(members::kFilmNotPresent, ui::kFatalError);
+    shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
     return;
   }
   ui::Form form = ReturnForm(m, lines);
@@ -434,7 +435,7 @@ void ReturnItems(store::Shop& shop) {
     if (!AllocateReturnDebt(shop, settled, taken.late, static_cast<Money>(taken.overdue)).logged)
       return;
   } else if (!ticked.empty() && !LogReturn(shop, taken.member, ticked)) {
-    shop.ui.Message(members::kLogNotPresent, ui::kFatalError);
+    shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
     return;
   }
   if (ticked.empty()) return;

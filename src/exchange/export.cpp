@@ -253,9 +253,7 @@ void Export(store::Shop& shop, ExportMemory& memory) {
       shop.ui.Message("No items in range.", ui::kProblem);
       return;
     case Written::DataFileMissing:
-      shop.ui.Message(
-          films ? "Data file: film.dat, not present." : "Data file: member.dat, not present.",
-          ui::kFatalError);
+      shop.ui.Message(films ? store::kFilmNotPresent : store::kMemberNotPresent, ui::kFatalError);
       return;
     case Written::OutputFailed:
       shop.ui.Message("Unable to open file.", ui::kProblem);

@@ -19,10 +19,7 @@ enum class WalkEnd {
   ReadFailed,  // a slot could not be read; the walk stops there
 };
 
-// "Data file: film.dat, not present." and its kin.
-inline std::string NotPresentText(std::string_view file) {
-  return "Data file: " + std::string(file) + ", not present.";
-}
+using store::NotPresentText;
 
 // What a visitor wants after seeing a record.
 enum class Step {

@@ -7,10 +7,10 @@
 
 #include "catalogue/film_search.h"
 #include "members/member_search.h"
-#include "members/member_texts.h"
 #include "members/stored_member.h"
 #include "store/commit.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
@@ -91,7 +91,7 @@ void ShowMoveProblem(store::Shop& shop, MoveResult result) {
       shop.ui.Message("File cannot be copied", "Member is active");
       break;
     case MoveResult::NotPresent:
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       break;
     case MoveResult::ReadFailed:
       shop.ui.Message("Not able to read member.dat", ui::kProblem);
@@ -100,7 +100,7 @@ void ShowMoveProblem(store::Shop& shop, MoveResult result) {
       shop.ui.Message("Not able to write to member.dat", ui::kProblem);
       break;
     case MoveResult::FilmsNotPresent:
-      shop.ui.Message(kFilmNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       break;
     case MoveResult::FilmsReadFailed:
       shop.ui.Message("Not able to read film.dat", ui::kProblem);
@@ -191,16 +191,17 @@ void LostCard(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     moved = MoveAccount(lock, shop, number, copy);
-    counts = ui::Format("Member records: %lld (%lld deleted)", AsLongLong(shop.members.slotCount),
-                        AsLongLong(shop.members.deletedCount));
+    counts =
+        ui::Format("Member records: %lld (%lld deleted)", ui::AsLongLong(shop.members.slotCount),
+                   ui::AsLongLong(shop.members.deletedCount));
   }
   ShowMoveProblem(shop, moved);
   if (moved != MoveResult::Moved && moved != MoveResult::NotDurable) return;
-  shop.ui.Message(ui::Format("New number: %lld\r\nName: %s %s %s", AsLongLong(copy.number),
+  shop.ui.Message(ui::Format("New number: %lld\r\nName: %s %s %s", ui::AsLongLong(copy.number),
                              copy.title.Str().c_str(), copy.firstName.Str().c_str(),
                              copy.lastName.Str().c_str()),
                   kCardStopped);
-  shop.ui.Panel(ui::Format("New member: %lld %s %s", AsLongLong(copy.number),
+  shop.ui.Panel(ui::Format("New member: %lld %s %s", ui::AsLongLong(copy.number),
                            copy.title.Str().c_str(), copy.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(counts);
@@ -212,9 +213,9 @@ void AmendCredit(store::Shop& shop) {
   if (number == 0) return;
   const MemberRecord found = shop.currentMember;
   const float noted = found.balance;
-  auto entry =
-      shop.ui.Prompt(ui::Format("%lld %s, owed:", AsLongLong(number), found.lastName.Str().c_str()),
-                     store::MoneyText(noted));
+  auto entry = shop.ui.Prompt(
+      ui::Format("%lld %s, owed:", ui::AsLongLong(number), found.lastName.Str().c_str()),
+      store::MoneyText(noted));
   if (!entry) return;
   // Text, "nan" or a figure too large to keep its pence leaves the balance alone.
   const auto amount = ui::ReadTypedAmount(*entry, kBalanceDigits);
@@ -234,15 +235,15 @@ void AmendCredit(store::Shop& shop) {
       logged =
           store::AppendLog(lock, shop,
                            store::LogHead(shop.clock.Now()) + "  Credit amendment" +
-                               ui::Format("\r\nMember: %lld %s\r\n", AsLongLong(number),
+                               ui::Format("\r\nMember: %lld %s\r\n", ui::AsLongLong(number),
                                           found.lastName.Str().c_str()) +
                                ui::Format("Before: %.2f, After: %.2f\r\n",
                                           static_cast<double>(noted), static_cast<double>(after)));
   }
   if (result == StoredUpdate::Refused) return shop.ui.Message("Updated by client.", ui::kProblem);
   if (result != StoredUpdate::Updated) return ShowStoredUpdateProblem(shop, result);
-  if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
-  shop.ui.Panel(ui::Format("Credit amended, member: %lld", AsLongLong(number)));
+  if (!logged) return shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
+  shop.ui.Panel(ui::Format("Credit amended, member: %lld", ui::AsLongLong(number)));
   shop.ui.Panel(ui::Format("Before: %.2f, after: %.2f", static_cast<double>(noted),
                            static_cast<double>(after)));
   shop.ui.Panel("  ");
@@ -293,7 +294,7 @@ void PurgeCardExpiry(store::Shop& shop) {
   }
   switch (purge) {
     case Purge::NotPresent:
-      return shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      return shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
     case Purge::ReadFailed:
       shop.ui.Message("Member.dat", ui::kProblem);
       break;
@@ -303,7 +304,7 @@ void PurgeCardExpiry(store::Shop& shop) {
     case Purge::Complete:
       break;
   }
-  if (!logged) shop.ui.Message(kLogNotPresent, ui::kFatalError);
+  if (!logged) shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
   if (purge != Purge::Complete) return;
   shop.ui.Message("Complete", "Purge");
 }

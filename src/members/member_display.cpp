@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "members/member_photo.h"
-#include "members/member_texts.h"
 #include "store/dates.h"
+#include "store/file_names.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
 #include "store/tax.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
+#include "ui/text.h"
 
 namespace kv::members {
 
@@ -175,8 +176,7 @@ void ShowMember(store::Shop& shop) {
           next = Next::Shown;
       }
     }
-    if (next == Next::NotPresent)
-      shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
+    if (next == Next::NotPresent) shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
     if (next != Next::Shown) return true;
     FillMemberDisplay(f, shop, shop.currentMember);
     return false;
@@ -197,8 +197,7 @@ void ShowMemberNumber(store::Shop& shop, store::MemberNumber number) {
         read = Read::Shown;
     }
   }
-  if (read == Read::NotPresent)
-    shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
+  if (read == Read::NotPresent) shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
   if (read == Read::Shown) ShowMember(shop);
 }
 

@@ -1,12 +1,14 @@
 #include "members/member_form.h"
 
 #include "members/member_display.h"
-#include "members/member_texts.h"
 #include "store/dates.h"
+#include "store/file_names.h"
 #include "store/settings_entry.h"
 #include "store/tax.h"
 #include "store/time_stamp.h"
+#include "ui/captions.h"
 #include "ui/fields.h"
+#include "ui/text.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::members {

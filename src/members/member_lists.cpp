@@ -38,7 +38,7 @@ bool MemberIndexList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
       if (member.number.Get() >= 1 && Selects(member)) grid.Add(Row(member));
     }
   }
-  if (!present) shop.ui.Message("Data file: member.dat, not present.", ui::kFatalError);
+  if (!present) shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
   return present;
 }
 

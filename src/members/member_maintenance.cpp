@@ -6,9 +6,9 @@
 #include "members/member_form.h"
 #include "members/member_lists.h"
 #include "members/member_search.h"
-#include "members/member_texts.h"
 #include "store/commit.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
@@ -42,7 +42,7 @@ Store StoreNewMember(DataLock& lock, store::Shop& shop, const MemberRecord& m, f
   if (fee != 0) {
     figures.takingsToday += fee;
     commit.Log(store::LogHead(shop.clock.Now()) +
-               ui::Format("  New member %lld", AsLongLong(m.number)) +
+               ui::Format("  New member %lld", ui::AsLongLong(m.number)) +
                ui::Format("\r\nFee paid: %.2f\r\n", static_cast<double>(fee)));
   }
   commit.Figures(figures);
@@ -119,7 +119,7 @@ bool AddOneMember(store::Shop& shop) {
       shop.ui.Message("Number in use.", ui::kProblem);
       return false;
     case Store::NotPresent:
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       return false;
     case Store::WriteFailed:
       shop.ui.Message("Not able to write to member.dat", ui::kProblem);
@@ -130,8 +130,8 @@ bool AddOneMember(store::Shop& shop) {
     case Store::Stored:
       break;
   }
-  shop.ui.Panel(ui::Format("New member: %lld %s %s", AsLongLong(m.number), m.title.Str().c_str(),
-                           m.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("New member: %lld %s %s", ui::AsLongLong(m.number),
+                           m.title.Str().c_str(), m.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(countLine);
   shop.ui.Panel("  ");
@@ -152,7 +152,7 @@ std::string AmendBlock(const MemberRecord& m, const char* head) {
 
 std::string AmendLogEntry(const ui::LocalTime& now, const MemberRecord& before,
                           const MemberRecord& after) {
-  return store::LogHead(now) + ui::Format("  Member %lld amended:", AsLongLong(before.number)) +
+  return store::LogHead(now) + ui::Format("  Member %lld amended:", ui::AsLongLong(before.number)) +
          AmendBlock(before, "\r\nBefore: ") +
          ui::Format("\r\nRental credits: %d\r\n", before.rentalCredits.Get()) +
          AmendBlock(after, "\r\n\r\nAfter: ") + "\r\n";
@@ -194,11 +194,12 @@ void Amend(store::Shop& shop, bool current) {
   // Whatever stops the write is said: the clerk's changes are not stored.
   switch (refreshed) {
     case RefreshResult::NotPresent:
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       return;
     case RefreshResult::NotFound:
-      shop.ui.Message(ui::Format("Member %lld not found. Not amended.", AsLongLong(edited.number)),
-                      ui::kProblem);
+      shop.ui.Message(
+          ui::Format("Member %lld not found. Not amended.", ui::AsLongLong(edited.number)),
+          ui::kProblem);
       return;
     case RefreshResult::ReadFailed:
       shop.ui.Message("Not able to read member.dat", ui::kProblem);
@@ -211,10 +212,10 @@ void Amend(store::Shop& shop, bool current) {
     return;
   }
   if (!logged) {
-    shop.ui.Message(kLogNotPresent, ui::kFatalError);
+    shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
     return;
   }
-  shop.ui.Panel(ui::Format("Member %lld %s %s amended", AsLongLong(edited.number),
+  shop.ui.Panel(ui::Format("Member %lld %s %s amended", ui::AsLongLong(edited.number),
                            edited.title.Str().c_str(), edited.lastName.Str().c_str()));
   shop.ui.Panel("  ");
 }
@@ -273,7 +274,7 @@ RefreshResult RefreshLoanFields(store::Shop& shop) {
     DataLock lock(shop.dataMutex);
     r = RefreshLoanFields(lock, shop);
   }
-  if (r == RefreshResult::NotPresent) shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+  if (r == RefreshResult::NotPresent) shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
   return r;
 }
 

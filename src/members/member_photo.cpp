@@ -4,10 +4,10 @@
 
 #include "catalogue/film_search.h"
 #include "members/member_search.h"
-#include "members/member_texts.h"
 #include "members/stored_member.h"
 #include "store/config_record.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
@@ -69,7 +69,7 @@ enum class Stored { Stored, FileFailed, MemberFailed };
 }  // namespace
 
 std::string PhotoFileName(MemberNumber number) {
-  return ui::Format("m%lld.bmp", AsLongLong(number));
+  return ui::Format("m%lld.bmp", ui::AsLongLong(number));
 }
 
 std::filesystem::path PhotoPath(const std::filesystem::path& dataDir, MemberNumber number) {
@@ -126,7 +126,7 @@ void AddMemberPhoto(store::Shop& shop) {
       typed >= 1 ? FindMember(shop, MemberNumber{typed}, false) : FindMember(shop, {}, false);
   if (number == 0) return;
   if (shop.ui.Ask("Save picture?",
-                  ui::Format("Member: %lld %s", AsLongLong(number),
+                  ui::Format("Member: %lld %s", ui::AsLongLong(number),
                              shop.currentMember.lastName.Str().c_str()),
                   ui::Buttons::OkCancel) != ui::Answer::Ok)
     return;
@@ -159,7 +159,7 @@ void AddMemberPhoto(store::Shop& shop) {
   if (stored == Stored::FileFailed)
     return shop.ui.Message("Unable to open bitmap file", ui::kProblem);
   if (stored == Stored::MemberFailed) return ShowStoredUpdateProblem(shop, updated);
-  shop.ui.Panel(ui::Format("Image added to member %lld", AsLongLong(number)));
+  shop.ui.Panel(ui::Format("Image added to member %lld", ui::AsLongLong(number)));
   shop.ui.Panel(ui::Format("File size: %d", static_cast<int>(file->size())));
   shop.ui.Panel("  ");
 }

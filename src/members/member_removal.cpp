@@ -5,8 +5,8 @@
 
 #include "catalogue/film_search.h"
 #include "members/member_search.h"
-#include "members/member_texts.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
@@ -38,7 +38,7 @@ void ShowRefusal(store::Shop& shop, MemberRemoval result) {
       shop.ui.Message(kUnableToDelete, kMemberActive);
       break;
     case MemberRemoval::NotPresent:
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       break;
     case MemberRemoval::ReadFailed:
       shop.ui.Message("Not able to read member.dat", ui::kProblem);
@@ -155,7 +155,7 @@ void DeleteMember(store::Shop& shop) {
     return;
   }
   if (shop.ui.Ask("Are you sure?",
-                  ui::Format("%lld Name: %s", AsLongLong(number),
+                  ui::Format("%lld Name: %s", ui::AsLongLong(number),
                              shop.currentMember.lastName.Str().c_str()),
                   ui::Buttons::OkCancel) != ui::Answer::Ok)
     return;
@@ -172,15 +172,16 @@ void DeleteMember(store::Shop& shop) {
       logged = store::AppendLog(lock, shop,
                                 ui::Format("\r\n%02d:%02d %d/%d/%d Member %lld, %s deleted.\r\n",
                                            now.hour, now.minute, now.day, now.month, now.year,
-                                           AsLongLong(number), removed.lastName.Str().c_str()));
-      counts = ui::Format("Member records: %lld (%lld deleted)", AsLongLong(shop.members.slotCount),
-                          AsLongLong(shop.members.deletedCount));
+                                           ui::AsLongLong(number), removed.lastName.Str().c_str()));
+      counts =
+          ui::Format("Member records: %lld (%lld deleted)", ui::AsLongLong(shop.members.slotCount),
+                     ui::AsLongLong(shop.members.deletedCount));
     }
   }
   if (result != MemberRemoval::Removed) return ShowRefusal(shop, result);
-  if (!logged) return shop.ui.Message(kLogNotPresent, ui::kFatalError);
-  shop.ui.Panel(
-      ui::Format("Member deleted: %lld %s", AsLongLong(number), removed.lastName.Str().c_str()));
+  if (!logged) return shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
+  shop.ui.Panel(ui::Format("Member deleted: %lld %s", ui::AsLongLong(number),
+                           removed.lastName.Str().c_str()));
   shop.ui.Panel("  ");
   shop.ui.Panel(counts);
   shop.ui.Panel("  ");
@@ -208,7 +209,7 @@ void PruneMembers(store::Shop& shop) {
       walk = NextOffered(lock, shop, rule, pos, offered);
     }
     if (walk == Walk::End) return;
-    if (walk == Walk::NotPresent) return shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+    if (walk == Walk::NotPresent) return shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
     if (walk == Walk::ReadFailed) return shop.ui.Message("Member.dat", ui::kProblem);
 
     const MemberNumber number = offered.number;
@@ -216,7 +217,7 @@ void PruneMembers(store::Shop& shop) {
         ui::Format("Last used: %s Owed: %.2f",
                    std::string(DatePart(offered.lastUsed.View())).c_str(),
                    static_cast<double>(offered.balance)),
-        ui::Format("%lld Name: %s %s %s", AsLongLong(number), offered.title.Str().c_str(),
+        ui::Format("%lld Name: %s %s %s", ui::AsLongLong(number), offered.title.Str().c_str(),
                    offered.firstName.Str().c_str(), offered.lastName.Str().c_str()),
         ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::Cancel) return;

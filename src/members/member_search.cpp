@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "members/member_display.h"
-#include "members/member_texts.h"
+#include "store/file_names.h"
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
@@ -50,7 +50,7 @@ MemberNumber FindByNumber(store::Shop& shop, MemberNumber number, bool display) 
     case Read::Absent:
       return 0;
     case Read::NotPresent:
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       return 0;
     case Read::Failed:
       shop.ui.Message("Not able to read member.dat", ui::kProblem);
@@ -155,7 +155,7 @@ void ReportScan(store::Shop& shop, Scan scan, bool next) {
       shop.ui.Message(kNoMatch, kFinished);
       break;
     case Scan::NotPresent:
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       break;
     case Scan::ReadFailed:
       shop.ui.Message(next ? "Member.dat" : "member.dat", ui::kProblem);
@@ -222,7 +222,7 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
         readFailed = true;
         break;
       }
-      found.emplace_back(r.number, ui::Format("%lld %s %s %s,  %s", AsLongLong(r.number),
+      found.emplace_back(r.number, ui::Format("%lld %s %s %s,  %s", ui::AsLongLong(r.number),
                                               r.title.Str().c_str(), r.firstName.Str().c_str(),
                                               r.lastName.Str().c_str(), r.road.Str().c_str()));
     }
@@ -237,7 +237,7 @@ MemberNumber ListNameSearch(store::Shop& shop, const NameRequest& request, bool 
   lines.reserve(found.size());
   for (auto& [number, line] : found) lines.push_back(std::move(line));
   if (!present) {
-    shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+    shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
     return 0;
   }
   if (readFailed) shop.ui.Message("member.dat", ui::kProblem);
@@ -328,7 +328,7 @@ MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool dis
         scan = Scan::ReadFailed;
     }
     if (scan == Scan::NotPresent) {
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       return 0;
     }
     if (scan == Scan::ReadFailed) {
@@ -343,7 +343,7 @@ MemberNumber FindByTelephone(store::Shop& shop, std::string_view entry, bool dis
                                      ? match.telephone1.View()
                                      : match.telephone2.View();
     const ui::Answer answer =
-        shop.ui.Ask(ui::Format("%lld, %s: %s", AsLongLong(match.number),
+        shop.ui.Ask(ui::Format("%lld, %s: %s", ui::AsLongLong(match.number),
                                match.lastName.Str().c_str(), std::string(tel).c_str()),
                     "Search: No to continue", ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::No) continue;
@@ -404,13 +404,13 @@ void GatherRecentRentals(const DataLock& lock, const store::Shop& shop, const Me
         if (store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
           out.Problem("Film.dat", ui::kProblem);
         else
-          out.Problem(kFilmNotPresent, ui::kFatalError);
+          out.Problem(store::kFilmNotPresent, ui::kFatalError);
       }
       reported = true;
       continue;
     }
     const std::size_t row = static_cast<std::size_t>(entry - 6);
-    out.recent[row] = ui::Format("%lld %s", AsLongLong(item), film.title.Str().c_str());
+    out.recent[row] = ui::Format("%lld %s", ui::AsLongLong(item), film.title.Str().c_str());
     out.rented[row] = StampDate(m.lastItemsRented[entry].View());
     out.returned[row] = StampDate(m.lastItemsReturned[entry].View());
   }
@@ -420,13 +420,13 @@ void GatherIdentical(const DataLock& lock, const store::Shop& shop, const Member
                      Investigation& out) REQUIRES(shop.dataMutex) {
   auto reader = store::MemberSlotReader::Open(lock, shop);
   if (!reader) {
-    out.Problem(kMemberNotPresent, ui::kFatalError);
+    out.Problem(store::kMemberNotPresent, ui::kFatalError);
     return;
   }
   const std::string_view tel = m.telephone1.View();
   const bool read = reader->ForEach(0, [&](std::int64_t, const MemberRecord& r) {
     if (r.number.Get() < 1 || r.number.Get() == m.number.Get()) return true;
-    const auto number = AsLongLong(r.number);
+    const auto number = ui::AsLongLong(r.number);
     const std::string last = r.lastName.Str();
     if (r.lastName.View() == m.lastName.View())
       out.sameName.push_back(
@@ -449,7 +449,7 @@ void GatherPreviousRentals(const DataLock& lock, const store::Shop& shop, const 
                            Investigation& out) REQUIRES(shop.dataMutex) {
   auto reader = store::FilmSlotReader::Open(lock, shop);
   if (!reader) {
-    out.Problem(kFilmNotPresent, ui::kFatalError);
+    out.Problem(store::kFilmNotPresent, ui::kFatalError);
     return;
   }
   const bool read = reader->ForEach(0, [&](std::int64_t, const store::FilmRecord& f) {
@@ -457,7 +457,7 @@ void GatherPreviousRentals(const DataLock& lock, const store::Shop& shop, const 
     for (const auto& renter : f.lastRenters)
       if (renter.Get() == m.number.Get()) {
         out.previousRentals.push_back(
-            ui::Format("%lld, %s", AsLongLong(f.number), f.title.Str().c_str()));
+            ui::Format("%lld, %s", ui::AsLongLong(f.number), f.title.Str().c_str()));
         break;
       }
     return true;
@@ -472,7 +472,7 @@ ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
   // The member on the left, the members who look alike on the right, the recent rentals as a
   // table under both.
   ui::Field& member = form.Add(ui::DisplayField("member", "Member"));
-  member.text = ui::Format("%lld, %s", AsLongLong(m.number), FullName(m).c_str());
+  member.text = ui::Format("%lld, %s", ui::AsLongLong(m.number), FullName(m).c_str());
   member.width = 32;
   form.Add(ui::DisplayField("road", "")).text = m.road.Str();
   form.Add(ui::DisplayField("lastRented", "Last rented")).text =

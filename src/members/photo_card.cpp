@@ -4,11 +4,11 @@
 
 #include "members/member_photo.h"
 #include "members/member_search.h"
-#include "members/member_texts.h"
 #include "printing/ean13.h"
 #include "printing/print_job.h"
 #include "printing/receipt_parts.h"
 #include "printing/scaled_canvas.h"
+#include "store/file_names.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/form.h"
@@ -63,7 +63,7 @@ bool DrawPhotoCard(ui::Canvas& canvas, const PhotoCard& card) {
   canvas.SelectFont(ui::FontSpec{});
   canvas.Text(pictureWidth + x + 20, y + 10, card.lastName + ", " + card.firstName);
   canvas.Text(pictureWidth + x + 20, y + 20 + canvas.TextHeight(),
-              ui::Format("%lld", AsLongLong(card.number)));
+              ui::Format("%lld", ui::AsLongLong(card.number)));
   if (card.settings.text) {
     canvas.Text(x + 10, y + 240, card.settings.cardText);
     return resolution;

@@ -1,6 +1,6 @@
 #include "members/stored_member.h"
 
-#include "members/member_texts.h"
+#include "store/file_names.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
@@ -14,7 +14,7 @@ void ShowStoredUpdateProblem(store::Shop& shop, StoredUpdate result) {
       shop.ui.Message("Member does not exist", ui::kProblem);
       break;
     case StoredUpdate::NotPresent:
-      shop.ui.Message(kMemberNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       break;
     case StoredUpdate::ReadFailed:
       shop.ui.Message("Not able to read member.dat", ui::kProblem);

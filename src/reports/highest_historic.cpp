@@ -4,6 +4,7 @@
 
 #include "catalogue/film_display.h"
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/slot_reader.h"
 #include "store/sorted_list_record.h"
 #include "ui/captions.h"
@@ -60,7 +61,7 @@ bool TopFilmsList::FillPage(store::Shop& shop, lists::ListGrid& grid) {
       store::DataFile::Open(shop.files, shop.dataDir, kWorkFile, store::DataFile::Mode::Read);
   if (!file) {
     lock.Release();
-    shop.ui.Message("Data file: f2.dat, not present.", ui::kFatalError);
+    shop.ui.Message(store::NotPresentText("f2.dat"), ui::kFatalError);
     return false;
   }
   store::SortedListRecord r;
@@ -94,7 +95,7 @@ void HighestHistoric(store::Shop& shop) {
     auto films = store::FilmSlotReader::Open(lock, shop);
     if (!films) {
       lock.Release();
-      shop.ui.Message("Data file: film.dat, not present.", ui::kFatalError);
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       return;
     }
     const bool read = films->ForEach(0, [&](std::int64_t, const store::FilmRecord& f) {
@@ -104,7 +105,7 @@ void HighestHistoric(store::Shop& shop) {
     films.reset();
     if (!read) {
       lock.Release();
-      shop.ui.Message("Data file: film.dat, not present.", ui::kFatalError);
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       return;
     }
     if (table.empty()) return;

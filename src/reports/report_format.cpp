@@ -1,14 +1,14 @@
 #include "reports/report_format.h"
 
+#include "settings/settings_forms.h"
 #include "store/dates.h"
-#include "store/settings_commands.h"
 #include "ui/text.h"
 
 namespace kv::reports {
 
 std::string_view WeekdayName(int weekday) {
   // The closed-day setting names the week's days from 1 = Sunday.
-  return store::ClosedDayName(((weekday % 7) + 7) % 7 + 1);
+  return settings::ClosedDayName(((weekday % 7) + 7) % 7 + 1);
 }
 
 std::string LongDate(const ui::LocalTime& t) {

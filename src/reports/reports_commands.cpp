@@ -2,7 +2,7 @@
 
 #include "reports/daily_overview.h"
 #include "reports/highest_historic.h"
-#include "reports/log_commands.h"
+#include "reports/log_views.h"
 #include "reports/rental_counts.h"
 #include "reports/status_report.h"
 #include "reports/takings_graph.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "counter/pricing.h"
+#include "store/file_names.h"
 #include "store/slot_reader.h"
 #include "ui/captions.h"
 
@@ -56,7 +57,7 @@ std::optional<std::string_view> CountFiles(const store::DataLock& lock, const st
 
   auto members =
       store::SlotReader::Open(lock, shop, store::kMemberFile, sizeof(store::MemberRecord));
-  if (!members) return "Data file: member.dat, not present.";
+  if (!members) return store::kMemberNotPresent;
   for (std::int64_t slot = 0;; ++slot) {
     const char* bytes = members->Slot(slot);
     if (!bytes) break;
@@ -64,7 +65,7 @@ std::optional<std::string_view> CountFiles(const store::DataLock& lock, const st
   }
   const bool membersFailed = members->Failed();
   members.reset();
-  if (membersFailed) return "Data file: member.dat, not present.";
+  if (membersFailed) return store::kMemberNotPresent;
   return std::nullopt;
 }
 

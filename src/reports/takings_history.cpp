@@ -6,6 +6,7 @@
 #include "lists/list_page.h"
 #include "printing/print_job.h"
 #include "store/dates.h"
+#include "store/file_names.h"
 #include "store/operations_log.h"
 #include "ui/captions.h"
 #include "ui/text.h"
@@ -14,7 +15,7 @@ namespace kv::reports {
 
 namespace {
 
-constexpr std::string_view kLogMissing = "Data file: bun4.dat, not present.";
+constexpr std::string_view kLogMissing = store::kLogNotPresent;
 
 // The leading decimal digits of a text as a number (0 when there are none), as a C reading of
 // a typed date does.

@@ -2,7 +2,6 @@
 #include "shell/command_wiring.h"
 
 #include "catalogue/catalogue_commands.h"
-#include "commands/store_commands.h"
 #include "counter/counter_commands.h"
 #include "exchange/exchange_commands.h"
 #include "lists/lists_commands.h"
@@ -11,13 +10,14 @@
 #include "printing/printing_commands.h"
 #include "reports/reports_commands.h"
 #include "reservations/reservations_commands.h"
+#include "settings/settings_commands.h"
 #include "stock/stock_commands.h"
 
 namespace kv::shell {
 
 commands::CommandTable ProgramCommands() {
   commands::CommandTable table;
-  commands::RegisterStoreCommands(table);
+  settings::RegisterSettingsCommands(table);
   printing::RegisterPrintingCommands(table);
   lists::RegisterListsCommands(table);
   counter::RegisterCounterCommands(table);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "store/settings_commands.h"
+#include "settings/settings_forms.h"
 
 namespace kv::shell {
 
@@ -10,8 +10,8 @@ namespace {
 
 namespace setting = store::setting;
 namespace option = store::option;
+using settings::MenuToggle;
 using store::ConfigRecord;
-using store::MenuToggle;
 using Tick = std::function<bool(const ConfigRecord&)>;
 
 // An entry from its text as the menus hold it: the key name follows a '\b'.
@@ -36,7 +36,7 @@ MenuEntry Separator() {
 
 // The tick entries share the settings commands' own reading of each toggle.
 Tick Toggled(MenuToggle toggle) {
-  return [toggle](const ConfigRecord& c) { return store::IsTicked(c, toggle); };
+  return [toggle](const ConfigRecord& c) { return settings::IsTicked(c, toggle); };
 }
 
 std::vector<Menu> BuildMenus() {

@@ -151,7 +151,7 @@ void FinishSale(Shop& shop, int units, store::Money total) {
     tillInUse = shop.config.Setting(store::setting::kTillInUse) != 0;
   }
   if (!logged) {
-    shop.ui.Message("Data file: bun4.dat, not present.", ui::kFatalError);
+    shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
     return;
   }
   shop.ui.Panel("Sale of " + std::to_string(units) + " items");

@@ -7,13 +7,14 @@
 #include <optional>
 #include <string_view>
 
+#include "store/file_names.h"
 #include "store/shop.h"
 #include "store/stock_record.h"
 #include "ui/form.h"
 
 namespace kv::stock {
 
-inline constexpr std::string_view kStockNotPresent = "Data file: mans.dat, not present.";
+using store::kStockNotPresent;
 
 // Position of the index entry holding a live line number; nothing when it is not a live line.
 [[nodiscard]] std::optional<std::size_t> FindStockLine(const store::DataLock&,

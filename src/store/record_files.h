@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "store/data_file.h"
+#include "store/file_names.h"
 #include "store/shop.h"
 
 namespace kv::store {
-
-inline constexpr std::string_view kFilmFile = "film.dat";
-inline constexpr std::string_view kMemberFile = "member.dat";
-inline constexpr std::string_view kStockFile = "mans.dat";
-inline constexpr std::string_view kConfigFile = "kv.cfg";
-inline constexpr std::string_view kHeadingFile = "ADDRESS.VT";
-inline constexpr std::string_view kReservationFile = "resn.dat";
-inline constexpr std::string_view kLogFile = "bun4.dat";
-inline constexpr std::string_view kOldLogFile = "bun2.dat";
 
 // --- films ------------------------------------------------------------------------------
 [[nodiscard]] std::size_t FindFilmPosition(const DataLock&, const Shop& shop, ItemNumber number)

@@ -2,9 +2,22 @@
 
 #include <cassert>
 #include <cctype>
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kv::ui {
+
+namespace {
+
+// An id the form does not have is a programming error, in every build: stop at once and name it
+// rather than go on with a field that is not there.
+[[noreturn]] void MissingId(const std::string& form, const char* what, std::string_view id) {
+  std::fprintf(stderr, "form %s has no %s %.*s\n", form.c_str(), what, static_cast<int>(id.size()),
+               id.data());
+  std::abort();
+}
+
+}  // namespace
 
 Field& Form::Add(Field field) {
   fields.push_back(std::move(field));
@@ -29,7 +42,7 @@ Field* Form::Find(std::string_view fieldId) {
 
 Field& Form::operator[](std::string_view fieldId) {
   Field* f = Find(fieldId);
-  if (!f) throw std::out_of_range("form " + id + " has no field " + std::string(fieldId));
+  if (!f) MissingId(id, "field", fieldId);
   return *f;
 }
 
@@ -45,7 +58,7 @@ Button* Form::FindButton(std::string_view buttonId) {
 
 bool Form::Press(std::string_view buttonId) {
   Button* b = FindButton(buttonId);
-  if (!b) throw std::out_of_range("form " + id + " has no button " + std::string(buttonId));
+  if (!b) MissingId(id, "button", buttonId);
   if (!onButton) return true;
   Button copy = *b;  // the handler may change the button list
   return onButton(*this, copy);

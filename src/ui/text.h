@@ -2,6 +2,7 @@
 // made safe to write into the line-oriented operations log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@ namespace kv::ui {
 
 // A text formed from a printf-style pattern; 64-bit numbers go in as long long ("%lld").
 std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// A 64-bit record number as Format's "%lld" takes it.
+inline long long AsLongLong(std::int64_t n) {
+  return static_cast<long long>(n);
+}
 
 // The text with every control character (below 32: CR, LF, tab ...) replaced by a blank, byte
 // for byte, so that text a terminal sent cannot start lines of its own in the operations log.

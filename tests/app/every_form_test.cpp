@@ -28,10 +28,10 @@
 #include "members/member_search.h"
 #include "net/mail/mail_settings.h"
 #include "printing/printer_settings.h"
-#include "reports/log_commands.h"
+#include "reports/log_views.h"
+#include "settings/settings_forms.h"
 #include "shell/conveniences.h"
 #include "shell/operators.h"
-#include "store/settings_commands.h"
 #include "support/temp_shop.h"
 
 namespace kv::app {
@@ -159,9 +159,9 @@ TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
     std::function<void()> run;
   };
   const std::vector<Case> cases = {
-      {"Configuration", {}, "Configuration", [&] { store::Configuration(shop); }},
-      {"Charge band days", {}, "Charge band days", [&] { store::ChargeBandDays(shop); }},
-      {"Print heading", {}, "Print heading", [&] { store::StorePrintHeading(shop); }},
+      {"Configuration", {}, "Configuration", [&] { settings::Configuration(shop); }},
+      {"Charge band days", {}, "Charge band days", [&] { settings::ChargeBandDays(shop); }},
+      {"Print heading", {}, "Print heading", [&] { settings::StorePrintHeading(shop); }},
       {"TAX CONTROL", {}, "TAX CONTROL", [&] { counter::TaxSettings(shop); }},
       {"Custom receipt", {}, "Custom receipt", [&] { counter::CustomReceiptSettings(shop); }},
       {"Receipt printer", {}, "Receipt printer", [&] { printing::ReceiptPrinterSettings(shop); }},

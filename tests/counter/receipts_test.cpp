@@ -56,10 +56,7 @@ class ReceiptTest : public ::testing::Test {
   void ExpectLines(ReceiptLayout layout, const std::map<int, std::string>& lines) {
     RecordingCanvas canvas;
     EXPECT_TRUE(counter::DrawReceipt(canvas, page, layout));
-    for (int n = 0; n <= 60; ++n) {
-      auto it = lines.find(n);
-      EXPECT_EQ(canvas.Line(n), it == lines.end() ? "" : it->second) << "line " << n;
-    }
+    test::ExpectLines(canvas, lines);
   }
 
   std::map<int, std::string> Heading() {
@@ -100,11 +97,9 @@ TEST_F(ReceiptTest, StandardReceiptWithLetterheadPutsTheHeadingBesideIt) {
   counter::DrawReceipt(canvas, page, ReceiptLayout::Standard);
   std::filesystem::remove_all(dir);
   EXPECT_EQ(canvas.pictures, 1);
-  for (const DrawnText& t : canvas.Texts())
-    if (t.text == "KAVENDO VIDEO") {
-      EXPECT_EQ(t.x, 4800 / 4 + 20);
-      EXPECT_EQ(t.align, ui::Align::Left);
-    }
+  const DrawnText heading = canvas.TextAt("KAVENDO VIDEO");
+  EXPECT_EQ(heading.x, 4800 / 4 + 20);
+  EXPECT_EQ(heading.align, ui::Align::Left);
 }
 
 TEST_F(ReceiptTest, CompactReceipts) {

@@ -213,10 +213,7 @@ TEST(StatusReport, PageReadBackLineByLine) {
     EXPECT_EQ(page.Line(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
   EXPECT_EQ(page.Line(static_cast<int>(expected.size()) + 1), "");
   // The percentage stands 10 units after its caption (60 units a character on this page).
-  for (const auto& text : page.Texts())
-    if (text.text == "125.00%") {
-      EXPECT_EQ(text.x, 24 * 60 + 10);
-    }
+  EXPECT_EQ(page.TextAt("125.00%").x, 24 * 60 + 10);
 }
 
 TEST(StatusReport, MonthLinesReachBackToTheSameMonthLastYear) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "commands/command_table.h"
 #include "shell/command_wiring.h"
@@ -46,19 +47,24 @@ TEST(MessagePanel, GreyContinuationsBulletsAndScrolling) {
 
 TEST(MenuModel, EveryEntryKeyAndButtonIsInTheTable) {
   std::set<int> numbers;
-  int entries = 0;
   for (const auto& menu : shell::MenuBar())
     for (const auto& e : menu.entries)
       if (!e.separator) {
-        ++entries;
         EXPECT_TRUE(numbers.insert(e.command).second) << "twice: " << e.command;
+        // A key shown beside an entry must start something ("^A" is Ctrl+A).
+        if (!e.key.empty()) {
+          const std::string key = e.key[0] == '^' ? "Ctrl+" + e.key.substr(1) : e.key;
+          EXPECT_NE(shell::CommandForKey(key), 0) << "shown but unbound: " << e.key;
+        }
         const bool inRange = (e.command >= 1000 && e.command <= 1099) ||
                              (e.command >= 2408 && e.command <= 2413) ||
                              (e.command >= 3000 && e.command <= 3059);
         EXPECT_TRUE(inRange) << e.command;
       }
-  EXPECT_EQ(shell::MenuBar().size(), 11u);
-  EXPECT_EQ(entries, 148);
+  // A key bound twice would start only one of its commands.
+  std::set<std::string> bound;
+  for (const auto& k : shell::KeyTable())
+    EXPECT_TRUE(bound.insert(k.key).second) << "key bound twice: " << k.key;
 
   const auto* film = shell::FindMenuEntry(cmd::kNewFilm);
   ASSERT_NE(film, nullptr);

@@ -51,10 +51,7 @@ class SaleReceiptTest : public StockTest {
   void ExpectHeadingCentred(const RecordingCanvas& page) {
     const int centre = page.PageSize().width / 2;
     for (int n = 2; n <= 7; ++n) EXPECT_EQ(page.Line(n), shop().heading.lines[n - 2].View());
-    for (const auto& text : page.Texts())
-      if (text.text == "KAVENDO VIDEO") {
-        EXPECT_EQ(text.x, centre);
-      }
+    EXPECT_EQ(page.TextAt("KAVENDO VIDEO").x, centre);
   }
 };
 
@@ -130,14 +127,9 @@ TEST_F(SaleReceiptTest, PageReceiptWithAndWithoutLetterhead) {
   for (std::size_t i = 0; i < rest.size(); ++i)
     EXPECT_EQ(page.Line(static_cast<int>(i) + 15), rest[i]) << "line " << i + 15;
   const int width = page.PageSize().width;
-  for (const auto& text : page.Texts()) {
-    if (text.text == "Dec 15 2026") {
-      EXPECT_EQ(text.align, ui::Align::Right);
-    }
-    if (text.text == "Items:" || text.text == "KENT") {
-      EXPECT_EQ(text.x, 0);
-    }
-  }
+  EXPECT_EQ(page.TextAt("Dec 15 2026").align, ui::Align::Right);
+  EXPECT_EQ(page.TextAt("Items:").x, 0);
+  EXPECT_EQ(page.TextAt("KENT").x, 0);
 
   // A letter-heading bitmap (its name in any case) moves the heading beside it.
   std::ofstream bmp(t.dir() / "LETTER.BMP", std::ios::binary);
@@ -152,11 +144,9 @@ TEST_F(SaleReceiptTest, PageReceiptWithAndWithoutLetterhead) {
   const RecordingCanvas& beside = t.printing.Page(0, 0);
   EXPECT_EQ(beside.pictures, 1);
   for (int n = 2; n <= 7; ++n) EXPECT_EQ(beside.Line(n), shop().heading.lines[n - 2].View());
-  for (const auto& text : beside.Texts())
-    if (text.text == "KAVENDO VIDEO") {
-      EXPECT_EQ(text.x, width / 4 + 20);
-      EXPECT_EQ(text.align, ui::Align::Left);
-    }
+  const DrawnText heading = beside.TextAt("KAVENDO VIDEO");
+  EXPECT_EQ(heading.x, width / 4 + 20);
+  EXPECT_EQ(heading.align, ui::Align::Left);
 }
 
 TEST_F(SaleReceiptTest, ReceiptPrinterChoice) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 
-#include "store/backup_form.h"
 #include "store/backup_schedule.h"
 #include "store/backup_settings.h"
 #include "store/shop_check.h"
@@ -167,20 +166,6 @@ TEST(BackupSettingsFile, KeepsWhatWasSavedAndDefaultsWhatDoesNotRead) {
   EXPECT_EQ(LoadBackupSettings(PosixFiles(), t.dir()), saved);
   t.WriteFile("backup.cfg", "directory=x\nhours=9999\nkeep=-1\n");
   EXPECT_EQ(LoadBackupSettings(PosixFiles(), t.dir()), (BackupSettings{"x", 0, 24}));
-}
-
-TEST(BackupSettingsFile, FormKeepsThePathAsTypedAndAnOldValueForANumberOutOfRange) {
-  TempShop t;
-  ASSERT_TRUE(t.Open());
-  ASSERT_TRUE(SaveBackupSettings(PosixFiles(), t.dir(), {"old", 4, 10}));
-  t.ui.ExpectForm("Scheduled backups").Answer([](ui::Form& f) {
-    f.Type("directory", "/mnt/Backup/Shop");
-    f.Type("hours", "1");
-    f.Type("keep", "5000");
-    return std::string("ok");
-  });
-  ScheduledBackups(t.shop());
-  EXPECT_EQ(LoadBackupSettings(PosixFiles(), t.dir()), (BackupSettings{"/mnt/Backup/Shop", 1, 10}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/recording_printing.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -38,6 +40,20 @@ std::string RecordingCanvas::Line(int n) const {
     out += t->text;
   }
   return out;
+}
+
+DrawnText RecordingCanvas::TextAt(std::string_view text) const {
+  for (const DrawnText& t : texts_)
+    if (t.text == text) return t;
+  ADD_FAILURE() << "never drawn: \"" << text << "\"\n" << AllText();
+  return DrawnText{-1, -1, 0, std::string(text), ui::Align::Left};
+}
+
+void ExpectLines(const RecordingCanvas& page, const std::map<int, std::string>& lines, int last) {
+  for (int n = 0; n <= last; ++n) {
+    auto it = lines.find(n);
+    EXPECT_EQ(page.Line(n), it == lines.end() ? "" : it->second) << "line " << n;
+  }
 }
 
 std::string RecordingCanvas::AllText() const {

@@ -1,9 +1,11 @@
 // A Printing that keeps every page it is given, so a test reads a receipt like the receipt.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/printing.h"
@@ -29,6 +31,9 @@ class RecordingCanvas : public ui::Canvas {
   const std::vector<DrawnText>& Texts() const { return texts_; }
   // All the page's text, line by line.
   std::string AllText() const;
+  // The first text drawn exactly so. Fails the test when it was never drawn, so a check of its
+  // position or alignment cannot pass by finding nothing.
+  DrawnText TextAt(std::string_view text) const;
   int pictures = 0;
   int rectangles = 0;
   int lines = 0;
@@ -56,6 +61,11 @@ class RecordingCanvas : public ui::Canvas {
   int fontWidth_ = 40;
   std::vector<DrawnText> texts_;
 };
+
+// Checks the page line by line: each listed line holds its text and every other line up to
+// `last` is empty; a mismatch names its line.
+void ExpectLines(const RecordingCanvas& page, const std::map<int, std::string>& lines,
+                 int last = 60);
 
 struct PrintedDocument {
   std::string title;

@@ -11,7 +11,10 @@
 
 #include "store/shop.h"
 
-namespace kv::store {
+namespace kv::settings {
+
+using store::ConfigRecord;
+using store::Shop;
 
 // "&Configuration": prices, deadline, formats, categories, behaviour ticks, currency symbol.
 void Configuration(Shop& shop);
@@ -88,4 +91,4 @@ std::optional<std::string> ReturnDeadlineEntry(std::string_view text);
 // The day names of the "Closed day" setting: "Non", "Sunday" .. "Saturday".
 std::string_view ClosedDayName(int closedDay);
 
-}  // namespace kv::store
+}  // namespace kv::settings

@@ -3,8 +3,8 @@
 
 #include "store/shop.h"
 
-namespace kv::store {
+namespace kv::settings {
 
-void ScheduledBackups(Shop& shop);
+void ScheduledBackups(store::Shop& shop);
 
-}  // namespace kv::store
+}  // namespace kv::settings

@@ -1,4 +1,4 @@
-#include "store/settings_commands.h"
+#include "settings/settings_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,13 @@
 #include "store/config.h"
 #include "support/temp_shop.h"
 
-namespace kv::store {
+namespace kv::settings {
 namespace {
+
+namespace setting = store::setting;
+namespace option = store::option;
+using store::DataLock;
+using store::StoreHeading;
 
 TEST(ReturnDeadlineEntry, TakesOnlyATimeOfDayOfFiveCharacters) {
   struct Case {
@@ -336,4 +341,4 @@ TEST_F(SettingsTest, MenuTogglesFlipTheirSettingAndTick) {
 }
 
 }  // namespace
-}  // namespace kv::store
+}  // namespace kv::settings

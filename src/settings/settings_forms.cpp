@@ -1,4 +1,4 @@
-#include "store/settings_commands.h"
+#include "settings/settings_forms.h"
 
 #include <string>
 
@@ -8,7 +8,15 @@
 #include "ui/form.h"
 #include "ui/typed_numbers.h"
 
-namespace kv::store {
+namespace kv::settings {
+
+namespace setting = store::setting;
+namespace option = store::option;
+using store::DataLock;
+using store::kMaxClientNumber;
+using store::kOkButton;
+using store::NumberText;
+using store::StoreHeading;
 
 namespace {
 
@@ -358,4 +366,4 @@ std::string_view ClosedDayName(int closedDay) {
   return closedDay >= 0 && closedDay <= 7 ? kNames[closedDay] : std::string_view();
 }
 
-}  // namespace kv::store
+}  // namespace kv::settings

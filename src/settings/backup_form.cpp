@@ -1,4 +1,4 @@
-#include "store/backup_form.h"
+#include "settings/backup_form.h"
 
 #include <string>
 
@@ -8,7 +8,14 @@
 #include "ui/form.h"
 #include "ui/typed_numbers.h"
 
-namespace kv::store {
+namespace kv::settings {
+
+using store::BackupSettings;
+using store::kMaxBackupHours;
+using store::kMaxBackupKeep;
+using store::LoadBackupSettings;
+using store::SaveBackupSettings;
+using store::Shop;
 
 void ScheduledBackups(Shop& shop) {
   const BackupSettings old = LoadBackupSettings(shop.files, shop.dataDir);
@@ -41,4 +48,4 @@ void ScheduledBackups(Shop& shop) {
     shop.ui.Message("Unable to write backup.cfg", ui::kProblem);
 }
 
-}  // namespace kv::store
+}  // namespace kv::settings

@@ -1,4 +1,4 @@
-// The operations-log commands: show, print, purge and the capacity choice.
+// The operations log on screen and on paper: display, print, purge and the capacity choice.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "reports/log_commands.h"
+#include "reports/log_views.h"
 
 #include <cstdio>
 #include <filesystem>
