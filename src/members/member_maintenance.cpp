@@ -125,7 +125,7 @@ bool AddOneMember(store::Shop& shop) {
       shop.ui.Message("Not able to write to member.dat", ui::kProblem);
       return false;
     case Store::LogFailed:
-      shop.ui.Message(kLogNotPresent, ui::kFatalError);
+      shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
       return false;
     case Store::Stored:
       break;
