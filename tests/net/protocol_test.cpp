@@ -518,7 +518,8 @@ TEST(AllowList, NetworksAndAddresses) {
     EXPECT_EQ(Contains(*n, asio::ip::make_address(c.peer)), c.allowed)
         << c.network << " " << c.peer;
   }
-  for (const char* bad : {"", "10.0.0.0/33", "host.example", "10.0.0.0/", "::1/129", "1.2.3.4/x"})
+  for (const char* bad : {"", "10.0.0.0/33", "host.example", "10.0.0.0/", "::1/129", "1.2.3.4/x",
+                          "127.0.0.1/08", "10.0.0.0/008", "::1/0128"})
     EXPECT_FALSE(ParseNetwork(bad)) << bad;
 }
 
