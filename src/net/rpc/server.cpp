@@ -84,6 +84,9 @@ struct Connection : Watched {
   std::size_t sent = 0;
   bool closeAfterWrite = false;
 
+  // Orders the arming of its event, the last thing an owner does with it, before the close by
+  // the thread that takes the event next.
+  std::mutex armMutex;
   std::atomic<Phase> phase{Phase::Unbound};
   std::atomic<std::int64_t> deadline{0};  // steady-clock ticks; the phase's time limit
   std::atomic<bool> bound{false};
@@ -292,12 +295,21 @@ void RpcServer::Impl::Arm(Connection& c, std::uint32_t events) {
   epoll_event ev{};
   ev.events = events | EPOLLONESHOT;
   ev.data.ptr = static_cast<Watched*>(&c);
-  if (::epoll_ctl(epoll, EPOLL_CTL_MOD, c.fd, &ev) != 0) Close(c);
+  int armed;
+  {
+    std::lock_guard guard(c.armMutex);
+    armed = ::epoll_ctl(epoll, EPOLL_CTL_MOD, c.fd, &ev);
+  }
+  // Once armed, another thread may own it: only a failure lets this one touch it again.
+  if (armed != 0) Close(c);
 }
 
 void RpcServer::Impl::Close(Connection& c) {
   std::lock_guard guard(tableMutex);
-  ::close(c.fd);
+  {
+    std::lock_guard armed(c.armMutex);
+    ::close(c.fd);
+  }
   table.erase(c.id);  // destroys c
 }
 
