@@ -9,6 +9,7 @@
 
 #include "counter/commit_writes.h"
 #include "counter/pricing.h"
+#include "counter/rental_state.h"
 #include "store/commit.h"
 #include "store/data_file.h"
 #include "store/dates.h"
@@ -79,10 +80,26 @@ std::int32_t WriteCommit(DataLock& lock, store::Shop& shop, const std::vector<He
                                                   : client_code::kFileError;
 }
 
-// Money a terminal sends must be a number: NaN or infinity would spread into every sum.
-bool Finite(std::initializer_list<float> amounts) {
+// Money a terminal sends stays within what a clerk may type (1,000,000 either way): NaN or
+// infinity would spread into every sum, and a huge finite amount turns the day's figures to
+// infinity in a few commits.
+bool WithinMoneyLimit(float amount) {
+  return std::isfinite(amount) && std::fabs(static_cast<double>(amount)) <= kMaxMoneyEntry;
+}
+bool MoneyWithinLimit(std::initializer_list<float> amounts) {
   for (float a : amounts)
-    if (!std::isfinite(a)) return false;
+    if (!WithinMoneyLimit(a)) return false;
+  return true;
+}
+
+// A rental period a terminal may ask for: 0 (a day return) up to a year. The settings allow at
+// most 60 days, and a closed day adds a few; a year leaves room for a terminal priced under other
+// settings while keeping every due date near.
+inline constexpr int kMaxClientRentalDays = 365;
+bool DaysWithinLimit(const store::I32 (&days)[store::kLoanSlots],
+                     const store::I64 (&items)[store::kLoanSlots]) {
+  for (int i = 0; i < store::kLoanSlots; ++i)
+    if (items[i] != 0 && (days[i] < 0 || days[i] > kMaxClientRentalDays)) return false;
   return true;
 }
 
@@ -109,7 +126,9 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   using namespace client_code;
   const store::MemberNumber number = request.member;
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
-  if (!Finite({request.balanceBefore, request.balanceAfter, request.rentalValue, request.takings}))
+  if (!MoneyWithinLimit(
+          {request.balanceBefore, request.balanceAfter, request.rentalValue, request.takings}) ||
+      !DaysWithinLimit(request.days, request.items))
     return kOutOfRange;
   if (AnyNegative(request.items)) return kNotFound;
 
@@ -159,6 +178,8 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   updated.totalRented += requested;
   updated.transactionOpen = held == 0 && requested == 0 ? 0 : 2;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
+  // A difference applied to a balance changed meanwhile must land within the limit too.
+  if (!WithinMoneyLimit(updated.balance)) return kOutOfRange;
   updated.transactionTotal = request.rentalValue + previous;
   updated.rentalCredits = request.rentalCredits.Get();
   config.transactionNumber += 1;
@@ -178,7 +199,8 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   using namespace client_code;
   const store::MemberNumber number = request.member;
   if (number < 1 || number > store::kMaxClientNumber) return kOutOfRange;
-  if (!Finite({request.balanceBefore, request.balanceAfter, request.takings})) return kOutOfRange;
+  if (!MoneyWithinLimit({request.balanceBefore, request.balanceAfter, request.takings}))
+    return kOutOfRange;
   if (AnyNegative(request.items)) return kNotFound;
 
   DataLock lock(shop.dataMutex);
@@ -223,6 +245,8 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
   }
   if (!HoldsItems(updated)) updated.transactionOpen = 0;
   updated.balance = ClientBalance(member.balance, request.balanceBefore, request.balanceAfter);
+  // A difference applied to a balance changed meanwhile must land within the limit too.
+  if (!WithinMoneyLimit(updated.balance)) return kOutOfRange;
   config.takingsToday += request.takings;
 
   std::string entry = ui::Format("\r\n%02d:%02d %02d/%02d/%d Client return", now.hour, now.minute,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <type_traits>
 
 #include "counter/pricing.h"
 #include "net/client_calls.h"
@@ -375,6 +376,71 @@ TEST_F(ClientTransactions, RefusedValuesWriteNothing) {
   EXPECT_EQ(shop.ReadFile("bun4.dat"), logBefore);
   EXPECT_FLOAT_EQ(shop.shop().config.takingsToday, 0.0f);
   EXPECT_EQ(shop.shop().config.NewMembersToday(), 0);
+}
+
+// Amounts within 1,000,000 either way and periods of 0 to 365 days are taken; anything else is
+// refused with 2 before a byte is written, so no terminal can push a figure to infinity or a due
+// date centuries ahead.
+TEST_F(ClientTransactions, WireValuesOutsideTheLimitsAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  // A float cannot hold 1,000,000.01: it rounds to 1,000,000. This is the next amount above.
+  const float aboveLimit = std::nextafter(1e6f, inf);
+  enum Field { Before, After, Value, Takings };
+  auto money = [](auto& r, Field f, float v) {
+    if (f == Before) r.balanceBefore = v;
+    if (f == After) r.balanceAfter = v;
+    if (f == Takings) r.takings = v;
+    if constexpr (std::is_same_v<std::decay_t<decltype(r)>, ClientRentalRequest>)
+      if (f == Value) r.rentalValue = v;
+  };
+  const std::string filmsBefore = shop.ReadFile("film.dat");
+  const std::string membersBefore = shop.ReadFile("member.dat");
+  const std::string logBefore = shop.ReadFile("bun4.dat");
+  for (float bad : {nan, inf, -inf, 3.4e38f, -3.4e38f, aboveLimit, -aboveLimit}) {
+    for (Field f : {Before, After, Value, Takings}) {
+      ClientRentalRequest rent = Rent(100, {7});
+      money(rent, f, bad);
+      EXPECT_EQ(Rental(rent), 2) << "rental, field " << f << ", " << bad;
+      if (f == Value) continue;
+      ClientReturnRequest back = Return(101, {1});
+      money(back, f, bad);
+      EXPECT_EQ(Returned(back), 2) << "return, field " << f << ", " << bad;
+    }
+  }
+  for (int days : {-1, 366, INT32_MAX, INT32_MIN}) {
+    ClientRentalRequest rent = Rent(100, {7, 8});
+    rent.days[1] = days;
+    EXPECT_EQ(Rental(rent), 2) << days << " days";
+  }
+  // Each amount within the limit, moved by a difference beyond it (the balance on file is 0).
+  ClientRentalRequest moved = Rent(100, {7});
+  moved.balanceBefore = -1e6f;
+  moved.balanceAfter = 1e6f;
+  EXPECT_EQ(Rental(moved), 2);
+  EXPECT_EQ(shop.ReadFile("film.dat"), filmsBefore);
+  EXPECT_EQ(shop.ReadFile("member.dat"), membersBefore);
+  EXPECT_EQ(shop.ReadFile("bun4.dat"), logBefore);
+  EXPECT_FLOAT_EQ(shop.shop().config.takingsToday, 0.0f);
+  EXPECT_EQ(shop.shop().config.transactionNumber, 0);
+
+  // The edges themselves are taken; a period in an empty entry is not read.
+  ClientRentalRequest edge = Rent(100, {7, 8}, 0);
+  edge.days[1] = 365;
+  edge.days[5] = -1;
+  edge.balanceAfter = 1e6f;
+  edge.rentalValue = 1000000.01f;
+  edge.takings = -1e6f;
+  ASSERT_EQ(Rental(edge), 0);
+  EXPECT_EQ(FilmOnDisk(7).dueBack.View(), FilmOnDisk(7).lastRental.View());
+  EXPECT_EQ(FilmOnDisk(8).dueBack.View().substr(5), "15/12/2027");
+  EXPECT_FLOAT_EQ(shop.ReadMember(0).balance, 1e6f);
+  ClientReturnRequest back = Return(101, {1});
+  back.balanceAfter = -1e6f;
+  back.takings = 1e6f;
+  ASSERT_EQ(Returned(back), 0);
+  EXPECT_FLOAT_EQ(shop.ReadMember(1).balance, -1e6f);
+  EXPECT_FLOAT_EQ(shop.shop().config.takingsToday, 0.0f);
 }
 
 // --- a crash at any write or sync of a commit ---------------------------------------------------

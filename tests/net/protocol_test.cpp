@@ -496,6 +496,56 @@ TEST(ServiceLimits, HostileConnectionsCannotShutATerminalOut) {
   std::filesystem::remove_all(dir);
 }
 
+// Terminals that bound, called and then sat idle keep their connections while callers from
+// other addresses, more than the budget holds, bind, call and reconnect whenever they are closed.
+TEST(ServiceLimits, BoundTerminalsKeepTheirConnectionsUnderAFloodOfCallers) {
+  EchoHandler handler;
+  ServerOptions options;
+  options.tcp = {{"127.0.0.1", 0}};
+  options.maxConnections = 20;
+  RpcServer server(handler, options);
+  std::string detail;
+  ASSERT_EQ(server.Start(&detail), ServerError::None) << detail;
+  const std::uint16_t port = server.TcpPorts().at(0);
+  auto connect = [&](const std::string& from) {
+    std::string error;
+    auto c = RpcClient::ConnectTcp("127.0.0.1", port, &error, from);
+    return c && c->Bind() && c->Call(0, std::vector<std::uint8_t>(8, 1)).transportOk ? std::move(c)
+                                                                                     : nullptr;
+  };
+  std::vector<std::unique_ptr<RpcClient>> terminals;
+  for (int i = 0; i < 3; ++i) {
+    terminals.push_back(connect("127.0.0.1"));
+    ASSERT_TRUE(terminals.back());
+  }
+
+  // Four callers of ten connections each, from addresses of their own; each pass calls on every
+  // connection and opens again whatever was closed.
+  std::atomic<int> reopened{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 4; ++t) {
+    callers.emplace_back([&, t] {
+      const std::string from = "127.0.0." + std::to_string(2 + t);
+      std::vector<std::unique_ptr<RpcClient>> mine(10);
+      for (int pass = 0; pass < 60; ++pass) {
+        for (auto& c : mine) {
+          if (c && c->Call(0, std::vector<std::uint8_t>(8, 2)).transportOk) continue;
+          if (c) ++reopened;
+          c = connect(from);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  for (auto& c : callers) c.join();
+
+  EXPECT_GT(reopened.load(), 0);  // the flood did push connections out
+  for (std::size_t i = 0; i < terminals.size(); ++i)
+    EXPECT_TRUE(terminals[i]->Call(0, std::vector<std::uint8_t>(8, 3)).transportOk)
+        << "terminal " << i;
+  server.Stop();
+}
+
 TEST(AllowList, NetworksAndAddresses) {
   struct Case {
     const char* network;
@@ -518,7 +568,8 @@ TEST(AllowList, NetworksAndAddresses) {
     EXPECT_EQ(Contains(*n, asio::ip::make_address(c.peer)), c.allowed)
         << c.network << " " << c.peer;
   }
-  for (const char* bad : {"", "10.0.0.0/33", "host.example", "10.0.0.0/", "::1/129", "1.2.3.4/x"})
+  for (const char* bad : {"", "10.0.0.0/33", "host.example", "10.0.0.0/", "::1/129", "1.2.3.4/x",
+                          "127.0.0.1/08", "10.0.0.0/008", "::1/0128"})
     EXPECT_FALSE(ParseNetwork(bad)) << bad;
 }
 

@@ -1,16 +1,20 @@
 // The bench sub-command: N connections calling a chosen mix of operations for a fixed time,
 // beside a raw request/response baseline of the same sizes over the same kind of transport.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
-#include <asio/local/stream_protocol.hpp>
-#include <asio/read.hpp>
-#include <asio/strand.hpp>
-#include <asio/write.hpp>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -89,32 +93,47 @@ Figures Drive(int connections, double seconds, Setup setup, Once once) {
   return Summarise(latencies, elapsed, failures.load());
 }
 
-// The baseline peer: answers every fragment it reads with a fixed response of the given size,
-// doing nothing else. It reads and writes the same framing as the RPC server.
+// The baseline peer: a plain echo in a process of its own, one thread over epoll, answering
+// every fragment it reads with a fixed response of the given size and doing nothing else. It
+// reads and writes the same framing as the RPC server, so the difference is the service's own.
 class RawServer {
  public:
-  RawServer(bool local, std::size_t responseSize, int threads) : response_(responseSize, 0) {
+  RawServer(bool local, std::size_t responseSize) {
     std::vector<std::uint8_t> stub(responseSize - net::rpc::kResponseHeaderSize, 0x5a);
-    response_.clear();
     net::rpc::BuildResponse(response_, 1, 0, stub, 65535);
     if (local) {
       dir_ = std::filesystem::temp_directory_path() / ("kv-raw-" + std::to_string(::getpid()));
       std::filesystem::create_directories(dir_);
       path_ = (dir_ / "raw").string();
-      localAcceptor_ = std::make_unique<asio::local::stream_protocol::acceptor>(
-          io_, asio::local::stream_protocol::endpoint(path_));
-      AcceptLocal();
+      listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::strncpy(a.sun_path, path_.c_str(), sizeof a.sun_path - 1);
+      if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
     } else {
-      tcpAcceptor_ = std::make_unique<asio::ip::tcp::acceptor>(
-          io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-      port_ = tcpAcceptor_->local_endpoint().port();
-      AcceptTcp();
+      listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t size = sizeof a;
+      if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+          ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        std::abort();
+      port_ = ntohs(a.sin_port);
     }
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
+    if (::listen(listener_, 128) != 0) std::abort();
+    child_ = ::fork();
+    if (child_ == 0) {
+      Echo(local);
+      ::_exit(0);
+    }
   }
   ~RawServer() {
-    io_.stop();
-    for (auto& t : threads_) t.join();
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    ::close(listener_);
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   Target Where() const {
@@ -129,53 +148,60 @@ class RawServer {
   }
 
  private:
-  template <typename Socket>
-  void Serve(std::shared_ptr<Socket> s) {
-    auto header = std::make_shared<std::vector<std::uint8_t>>(net::rpc::kHeaderSize);
-    asio::async_read(
-        *s, asio::buffer(*header), [this, s, header](asio::error_code ec, std::size_t) {
-          if (ec) return;
-          std::size_t len = static_cast<std::size_t>(header->at(8) | header->at(9) << 8);
-          if (len < net::rpc::kHeaderSize) return;
-          header->resize(len);
-          asio::async_read(
-              *s, asio::buffer(header->data() + net::rpc::kHeaderSize, len - net::rpc::kHeaderSize),
-              [this, s, header](asio::error_code ec2, std::size_t) {
-                if (ec2) return;
-                asio::async_write(*s, asio::buffer(response_),
-                                  [this, s](asio::error_code ec3, std::size_t) {
-                                    if (!ec3) Serve(s);
-                                  });
-              });
-        });
-  }
-  void AcceptTcp() {
-    tcpAcceptor_->async_accept(asio::make_strand(io_),
-                               [this](asio::error_code ec, asio::ip::tcp::socket s) {
-                                 if (ec) return;
-                                 s.set_option(asio::ip::tcp::no_delay(true));
-                                 Serve(std::make_shared<asio::ip::tcp::socket>(std::move(s)));
-                                 AcceptTcp();
-                               });
-  }
-  void AcceptLocal() {
-    localAcceptor_->async_accept(
-        asio::make_strand(io_),
-        [this](asio::error_code ec, asio::local::stream_protocol::socket s) {
-          if (ec) return;
-          Serve(std::make_shared<asio::local::stream_protocol::socket>(std::move(s)));
-          AcceptLocal();
-        });
+  struct Peer {
+    int fd;
+    std::vector<std::uint8_t> in;
+    std::size_t have = 0;
+  };
+  // Runs in the child until it is killed.
+  void Echo(bool local) {
+    const int ep = ::epoll_create1(0);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = nullptr;
+    ::epoll_ctl(ep, EPOLL_CTL_ADD, listener_, &ev);
+    epoll_event ready[64];
+    for (;;) {
+      const int n = ::epoll_wait(ep, ready, 64, -1);
+      for (int i = 0; i < n; ++i) {
+        auto* p = static_cast<Peer*>(ready[i].data.ptr);
+        if (!p) {
+          const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+          if (fd < 0) continue;
+          const int on = 1;
+          if (!local) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+          epoll_event add{};
+          add.events = EPOLLIN;
+          add.data.ptr = new Peer{fd, std::vector<std::uint8_t>(65536), 0};
+          ::epoll_ctl(ep, EPOLL_CTL_ADD, fd, &add);
+          continue;
+        }
+        const ssize_t got = ::recv(p->fd, p->in.data() + p->have, p->in.size() - p->have, 0);
+        if (got <= 0) {
+          ::close(p->fd);
+          delete p;
+          continue;
+        }
+        p->have += static_cast<std::size_t>(got);
+        std::size_t used = 0;
+        while (p->have - used >= net::rpc::kHeaderSize) {
+          const std::size_t len = p->in[used + 8] | p->in[used + 9] << 8;
+          if (len < net::rpc::kHeaderSize || p->have - used < len) break;
+          used += len;
+          if (::send(p->fd, response_.data(), response_.size(), MSG_NOSIGNAL) < 0) break;
+        }
+        std::memmove(p->in.data(), p->in.data() + used, p->have - used);
+        p->have -= used;
+      }
+    }
   }
 
-  asio::io_context io_;
   std::vector<std::uint8_t> response_;
-  std::unique_ptr<asio::ip::tcp::acceptor> tcpAcceptor_;
-  std::unique_ptr<asio::local::stream_protocol::acceptor> localAcceptor_;
+  int listener_ = -1;
+  pid_t child_ = -1;
   std::filesystem::path dir_;
   std::string path_;
   std::uint16_t port_ = 0;
-  std::vector<std::thread> threads_;
 };
 
 enum class BenchOp { Film, Member, Settings, Next };
@@ -184,6 +210,21 @@ struct Connection {
   std::unique_ptr<RpcClient> client;
   std::mt19937_64 random;
 };
+
+// Each figure's median over the rounds.
+Figures Median(std::vector<Figures> runs) {
+  auto middle = [&](double Figures::*field) {
+    std::vector<double> v;
+    for (const Figures& f : runs) v.push_back(f.*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  Figures m;
+  m.callsPerSecond = middle(&Figures::callsPerSecond);
+  m.p50 = middle(&Figures::p50);
+  m.p99 = middle(&Figures::p99);
+  return m;
+}
 
 void Print(const char* what, const Figures& f) {
   std::printf("%-5s %10.0f calls/s   p50 %8.1f us   p99 %8.1f us   (%zu calls, %zu failed)\n", what,
@@ -197,6 +238,7 @@ int Bench(const Target& target, const std::vector<std::string>& args) {
   double seconds = 5;
   std::int64_t maxFilm = 100000, maxMember = 50000;
   std::string mixText = "film=1";
+  int rounds = 1;
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
     if (args[i] == "--connections")
       connections = std::max(1, std::atoi(args[i + 1].c_str()));
@@ -204,6 +246,8 @@ int Bench(const Target& target, const std::vector<std::string>& args) {
       seconds = std::max(0.2, std::atof(args[i + 1].c_str()));
     else if (args[i] == "--mix")
       mixText = args[i + 1];
+    else if (args[i] == "--rounds")
+      rounds = std::clamp(std::atoi(args[i + 1].c_str()), 1, 20);
     else if (args[i] == "--max-film")
       maxFilm = std::max<std::int64_t>(1, std::atoll(args[i + 1].c_str()));
     else if (args[i] == "--max-member")
@@ -251,62 +295,77 @@ int Bench(const Target& target, const std::vector<std::string>& args) {
   // The baseline uses the sizes of a film look-up: a 38-byte key in, a 264-byte record out.
   const std::size_t requestSize = net::rpc::kRequestHeaderSize + 38;
   const std::size_t responseSize = net::rpc::kResponseHeaderSize + 264;
-  Figures raw;
-  {
-    RawServer server(!target.localPath.empty(), responseSize, 10);
-    Target where = server.Where();
-    std::vector<std::uint8_t> request;
-    std::vector<std::uint8_t> stub(requestSize - net::rpc::kRequestHeaderSize, 0x31);
-    net::rpc::BuildRequest(request, 1, 0, 0, stub, 65535);
-    raw = Drive(
+  RawServer server(!target.localPath.empty(), responseSize);
+  const Target echo = server.Where();
+  std::vector<std::uint8_t> request;
+  std::vector<std::uint8_t> stub(requestSize - net::rpc::kRequestHeaderSize, 0x31);
+  net::rpc::BuildRequest(request, 1, 0, 0, stub, 65535);
+  auto runRaw = [&] {
+    return Drive(
         connections, seconds,
         [&](int) {
           std::string error;
-          return Connect(where, &error);
+          return Connect(echo, &error);
         },
         [&](RpcClient& c) { return c.SendRaw(request) && c.ReadPdu().has_value(); });
-  }
+  };
 
   std::atomic<bool> bindFailed{false};
-  Figures rpc = Drive(
-      connections, seconds,
-      [&](int i) -> std::unique_ptr<Connection> {
-        std::string error;
-        auto c = Connect(target, &error);
-        if (!c || !c->Bind(&error)) {
-          if (!bindFailed.exchange(true)) std::cerr << "bench: " << error << "\n";
-          return nullptr;
-        }
-        return std::make_unique<Connection>(Connection{std::move(c), std::mt19937_64(1234 + i)});
-      },
-      [&](Connection& c) {
-        BenchOp op = wheel[c.random() % wheel.size()];
-        switch (op) {
-          case BenchOp::Film: {
-            auto number = std::to_string(1 + static_cast<std::int64_t>(c.random() % maxFilm));
-            return net::CallFilmLookup(*c.client, net::MakeFilmKey(0, number)).has_value();
+  auto runRpc = [&] {
+    return Drive(
+        connections, seconds,
+        [&](int i) -> std::unique_ptr<Connection> {
+          std::string error;
+          auto c = Connect(target, &error);
+          if (!c || !c->Bind(&error)) {
+            if (!bindFailed.exchange(true)) std::cerr << "bench: " << error << "\n";
+            return nullptr;
           }
-          case BenchOp::Member: {
-            auto number = std::to_string(1 + static_cast<std::int64_t>(c.random() % maxMember));
-            return net::CallMemberLookup(*c.client, net::MakeMemberKey(0, number)).has_value();
+          return std::make_unique<Connection>(Connection{std::move(c), std::mt19937_64(1234 + i)});
+        },
+        [&](Connection& c) {
+          BenchOp op = wheel[c.random() % wheel.size()];
+          switch (op) {
+            case BenchOp::Film: {
+              auto number = std::to_string(1 + static_cast<std::int64_t>(c.random() % maxFilm));
+              return net::CallFilmLookup(*c.client, net::MakeFilmKey(0, number)).has_value();
+            }
+            case BenchOp::Member: {
+              auto number = std::to_string(1 + static_cast<std::int64_t>(c.random() % maxMember));
+              return net::CallMemberLookup(*c.client, net::MakeMemberKey(0, number)).has_value();
+            }
+            case BenchOp::Settings:
+              return net::CallSettings(*c.client).has_value();
+            case BenchOp::Next:
+              return net::CallNextMemberNumber(*c.client).has_value();
           }
-          case BenchOp::Settings:
-            return net::CallSettings(*c.client).has_value();
-          case BenchOp::Next:
-            return net::CallNextMemberNumber(*c.client).has_value();
-        }
-        return false;
-      });
-  if (bindFailed) return 1;
+          return false;
+        });
+  };
 
-  std::printf("%d connections, %.1f s each, over %s; mix %s\n", connections, seconds,
-              target.localPath.empty() ? "TCP" : "the local socket", mixText.c_str());
-  Print("rpc", rpc);
-  Print("raw", raw);
-  std::printf("ratio %.1f %% of the raw request/response rate (%zu/%zu bytes)\n",
+  std::printf("%d connections, %d rounds of %.1f s each, over %s; mix %s (raw: %zu/%zu bytes)\n",
+              connections, rounds, seconds, target.localPath.empty() ? "TCP" : "the local socket",
+              mixText.c_str(), requestSize, responseSize);
+  // Interleaved, so a change in the machine's load lands on both sides.
+  std::vector<Figures> raws, rpcs;
+  for (int round = 0; round < rounds; ++round) {
+    raws.push_back(runRaw());
+    rpcs.push_back(runRpc());
+    if (bindFailed) return 1;
+    Print("raw", raws.back());
+    Print("rpc", rpcs.back());
+  }
+  const Figures raw = Median(raws), rpc = Median(rpcs);
+  std::printf(
+      "median of %d: rpc %.0f calls/s, p50 %.1f us, p99 %.1f us; raw %.0f calls/s, "
+      "p50 %.1f us, p99 %.1f us\n",
+      rounds, rpc.callsPerSecond, rpc.p50, rpc.p99, raw.callsPerSecond, raw.p50, raw.p99);
+  std::printf("rpc/raw: rate %.1f %%, p50 %.2fx, p99 %.2fx\n",
               raw.callsPerSecond > 0 ? 100.0 * rpc.callsPerSecond / raw.callsPerSecond : 0.0,
-              requestSize, responseSize);
-  return rpc.failures == 0 ? 0 : 1;
+              raw.p50 > 0 ? rpc.p50 / raw.p50 : 0.0, raw.p99 > 0 ? rpc.p99 / raw.p99 : 0.0);
+  std::size_t failures = 0;
+  for (const Figures& f : rpcs) failures += f.failures;
+  return failures == 0 ? 0 : 1;
 }
 
 }  // namespace kv::client_tool

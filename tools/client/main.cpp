@@ -32,7 +32,7 @@ int Usage() {
          "  rent MEMBER ITEM[:DAYS]... [--client T] [--before B] [--after A] [--value V]\n"
          "       [--takings T] [--credits C] [--offer K]\n"
          "  return MEMBER ITEM... [--client T] [--before B] [--after A] [--takings T]\n"
-         "  bench [--connections N] [--seconds S] [--mix film=8,member=1,settings=1]\n"
+         "  bench [--connections N] [--seconds S] [--rounds R] [--mix film=8,member=1,settings=1]\n"
          "        [--max-film N] [--max-member N]\n"
          "  churn [--connections N] [--seconds S] [--first-member M] [--items K]\n"
          "        connection c rents and returns items c*K+1..c*K+K for member M+c\n"

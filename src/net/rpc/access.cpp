@@ -23,7 +23,10 @@ std::optional<Network> ParseNetwork(std::string_view text) {
     std::string_view bits = text.substr(slash + 1);
     unsigned v = 0;
     auto [p, ec] = std::from_chars(bits.data(), bits.data() + bits.size(), v);
-    if (ec != std::errc() || p != bits.data() + bits.size() || bits.empty()) return std::nullopt;
+    // "08" is refused rather than read as 8: a length written so is more likely a slip.
+    if (ec != std::errc() || p != bits.data() + bits.size() || bits.empty() ||
+        (bits.size() > 1 && bits[0] == '0'))
+      return std::nullopt;
     prefix = v;
   }
   asio::error_code ec;

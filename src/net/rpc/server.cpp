@@ -1,26 +1,25 @@
 #include "net/rpc/server.h"
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <asio/bind_executor.hpp>
-#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/local/stream_protocol.hpp>
-#include <asio/post.hpp>
-#include <asio/read.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/strand.hpp>
-#include <asio/write.hpp>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <thread>
 
@@ -35,296 +34,482 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Where a connection is: a connection in a call is never closed to make room.
-enum class Phase { Unbound, Reading, Idle, Calling };
+std::int64_t Ticks(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
 
-// A connection as the registry sees it.
-class Tracked {
- public:
-  virtual ~Tracked() = default;
-  // Closes the connection on its own strand.
-  virtual void Evict() = 0;
+// Where a connection is. One in a call is never closed to make room or for its time; one that
+// is Closing has been chosen to go and never starts a call.
+enum class Phase { Unbound, Reading, Writing, Idle, Calling, Closing };
+
+// What an epoll event points at.
+enum class Kind { Connection, Listener, Sweep, Wake };
+struct Watched {
+  explicit Watched(Kind k) : kind(k) {}
+  const Kind kind;
 };
 
-// Every open connection, with its transport, peer and phase, so a newcomer can be given room.
-class Registry {
- public:
-  struct Limits {
-    std::size_t budget;
-    std::size_t perPeer;
-  };
-
-  // Registers a connection, closing another to make room when its budget or its peer's cap is
-  // full. 0 when there is no room (every candidate is in a call).
-  std::uint64_t Admit(const std::weak_ptr<Tracked>& session, bool local, const std::string& peer,
-                      Limits limits) {
-    // The victim is closed, and perhaps destroyed, only once the registry is let go.
-    std::shared_ptr<Tracked> victim;
-    std::uint64_t id = 0;
-    {
-      std::lock_guard guard(mutex_);
-      std::size_t sameTransport = 0, samePeer = 0;
-      for (const auto& [key, e] : entries_) {
-        if (e.evicted || e.local != local) continue;
-        ++sameTransport;
-        if (e.peer == peer) ++samePeer;
-      }
-      const bool peerFull = samePeer >= std::max<std::size_t>(limits.perPeer, 1);
-      if (peerFull || sameTransport >= std::max<std::size_t>(limits.budget, 1)) {
-        Entry* chosen = nullptr;
-        for (auto& [key, e] : entries_) {
-          if (e.evicted || e.local != local || (peerFull && e.peer != peer) ||
-              e.phase == Phase::Calling)
-            continue;
-          if (!chosen || e.phase < chosen->phase ||
-              (e.phase == chosen->phase && e.since < chosen->since))
-            chosen = &e;
-        }
-        if (!chosen) return 0;
-        chosen->evicted = true;
-        victim = chosen->session.lock();
-      }
-      id = ++next_;
-      entries_.emplace(id, Entry{session, local, peer, Phase::Unbound, Clock::now(), false});
-    }
-    if (victim) victim->Evict();
-    return id;
-  }
-
-  void Update(std::uint64_t id, Phase phase) {
-    std::lock_guard guard(mutex_);
-    auto it = entries_.find(id);
-    if (it == entries_.end() || it->second.phase == phase) return;
-    it->second.phase = phase;
-    it->second.since = Clock::now();
-  }
-
-  void Remove(std::uint64_t id) {
-    std::lock_guard guard(mutex_);
-    entries_.erase(id);
-  }
-
- private:
-  struct Entry {
-    std::weak_ptr<Tracked> session;
-    bool local;
-    std::string peer;
-    Phase phase;
-    Clock::time_point since;
-    bool evicted;
-  };
-  std::mutex mutex_;
-  std::map<std::uint64_t, Entry> entries_;
-  std::uint64_t next_ = 0;
+struct Listener : Watched {
+  Listener(int f, bool l, std::string s)
+      : Watched(Kind::Listener), fd(f), local(l), secondary(std::move(s)) {}
+  int fd;
+  bool local;
+  std::string secondary;
 };
 
-}  // namespace
+// One connection. Its event is armed one-shot, so exactly one thread at a time - the one that
+// took the event - reads it, runs its call and writes the answer; the atomics are what others
+// (making room for a newcomer, closing what overran its time) look at.
+struct Connection : Watched {
+  Connection(int f, bool l, std::string p, CallHandler& handler, std::string secondary,
+             ConnectionLimits limits)
+      : Watched(Kind::Connection),
+        fd(f),
+        local(l),
+        peer(std::move(p)),
+        accepted(Clock::now()),
+        rpc(handler, std::move(secondary), limits) {}
+  const int fd;
+  const bool local;
+  const std::string peer;
+  const Clock::time_point accepted;
+  std::uint64_t id = 0;  // its key in the table
 
-struct RpcServer::Impl {
-  Impl(CallHandler& h, ServerOptions o) : handler(h), options(std::move(o)) {}
+  // The owning thread's.
+  RpcConnection rpc;
+  std::vector<std::uint8_t> in;  // bytes received and not yet handled: [0, have)
+  std::size_t have = 0;
+  Clock::time_point fragmentStart{};
+  std::vector<std::uint8_t> out;  // an answer not yet sent whole: [sent, size)
+  std::size_t sent = 0;
+  bool closeAfterWrite = false;
 
-  CallHandler& handler;
-  ServerOptions options;
-  AllowList allow;
-  Registry registry;
-  std::vector<std::string> bindings;
-  std::vector<std::uint16_t> ports;
-  std::string socketPath;  // the local socket file this server created
-  std::mutex stopMutex;
-  bool running = false;
-
-  std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>();
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-  std::vector<std::unique_ptr<tcp::acceptor>> tcpAcceptors;
-  std::unique_ptr<local::acceptor> localAcceptor;
-  std::vector<std::thread> threads;
-
-  void AcceptTcp(tcp::acceptor& acceptor, const std::string& secondary);
-  void AcceptLocal();
-  template <typename Socket>
-  void StartSession(Socket socket, std::string secondary, bool local, const std::string& peer);
+  // Orders the arming of its event, the last thing an owner does with it, before the close by
+  // the thread that takes the event next.
+  std::mutex armMutex;
+  std::atomic<Phase> phase{Phase::Unbound};
+  std::atomic<std::int64_t> deadline{0};  // steady-clock ticks; the phase's time limit
+  std::atomic<bool> bound{false};
+  std::atomic<std::int64_t> lastCall{0};  // when its last call ended; 0: none yet
 };
 
-namespace {
+// Moves a connection to `next` unless it has been chosen to close; the acquire side hands over
+// what the previous owner wrote.
+bool Enter(Connection& c, Phase next) {
+  Phase current = c.phase.load(std::memory_order_acquire);
+  while (current != Phase::Closing)
+    if (c.phase.compare_exchange_weak(current, next, std::memory_order_acq_rel)) return true;
+  return false;
+}
 
-// One connection: reads a header, then the rest of the fragment, hands it to the association
-// and writes the answer. Everything of a session runs on its own strand. One deadline at a time
-// applies, and is not moved on by bytes arriving: the bind within bindTimeout of the accept,
-// a fragment within ioTimeout of its first byte, the next call within idleTimeout.
-template <typename Socket>
-class Session : public Tracked, public std::enable_shared_from_this<Session<Socket>> {
- public:
-  Session(Socket socket, CallHandler& handler, std::string secondary, const ServerOptions& options,
-          Registry& registry)
-      : socket_(std::move(socket)),
-        timer_(socket_.get_executor()),
-        connection_(handler, std::move(secondary), options.limits),
-        options_(options),
-        registry_(registry),
-        accepted_(Clock::now()) {}
-  ~Session() override {
-    if (id_ != 0) registry_.Remove(id_);
-  }
-
-  void Start(std::uint64_t id) {
-    id_ = id;
-    Parse();
-  }
-
-  void Evict() override {
-    asio::post(socket_.get_executor(), [self = this->shared_from_this()] { self->Close(); });
-  }
-
- private:
-  void SetPhase(Phase phase) {
-    if (phase != phase_) registry_.Update(id_, phase_ = phase);
-  }
-
-  void Deadline(Clock::time_point at) {
-    if (at == deadline_) return;
-    deadline_ = at;
-    timer_.expires_at(at);
-    timer_.async_wait([self = this->shared_from_this()](const asio::error_code& ec) {
-      if (!ec && Clock::now() >= self->deadline_) self->Close();
-    });
-  }
-
-  // Reads whatever the peer has sent, up to the room left, in one call: a small request arrives
-  // whole, header and body together, so most calls cost one read.
-  void ReadMore(std::size_t need) {
-    if (buffer_.size() < need) buffer_.resize(std::max(need, kReadChunk));
-    socket_.async_read_some(
-        asio::buffer(buffer_.data() + have_, buffer_.size() - have_),
-        [self = this->shared_from_this()](const asio::error_code& ec, std::size_t n) {
-          if (ec) return self->Close();
-          if (self->have_ == 0 && n > 0) self->fragmentStart_ = Clock::now();
-          self->have_ += n;
-          self->Parse();
-        });
-  }
-
-  // Handles the next complete fragment held, or reads on until one is.
-  void Parse() {
-    if (closed_) return;
-    const bool bound = connection_.Bound();
-    if (!bound) {
-      SetPhase(Phase::Unbound);
-      Deadline(accepted_ + options_.bindTimeout);
-    } else if (have_ == 0) {
-      SetPhase(Phase::Idle);
-      Deadline(Clock::now() + options_.idleTimeout);
-    } else {
-      SetPhase(Phase::Reading);
-      Deadline(fragmentStart_ + options_.ioTimeout);
-    }
-    if (have_ < kHeaderSize) return ReadMore(kHeaderSize);
-    const std::size_t length =
-        connection_.FragmentLength(std::span<const std::uint8_t>(buffer_.data(), kHeaderSize));
-    if (length == 0) return Close();
-    if (have_ < length) return ReadMore(length);
-    Handle(length);
-  }
-
-  void Handle(std::size_t length) {
-    SetPhase(Phase::Calling);
-    out_.clear();
-    RpcConnection::Next next =
-        connection_.OnPdu(std::span<const std::uint8_t>(buffer_.data(), length), out_);
-    // Keep what the peer sent after this fragment for the next one, which began arriving now.
-    std::memmove(buffer_.data(), buffer_.data() + length, have_ - length);
-    have_ -= length;
-    fragmentStart_ = Clock::now();
-    if (out_.empty()) {
-      if (next == RpcConnection::Next::Close) return Close();
-      return Parse();
-    }
-    Deadline(Clock::now() + options_.ioTimeout);
-    asio::async_write(
-        socket_, asio::buffer(out_),
-        [self = this->shared_from_this(), next](const asio::error_code& ec, std::size_t) {
-          if (ec || next == RpcConnection::Next::Close) return self->Close();
-          self->Parse();
-        });
-  }
-
-  void Close() {
-    closed_ = true;
-    asio::error_code ec;
-    socket_.shutdown(asio::socket_base::shutdown_both, ec);
-    socket_.close(ec);
-    timer_.cancel();
-  }
-
-  Socket socket_;
-  asio::steady_timer timer_;
-  RpcConnection connection_;
-  const ServerOptions& options_;
-  Registry& registry_;
-  std::uint64_t id_ = 0;
-  Phase phase_ = Phase::Unbound;
-  bool closed_ = false;
-  const Clock::time_point accepted_;
-  Clock::time_point fragmentStart_{};
-  Clock::time_point deadline_{};
-  static constexpr std::size_t kReadChunk = 4096;
-  std::vector<std::uint8_t> buffer_;  // bytes received and not yet handled: [0, have_)
-  std::size_t have_ = 0;
-  std::vector<std::uint8_t> out_;
-};
+// Chooses a connection to close unless it is in a call or already going; true when chosen.
+bool Claim(Connection& c) {
+  Phase current = c.phase.load(std::memory_order_acquire);
+  while (current != Phase::Calling && current != Phase::Closing)
+    if (c.phase.compare_exchange_weak(current, Phase::Closing, std::memory_order_acq_rel))
+      return true;
+  return false;
+}
 
 bool IsLoopback(const asio::ip::address& a) {
   return a.is_loopback();
 }
 
+asio::ip::address PeerAddress(const sockaddr_storage& s) {
+  if (s.ss_family == AF_INET6) {
+    const auto& a = reinterpret_cast<const sockaddr_in6&>(s);
+    asio::ip::address_v6::bytes_type bytes;
+    std::memcpy(bytes.data(), &a.sin6_addr, bytes.size());
+    return asio::ip::address_v6(bytes, a.sin6_scope_id);
+  }
+  const auto& a = reinterpret_cast<const sockaddr_in&>(s);
+  return asio::ip::address_v4(ntohl(a.sin_addr.s_addr));
+}
+
 // The local user at the other end of a local socket, as the per-peer key.
-std::string LocalPeer(local::socket& s) {
+std::string LocalPeer(int fd) {
   ucred cred{};
   socklen_t size = sizeof cred;
-  if (::getsockopt(s.native_handle(), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return "uid:?";
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return "uid:?";
   return "uid:" + std::to_string(cred.uid);
 }
 
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kAcceptBatch = 16;
+
 }  // namespace
 
-template <typename Socket>
-void RpcServer::Impl::StartSession(Socket socket, std::string secondary, bool local,
-                                   const std::string& peer) {
-  auto session = std::make_shared<Session<Socket>>(std::move(socket), handler, std::move(secondary),
-                                                   options, registry);
-  const Registry::Limits limits{local ? options.maxLocalConnections : options.maxConnections,
-                                options.maxPerPeer};
-  // No room: the session goes, and its socket with it, before a byte is read.
-  if (const std::uint64_t id = registry.Admit(session, local, peer, limits)) session->Start(id);
-}
+struct RpcServer::Impl {
+  Impl(CallHandler& h, ServerOptions o) : handler(h), options(std::move(o)) {}
+  ~Impl() { CloseAll(); }
 
-void RpcServer::Impl::AcceptTcp(tcp::acceptor& acceptor, const std::string& secondary) {
-  acceptor.async_accept(asio::make_strand(*io), [this, &acceptor, secondary](
-                                                    const asio::error_code& ec, tcp::socket s) {
-    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-    if (!ec) {
-      asio::error_code e;
-      tcp::endpoint peer = s.remote_endpoint(e);
-      if (e || !allow.Allows(peer.address())) {
-        s.close(e);  // not on the allow-list: closed before a byte is read
-      } else {
-        s.set_option(tcp::no_delay(true), e);
-        StartSession(std::move(s), secondary, false, "tcp:" + peer.address().to_string());
+  CallHandler& handler;
+  ServerOptions options;
+  AllowList allow;
+  std::vector<std::string> bindings;
+  std::vector<std::uint16_t> ports;
+  std::string socketPath;  // the local socket file this server created
+  std::mutex stopMutex;
+
+  // The acceptors only open, bind and listen; the threads below serve their sockets.
+  asio::io_context setup;
+  std::vector<std::unique_ptr<tcp::acceptor>> tcpAcceptors;
+  std::unique_ptr<local::acceptor> localAcceptor;
+
+  int epoll = -1;
+  int sweepTimer = -1;
+  int wake = -1;
+  Watched sweepSource{Kind::Sweep};
+  Watched wakeSource{Kind::Wake};
+  std::vector<std::unique_ptr<Listener>> listeners;
+  std::vector<std::thread> threads;
+  std::atomic<bool> stopping{false};
+
+  // Every open connection, so a newcomer can be given room and overdue ones closed.
+  std::mutex tableMutex;
+  std::map<std::uint64_t, std::unique_ptr<Connection>> table;
+  std::uint64_t nextId = 0;
+
+  ServerError Open(std::string* detail);
+  void Run();
+  void Accept(Listener& l);
+  Connection* Admit(std::unique_ptr<Connection> c);
+  void Serve(Connection& c);
+  void Handled(Connection& c, std::size_t length, bool wasRequest);
+  bool Flush(Connection& c);
+  void Wait(Connection& c);
+  void Arm(Connection& c, std::uint32_t events);
+  void Close(Connection& c);
+  void Sweep();
+  void CloseAll();
+};
+
+// --- admission -------------------------------------------------------------------------------
+
+// Makes room for a newcomer when its transport's budget or its peer's cap is full, and registers
+// it. The one closed is never in a call. First to go are connections never bound, then those
+// bound that have made no call yet, each the oldest first, so a new connection is not closed
+// before its first call while an older silent one remains. Only when none is left does a
+// connection that has made calls go: one of the peer holding the most connections, the longest
+// idle of it, so a flood from a few addresses pushes out its own and not a terminal's
+// connection. With no candidate the newcomer is refused.
+// Returns the connection registered, not yet armed, or nothing when it was refused.
+Connection* RpcServer::Impl::Admit(std::unique_ptr<Connection> c) {
+  const std::size_t budget =
+      std::max<std::size_t>(c->local ? options.maxLocalConnections : options.maxConnections, 1);
+  const std::size_t perPeer = std::max<std::size_t>(options.maxPerPeer, 1);
+  std::lock_guard guard(tableMutex);
+  std::map<std::string, std::size_t> perPeerCount;
+  std::size_t sameTransport = 0;
+  for (const auto& [id, e] : table) {
+    if (e->local != c->local || e->phase.load(std::memory_order_relaxed) == Phase::Closing)
+      continue;
+    ++sameTransport;
+    ++perPeerCount[e->peer];
+  }
+  const bool peerFull = perPeerCount[c->peer] >= perPeer;
+  if (peerFull || sameTransport >= budget) {
+    ++perPeerCount[c->peer];  // the newcomer counts with its peer
+    std::size_t largest = 0;
+    for (const auto& [peer, n] : perPeerCount) largest = std::max(largest, n);
+    Connection* unbound = nullptr;
+    Connection* silent = nullptr;
+    Connection* called = nullptr;
+    for (const auto& [id, e] : table) {
+      const Phase p = e->phase.load(std::memory_order_relaxed);
+      if (e->local != c->local || p == Phase::Calling || p == Phase::Closing) continue;
+      if (peerFull && e->peer != c->peer) continue;
+      const std::int64_t last = e->lastCall.load(std::memory_order_relaxed);
+      if (!e->bound.load(std::memory_order_relaxed)) {
+        if (!unbound || e->accepted < unbound->accepted) unbound = e.get();
+      } else if (last == 0) {
+        if (!silent || e->accepted < silent->accepted) silent = e.get();
+      } else if (peerFull || perPeerCount[e->peer] == largest) {
+        if (!called || last < called->lastCall.load(std::memory_order_relaxed)) called = e.get();
       }
     }
-    AcceptTcp(acceptor, secondary);
-  });
+    Connection* victim = unbound ? unbound : silent ? silent : called;
+    // It may have started a call since it was looked at; then there is no room after all.
+    if (!victim || !Claim(*victim)) {
+      ::close(c->fd);
+      return nullptr;
+    }
+    // Its own thread closes it when the shutdown wakes it.
+    ::shutdown(victim->fd, SHUT_RDWR);
+  }
+  const std::uint64_t id = ++nextId;
+  Connection& added = *c;
+  added.id = id;
+  table.emplace(id, std::move(c));
+  added.deadline.store(Ticks(added.accepted + options.bindTimeout), std::memory_order_relaxed);
+  added.phase.store(Phase::Unbound, std::memory_order_release);
+  // Registered disarmed: the accepting thread serves it first.
+  epoll_event ev{};
+  ev.events = EPOLLONESHOT;
+  ev.data.ptr = static_cast<Watched*>(&added);
+  if (::epoll_ctl(epoll, EPOLL_CTL_ADD, added.fd, &ev) != 0) {
+    ::close(added.fd);
+    table.erase(id);
+    return nullptr;
+  }
+  return &added;
 }
 
-void RpcServer::Impl::AcceptLocal() {
-  localAcceptor->async_accept(
-      asio::make_strand(*io), [this](const asio::error_code& ec, local::socket s) {
-        if (ec == asio::error::operation_aborted || !localAcceptor->is_open()) return;
-        if (!ec) {
-          const std::string peer = LocalPeer(s);
-          StartSession(std::move(s), "\\PIPE\\rpct", true, peer);
-        }
-        AcceptLocal();
-      });
+void RpcServer::Impl::Accept(Listener& l) {
+  for (int i = 0; i < kAcceptBatch; ++i) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    const int fd =
+        ::accept4(l.fd, reinterpret_cast<sockaddr*>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      break;
+    }
+    std::string peer;
+    if (l.local) {
+      peer = LocalPeer(fd);
+    } else {
+      const asio::ip::address a = PeerAddress(address);
+      if (!allow.Allows(a)) {
+        ::close(fd);  // not on the allow-list: closed before a byte is read
+        continue;
+      }
+      const int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      peer = "tcp:" + a.to_string();
+    }
+    // A client sends its bind with the connection: it is answered at once, on this thread.
+    if (Connection* c = Admit(std::make_unique<Connection>(fd, l.local, std::move(peer), handler,
+                                                           l.secondary, options.limits)))
+      Serve(*c);
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLONESHOT;
+  ev.data.ptr = static_cast<Watched*>(&l);
+  ::epoll_ctl(epoll, EPOLL_CTL_MOD, l.fd, &ev);
+}
+
+// --- one connection --------------------------------------------------------------------------
+
+void RpcServer::Impl::Arm(Connection& c, std::uint32_t events) {
+  epoll_event ev{};
+  ev.events = events | EPOLLONESHOT;
+  ev.data.ptr = static_cast<Watched*>(&c);
+  int armed;
+  {
+    std::lock_guard guard(c.armMutex);
+    armed = ::epoll_ctl(epoll, EPOLL_CTL_MOD, c.fd, &ev);
+  }
+  // Once armed, another thread may own it: only a failure lets this one touch it again.
+  if (armed != 0) Close(c);
+}
+
+void RpcServer::Impl::Close(Connection& c) {
+  std::lock_guard guard(tableMutex);
+  {
+    std::lock_guard armed(c.armMutex);
+    ::close(c.fd);
+  }
+  table.erase(c.id);  // destroys c
+}
+
+// Sends what it can of the pending answer; false when the connection has failed.
+bool RpcServer::Impl::Flush(Connection& c) {
+  while (c.sent < c.out.size()) {
+    const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      c.sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
+  return true;
+}
+
+// Waits for what comes next, under the limit of time that applies: the bind within bindTimeout
+// of the accept, a fragment within ioTimeout of its first byte, the next call within
+// idleTimeout. Bytes arriving do not move a limit on.
+void RpcServer::Impl::Wait(Connection& c) {
+  Phase phase;
+  Clock::time_point limit;
+  if (!c.rpc.Bound()) {
+    phase = Phase::Unbound;
+    limit = c.accepted + options.bindTimeout;
+  } else if (c.have == 0) {
+    phase = Phase::Idle;
+    limit = Clock::now() + options.idleTimeout;
+  } else {
+    phase = Phase::Reading;
+    limit = c.fragmentStart + options.ioTimeout;
+  }
+  c.deadline.store(Ticks(limit), std::memory_order_relaxed);
+  if (!Enter(c, phase)) return Close(c);
+  Arm(c, EPOLLIN);
+}
+
+// Reads what the peer has sent, up to the room left, in one call (a small request arrives whole),
+// runs each whole fragment held and answers it, all on this thread.
+void RpcServer::Impl::Serve(Connection& c) {
+  const Phase phase = c.phase.load(std::memory_order_acquire);
+  if (phase == Phase::Closing) return Close(c);
+  if (c.sent < c.out.size()) {
+    if (!Flush(c)) return Close(c);
+    if (c.sent < c.out.size()) return Enter(c, Phase::Writing) ? Arm(c, EPOLLOUT) : Close(c);
+    if (c.closeAfterWrite) return Close(c);
+  }
+  if (c.in.size() - c.have < kReadChunk / 4) c.in.resize(std::max(c.in.size(), kReadChunk) * 2);
+  ssize_t n;
+  do {
+    n = ::recv(c.fd, c.in.data() + c.have, c.in.size() - c.have, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return Close(c);
+  if (n > 0) {
+    if (c.have == 0) c.fragmentStart = Clock::now();
+    c.have += static_cast<std::size_t>(n);
+  }
+  while (c.have >= kHeaderSize) {
+    const std::size_t length =
+        c.rpc.FragmentLength(std::span<const std::uint8_t>(c.in.data(), kHeaderSize));
+    if (length == 0) return Close(c);
+    if (c.have < length) {
+      if (c.in.size() < length) c.in.resize(length);
+      break;
+    }
+    if (!Enter(c, Phase::Calling)) return Close(c);
+    const bool wasRequest = c.in[2] == static_cast<std::uint8_t>(PduType::Request);
+    c.out.clear();
+    c.sent = 0;
+    const RpcConnection::Next next =
+        c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
+    // Keep what the peer sent after this fragment for the next one, which began arriving now.
+    std::memmove(c.in.data(), c.in.data() + length, c.have - length);
+    c.have -= length;
+    c.fragmentStart = Clock::now();
+    c.bound.store(c.rpc.Bound(), std::memory_order_relaxed);
+    if (wasRequest && c.rpc.Bound())
+      c.lastCall.store(Ticks(c.fragmentStart), std::memory_order_relaxed);
+    if (!Flush(c)) return Close(c);
+    c.closeAfterWrite = next == RpcConnection::Next::Close;
+    if (c.sent < c.out.size()) {
+      // The peer is slow to take the answer: the rest waits for room, for ioTimeout at most.
+      c.deadline.store(Ticks(Clock::now() + options.ioTimeout), std::memory_order_relaxed);
+      if (!Enter(c, Phase::Writing)) return Close(c);
+      return Arm(c, EPOLLOUT);
+    }
+    if (c.closeAfterWrite) return Close(c);
+  }
+  Wait(c);
+}
+
+// --- threads ---------------------------------------------------------------------------------
+
+// Closes what overran its limit of time. One timer, armed once at start, wakes one thread a few
+// times a second for this; no call pays for a deadline.
+void RpcServer::Impl::Sweep() {
+  std::uint64_t expirations;
+  [[maybe_unused]] ssize_t r = ::read(sweepTimer, &expirations, sizeof expirations);
+  const std::int64_t now = Ticks(Clock::now());
+  {
+    std::lock_guard guard(tableMutex);
+    for (const auto& [id, c] : table)
+      if (c->deadline.load(std::memory_order_relaxed) <= now && Claim(*c))
+        ::shutdown(c->fd, SHUT_RDWR);
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLONESHOT;
+  ev.data.ptr = &sweepSource;
+  ::epoll_ctl(epoll, EPOLL_CTL_MOD, sweepTimer, &ev);
+}
+
+void RpcServer::Impl::Run() {
+  for (;;) {
+    epoll_event ev{};
+    const int n = ::epoll_wait(epoll, &ev, 1, -1);
+    if (stopping.load(std::memory_order_acquire)) return;
+    if (n <= 0) continue;
+    auto* w = static_cast<Watched*>(ev.data.ptr);
+    switch (w->kind) {
+      case Kind::Wake:
+        return;
+      case Kind::Sweep:
+        Sweep();
+        break;
+      case Kind::Listener:
+        Accept(*static_cast<Listener*>(w));
+        break;
+      case Kind::Connection:
+        Serve(*static_cast<Connection*>(w));
+        break;
+    }
+  }
+}
+
+void RpcServer::Impl::CloseAll() {
+  {
+    std::lock_guard guard(tableMutex);
+    for (const auto& [id, c] : table) ::close(c->fd);
+    table.clear();
+  }
+  listeners.clear();
+  for (int* fd : {&epoll, &sweepTimer, &wake})
+    if (*fd >= 0) {
+      ::close(*fd);
+      *fd = -1;
+    }
+}
+
+// Starts the threads over the endpoints opened: each waits for whatever is ready - a connection,
+// a listener, the sweep - and serves it itself.
+ServerError RpcServer::Impl::Open(std::string* detail) {
+  auto fail = [&](std::string why) {
+    if (detail) *detail = std::move(why);
+    return ServerError::Registration;
+  };
+  epoll = ::epoll_create1(EPOLL_CLOEXEC);
+  sweepTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epoll < 0 || sweepTimer < 0 || wake < 0) return fail(std::strerror(errno));
+
+  // A tenth of the shortest limit, between 5 ms and 100 ms: a limit is kept to within that.
+  const auto shortest = std::min({options.bindTimeout, options.idleTimeout, options.ioTimeout});
+  const auto tick = std::clamp<std::chrono::nanoseconds>(
+      shortest / 10, std::chrono::milliseconds(5), std::chrono::milliseconds(100));
+  itimerspec spec{};
+  spec.it_interval.tv_sec = static_cast<time_t>(tick.count() / 1000000000);
+  spec.it_interval.tv_nsec = static_cast<long>(tick.count() % 1000000000);
+  spec.it_value = spec.it_interval;
+  if (::timerfd_settime(sweepTimer, 0, &spec, nullptr) != 0) return fail(std::strerror(errno));
+
+  auto add = [&](int fd, Watched* w, std::uint32_t events) {
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.ptr = w;
+    return ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev) == 0;
+  };
+  // The wake is level-triggered and never read, so every thread sees it.
+  if (!add(wake, &wakeSource, EPOLLIN) || !add(sweepTimer, &sweepSource, EPOLLIN | EPOLLONESHOT))
+    return fail(std::strerror(errno));
+  for (std::size_t i = 0; i < tcpAcceptors.size(); ++i) {
+    tcpAcceptors[i]->non_blocking(true);
+    listeners.push_back(std::make_unique<Listener>(tcpAcceptors[i]->native_handle(), false,
+                                                   std::to_string(ports[i])));
+  }
+  if (localAcceptor) {
+    localAcceptor->non_blocking(true);
+    listeners.push_back(
+        std::make_unique<Listener>(localAcceptor->native_handle(), true, "\\PIPE\\rpct"));
+  }
+  for (auto& l : listeners)
+    if (!add(l->fd, l.get(), EPOLLIN | EPOLLONESHOT)) return fail(std::strerror(errno));
+  try {
+    const int count = std::max(1, options.callThreads);
+    for (int i = 0; i < count; ++i) threads.emplace_back([this] { Run(); });
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  return ServerError::None;
 }
 
 RpcServer::RpcServer(CallHandler& handler, ServerOptions options)
@@ -359,7 +544,7 @@ ServerError RpcServer::Start(std::string* detail) {
       if (!IsLoopback(address) && s.options.allow.empty())
         return fail(ServerError::Endpoint,
                     "listening on " + e.address + " needs an allow-list of client addresses");
-      auto acceptor = std::make_unique<tcp::acceptor>(*s.io);
+      auto acceptor = std::make_unique<tcp::acceptor>(s.setup);
       tcp::endpoint endpoint(address, e.port);
       acceptor->open(endpoint.protocol(), ec);
       if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
@@ -383,7 +568,7 @@ ServerError RpcServer::Start(std::string* detail) {
           return fail(ServerError::Endpoint, path + " exists and is not a socket");
         bool inUse = false;
         {
-          local::socket probe(*s.io);
+          local::socket probe(s.setup);
           asio::error_code ec;
           probe.connect(local::endpoint(path), ec);
           inUse = !ec;
@@ -391,7 +576,7 @@ ServerError RpcServer::Start(std::string* detail) {
         if (inUse) return fail(ServerError::Endpoint, path + " is in use by another server");
         ::unlink(path.c_str());  // left over from a server that ended without cleaning up
       }
-      auto acceptor = std::make_unique<local::acceptor>(*s.io);
+      auto acceptor = std::make_unique<local::acceptor>(s.setup);
       asio::error_code ec;
       acceptor->open(local::endpoint(path).protocol(), ec);
       if (!ec) acceptor->bind(local::endpoint(path), ec);
@@ -407,40 +592,29 @@ ServerError RpcServer::Start(std::string* detail) {
   } catch (const std::exception& e) {
     return fail(ServerError::Endpoint, e.what());
   }
-
-  try {
-    for (std::size_t i = 0; i < s.tcpAcceptors.size(); ++i)
-      s.AcceptTcp(*s.tcpAcceptors[i], std::to_string(s.ports[i]));
-    if (s.localAcceptor) s.AcceptLocal();
-    s.work.emplace(s.io->get_executor());
-    s.running = true;
-    int threads = std::max(1, s.options.callThreads);
-    for (int i = 0; i < threads; ++i) s.threads.emplace_back([io = s.io.get()] { io->run(); });
-  } catch (const std::exception& e) {
-    return fail(ServerError::Registration, e.what());
-  }
-  return ServerError::None;
+  return s.Open(detail);
 }
 
 void RpcServer::Stop() {
   Impl& s = *impl_;
   std::lock_guard guard(s.stopMutex);
-  if (!s.io) return;
-  s.work.reset();
-  s.io->stop();
+  s.stopping.store(true, std::memory_order_release);
+  if (s.wake >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t r = ::write(s.wake, &one, sizeof one);
+  }
+  // Each thread ends after the call it is in.
   for (std::thread& t : s.threads)
     if (t.joinable()) t.join();
   s.threads.clear();
+  s.CloseAll();
   asio::error_code ec;
   for (auto& a : s.tcpAcceptors) a->close(ec);
   if (s.localAcceptor) s.localAcceptor->close(ec);
   s.tcpAcceptors.clear();
   s.localAcceptor.reset();
-  // Destroying the context destroys the pending handlers and with them the sessions.
-  s.io.reset();
   if (!s.socketPath.empty()) ::unlink(s.socketPath.c_str());
   s.socketPath.clear();
-  s.running = false;
 }
 
 std::vector<std::string> RpcServer::StringBindings() const {

@@ -1,6 +1,7 @@
 // The transports of the client-terminal interface: TCP (loopback unless an allow-list names
-// other clients) and a local stream socket, served by a pool of call threads. Each connection
-// reads whole fragments with bounded sizes and times, and hands them to its RpcConnection.
+// other clients) and a local stream socket, served by a pool of call threads. A thread that finds
+// a connection ready reads its fragment, runs the call and writes the answer itself; sizes and
+// times are bounded.
 #pragma once
 
 #include <chrono>
@@ -20,9 +21,11 @@ struct TcpEndpoint {
 
 // What the service holds open, and for how long. The budgets and the per-peer cap keep a client
 // that opens connections without using them from shutting the others out: when one is full, a
-// newcomer takes the place of the peer's (or the transport's) connection that has waited
-// longest without a call - first one never bound, then one part way through a fragment, then
-// one idle between calls - and is refused only when every connection is in a call.
+// newcomer takes the place of one of the peer's (or the transport's) connections that is not in
+// a call - first the oldest never bound, then the oldest bound that has made no call yet, then,
+// of the peer holding the most, the one idle longest - and is refused when there is none. A
+// terminal that has bound and called keeps its connection while silent ones remain or others
+// hold more.
 struct ServerOptions {
   std::vector<TcpEndpoint> tcp;
   std::string localPath;                 // empty: no local socket
