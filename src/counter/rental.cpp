@@ -195,9 +195,12 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
              held.empty() ? ""
                           : ui::Format("%d item(s) for %.2f", static_cast<int>(held.size()),
                                        D(m.transactionTotal)));
-  for (int line = 0; line < kLoanSlots; ++line)
+  for (int line = 0; line < kLoanSlots; ++line) {
     AddDisplay(form, LineId(line), "Item",
                line < t.onLoanCount ? held[static_cast<std::size_t>(line)] : "", "Items");
+    // The items already on loan look apart from the ones being added now.
+    form[LineId(line)].marked = line < t.onLoanCount;
+  }
 
   // The running total lives in the member's transaction total while the form is open.
   const int offer = OfferNumber(t.rate);

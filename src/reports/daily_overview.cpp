@@ -1,6 +1,7 @@
 #include "reports/daily_overview.h"
 
 #include <cmath>
+#include <map>
 
 #include "reports/report_format.h"
 #include "store/dates.h"
@@ -107,11 +108,38 @@ ui::Form DailyOverviewForm(const StatusSnapshot& s, const StatusFigures& figures
   ui::Form form;
   form.id = "STATUS";
   form.caption = "KAVENDO STATUS " + LongDate(s.now) + " ";
-  for (auto& [id, text] : DailyOverviewLines(s, figures)) {
+  // A table: each line's label on the left, its figure right-aligned in one column, and the
+  // figure it is compared with beside it; two columns, so that it reads without scrolling.
+  struct Look {
+    const char* group;
+    ui::Place place;
+  };
+  static const std::map<std::string, Look, std::less<>> looks = {
+      {"ontime", {"", ui::Place::Below}},
+      {"films", {"Films", ui::Place::Below}},
+      {"members", {"Members", ui::Place::Below}},
+      {"rentToday", {"Rentals", ui::Place::Below}},
+      {"rentYesterday", {"Rentals", ui::Place::Beside}},
+      {"returnYesterday", {"Rentals", ui::Place::Beside}},
+      {"takingsToday", {"Takings", ui::Place::NewColumn}},
+      {"takingsYesterday", {"Takings", ui::Place::Beside}},
+      {"lastWeek", {"Takings", ui::Place::Beside}},
+  };
+  Look look{"", ui::Place::Below};
+  for (auto& [id, line] : DailyOverviewLines(s, figures)) {
     ui::Field f;
     f.id = id;
     f.kind = ui::FieldKind::Label;
-    f.text = text;
+    const auto colon = line.find(": ");
+    f.label = line.substr(0, colon);
+    f.text = colon == std::string::npos ? std::string() : line.substr(colon + 2);
+    f.alignRight = true;
+    f.width = id == "offtime" || id == "backup" || id.starts_with("format") ? 15 : 8;
+    const auto it = looks.find(id);
+    look.place = ui::Place::Below;
+    if (it != looks.end()) look = it->second;
+    f.group = look.group;
+    f.place = look.place;
     form.Add(std::move(f));
   }
   form.AddButton("ok", "OK", true);

@@ -27,6 +27,10 @@ Field* Form::Find(std::string_view fieldId) {
   return nullptr;
 }
 
+const Field* Form::Find(std::string_view fieldId) const {
+  return const_cast<Form&>(*this).Find(fieldId);
+}
+
 Field& Form::operator[](std::string_view fieldId) {
   Field* f = Find(fieldId);
   if (!f) throw std::out_of_range("form " + id + " has no field " + std::string(fieldId));
@@ -43,6 +47,10 @@ Button* Form::FindButton(std::string_view buttonId) {
   return nullptr;
 }
 
+const Button* Form::FindButton(std::string_view buttonId) const {
+  return const_cast<Form&>(*this).FindButton(buttonId);
+}
+
 bool Form::Press(std::string_view buttonId) {
   Button* b = FindButton(buttonId);
   if (!b) throw std::out_of_range("form " + id + " has no button " + std::string(buttonId));
@@ -55,6 +63,41 @@ void Form::Type(std::string_view fieldId, std::string_view value) {
   Field& f = (*this)[fieldId];
   f.text = ApplyTypingRules(f, value);
   if (onEdit) onEdit(*this, f);
+}
+
+bool TakesTyping(const Field& field) {
+  return (field.kind == FieldKind::Text || field.kind == FieldKind::Number ||
+          field.kind == FieldKind::MultiLine) &&
+         field.visible && field.enabled && !field.readOnly;
+}
+
+bool TakesFocus(const Field& field) {
+  if (!field.visible || !field.enabled) return false;
+  switch (field.kind) {
+    case FieldKind::Label:
+    case FieldKind::Picture:
+    case FieldKind::Drawing:
+      return false;
+    case FieldKind::Check:
+    case FieldKind::Radio:
+    case FieldKind::Slider:
+    case FieldKind::Calendar:
+      return !field.readOnly;
+    default:
+      return true;
+  }
+}
+
+const Field* StartField(const Form& form) {
+  if (!form.focus.empty()) {
+    if (const Field* named = form.Find(form.focus); named && TakesFocus(*named)) return named;
+    if (form.FindButton(form.focus)) return nullptr;
+  }
+  for (const auto& f : form.fields)
+    if (TakesTyping(f)) return &f;
+  for (const auto& f : form.fields)
+    if (TakesFocus(f)) return &f;
+  return nullptr;
 }
 
 Field RowHeading(std::string id, std::string text, std::string group) {
