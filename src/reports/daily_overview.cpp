@@ -1,7 +1,6 @@
 #include "reports/daily_overview.h"
 
 #include <cmath>
-#include <map>
 
 #include "reports/report_format.h"
 #include "store/dates.h"
@@ -109,39 +108,55 @@ ui::Form DailyOverviewForm(const StatusSnapshot& s, const StatusFigures& figures
   form.id = "STATUS";
   form.caption = "KAVENDO STATUS " + LongDate(s.now) + " ";
   // A table: each line's label on the left, its figure right-aligned in one column, and the
-  // figure it is compared with beside it; two columns, so that it reads without scrolling.
-  struct Look {
-    const char* group;
-    ui::Place place;
+  // day's figure compared beside today's; two columns of one figure width each, so that the
+  // figures line up and the whole reads without scrolling.
+  struct Place {
+    const char* id;
+    ui::Place place = ui::Place::Below;
   };
-  static const std::map<std::string, Look, std::less<>> looks = {
-      {"ontime", {"", ui::Place::Below}},
-      {"films", {"Films", ui::Place::Below}},
-      {"members", {"Members", ui::Place::Below}},
-      {"rentToday", {"Rentals", ui::Place::Below}},
-      {"rentYesterday", {"Rentals", ui::Place::Beside}},
-      {"returnYesterday", {"Rentals", ui::Place::Beside}},
-      {"takingsToday", {"Takings", ui::Place::NewColumn}},
-      {"takingsYesterday", {"Takings", ui::Place::Beside}},
-      {"lastWeek", {"Takings", ui::Place::Beside}},
+  static constexpr Place kCounts[] = {
+      {"films"},         {"activeFilms"},
+      {"highestFilm"},   {"members"},
+      {"activeMembers"}, {"highestMember"},
+      {"rentToday"},     {"rentYesterday", ui::Place::Beside},
+      {"returnToday"},   {"returnYesterday", ui::Place::Beside},
+      {"overdue"},
   };
-  Look look{"", ui::Place::Below};
-  for (auto& [id, line] : DailyOverviewLines(s, figures)) {
-    ui::Field f;
-    f.id = id;
-    f.kind = ui::FieldKind::Label;
-    const auto colon = line.find(": ");
-    f.label = line.substr(0, colon);
-    f.text = colon == std::string::npos ? std::string() : line.substr(colon + 2);
-    f.alignRight = true;
-    f.width = id == "offtime" || id == "backup" || id.starts_with("format") ? 15 : 8;
-    const auto it = looks.find(id);
-    look.place = ui::Place::Below;
-    if (it != looks.end()) look = it->second;
-    f.group = look.group;
-    f.place = look.place;
-    form.Add(std::move(f));
-  }
+  static constexpr Place kMoney[] = {
+      {"takingsToday", ui::Place::NewColumn},
+      {"takingsYesterday"},
+      {"takingsLastWeekday"},
+      {"currentWeek"},
+      {"lastWeek"},
+      {"weekComparison"},
+      {"owed"},
+      {"debits"},
+      {"format1"},
+      {"format2"},
+      {"itemsSold"},
+      {"stockSales"},
+      {"ontime"},
+      {"offtime"},
+      {"backup"},
+  };
+  const auto lines = DailyOverviewLines(s, figures);
+  auto add = [&](const Place& place, int width) {
+    for (const auto& [id, line] : lines) {
+      if (id != place.id) continue;
+      ui::Field f;
+      f.id = id;
+      f.kind = ui::FieldKind::Label;
+      const auto colon = line.find(": ");
+      f.label = line.substr(0, colon);
+      f.text = colon == std::string::npos ? std::string() : line.substr(colon + 2);
+      f.alignRight = true;
+      f.width = width;
+      f.place = place.place;
+      form.Add(std::move(f));
+    }
+  };
+  for (const Place& p : kCounts) add(p, 7);
+  for (const Place& p : kMoney) add(p, 15);
   form.AddButton("ok", "OK", true);
   return form;
 }

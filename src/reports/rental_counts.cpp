@@ -20,9 +20,13 @@ int BandCounter(int band, Period period) {
   return (period == Period::Today ? 60 : 70) + band;
 }
 
+// A count as a report shows it: plain text, not an entry, right-aligned in a column of counts.
 ui::Field ReadOnly(std::string id, std::string label, std::string text, std::string group = {}) {
   ui::Field f = ui::DisplayField(std::move(id), std::move(label), std::move(group));
+  f.kind = ui::FieldKind::Label;
   f.text = std::move(text);
+  f.alignRight = true;
+  f.width = 8;
   return f;
 }
 

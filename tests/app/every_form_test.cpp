@@ -105,10 +105,10 @@ class EveryForm : public ::testing::Test {
       dialog.show();
       QApplication::processEvents();
       CheckFits(dialog, name);
-      CheckKeyboard(dialog, form, name);
       if (const QByteArray dir = qgetenv("KV_FORM_SHOTS"); !dir.isEmpty())
         dialog.grab().save(
             QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromStdString(name) + ".png"));
+      CheckKeyboard(dialog, form, name);
       return CloseButton(form);
     });
   }
