@@ -135,7 +135,6 @@ ui::Form MemberDisplayForm(const store::Shop& shop, const MemberRecord& member) 
       {"social", "Social"},
   };
   for (const auto& f : fields) form.Add(ui::DisplayField(f.id, f.label)).place = f.place;
-  form["email"].width = 30;  // an address reads whole
   ui::Field photo = ui::DisplayField("photo", "");
   photo.kind = ui::FieldKind::Picture;
   photo.place = ui::Place::NewColumn;
