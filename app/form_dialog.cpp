@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -173,6 +174,35 @@ QRect AvailableArea(const QWidget* w) {
   const QScreen* screen = w->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// Puts `w` right of `holder` on its line: into the row that holds it, or into a row made for
+// the two in the grid cell it had. False when the holder is in no layout of its parent.
+bool PutBeside(QWidget* holder, QWidget* w) {
+  QWidget* parent = holder->parentWidget();
+  if (!parent) return false;
+  QList<QLayout*> layouts = parent->findChildren<QLayout*>();
+  if (parent->layout()) layouts.prepend(parent->layout());
+  for (QLayout* layout : layouts) {
+    const int at = layout->indexOf(holder);
+    if (at < 0) continue;
+    if (auto* row = qobject_cast<QBoxLayout*>(layout)) {
+      row->insertWidget(at + 1, w);
+      return true;
+    }
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    if (!grid) return false;
+    int r = 0, c = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &r, &c, &rows, &columns);
+    delete grid->takeAt(at);  // the layout's item only: the holder goes into the pair
+    auto* pair = new QHBoxLayout;
+    pair->addWidget(holder);
+    pair->addWidget(w);
+    pair->addStretch(1);
+    grid->addLayout(pair, r, c, rows, columns);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -576,10 +606,11 @@ void FormDialog::Build() {
     pb->setAutoDefault(false);
     const std::string id = b.id;
     connect(pb, &QPushButton::clicked, this, [this, id] { Press(id); });
+    View* beside = b.beside.empty() ? nullptr : ViewOf(b.beside);
     if (onPad) {
       pb->setFixedSize(44, 36);
       pad->addWidget(pb, key->second.first, key->second.second);
-    } else {
+    } else if (!beside || !beside->holder || !PutBeside(beside->holder, pb)) {
       rowButtons.push_back(pb);
     }
     buttons_.emplace_back(b.id, pb);
@@ -753,10 +784,11 @@ void FormDialog::RefreshField(View& v, const ui::Field& f) {
       break;
   }
   SizeEntry(v, f);
-  // Read-only lists stay open to reading; other read-only choices are shown disabled.
+  // Read-only lists and pictures stay open to reading (a disabled picture is drawn grey);
+  // other read-only choices are shown disabled.
   const bool readable = IsEntryKind(f.kind) || IsComboKind(f.kind) ||
                         f.kind == FieldKind::MultiLine || f.kind == FieldKind::ListGrid ||
-                        f.kind == FieldKind::ListBox;
+                        f.kind == FieldKind::ListBox || f.kind == FieldKind::Picture;
   w->setEnabled(f.enabled && (!f.readOnly || readable));
   if (v.label) {
     if (v.label->text() != ToQt(f.label) && f.kind != FieldKind::Label)
@@ -835,6 +867,22 @@ void FormDialog::FitToScreen() {
 void FormDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FitToScreen();
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
+}
+
+void FormDialog::RunDueAction() {
+  if (!form_.actionDue || !isVisible()) return;
+  if (form_.RunDueAction()) {
+    pressed_.clear();
+    done(QDialog::Accepted);
+    return;
+  }
+  if (!SameShape())
+    Build();
+  else
+    Refresh();
+  // An action due again runs once its result is on screen.
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
 }
 
 void FormDialog::FocusField(View& v) {
@@ -870,6 +918,7 @@ void FormDialog::Press(const std::string& id) {
   else
     Refresh();
   if (View* v = ViewOf(form_.focus); v && v->editor && v->editor->isEnabled()) FocusField(*v);
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
 }
 
 void FormDialog::reject() {

@@ -37,6 +37,8 @@ class FormDialog : public QDialog {
   QPushButton* button(std::string_view id) const;
   // Presses a button as a click does: runs the form's handler, closes when it says so.
   void Press(const std::string& id);
+  // Runs the form's due action over the dialog, then shows what it changed (or closes).
+  void RunDueAction();
 
  protected:
   // Escape and the close box: nothing for a form that only its buttons close; "Cancel" when the

@@ -33,9 +33,11 @@ void CashTendered(ui::Ui& ui, const CashTenderedSetup& setup) {
   int n = 0;
   for (const auto& [label, text] : setup.figures)
     form.Add(Figure("figure" + std::to_string(n++), label, text));
-  // The due as shown is what the change is worked out from.
+  form.Add(
+      Figure("totalDue", "Total due",
+             setup.totalDueText.empty() ? store::MoneyText(setup.totalDue) : setup.totalDueText));
+  // The change is worked out from the amount, whichever way it is shown.
   const std::string due = store::MoneyText(setup.totalDue);
-  form.Add(Figure("totalDue", "Total due", due));
   ui::Field tendered{.id = std::string(kTendered), .label = "Tendered"};
   tendered.limit = 12;
   form.Add(std::move(tendered));

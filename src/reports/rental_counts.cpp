@@ -41,8 +41,9 @@ ui::Form CategoryForm(const store::ConfigRecord& config, Period period) {
   for (int k = 1; k <= 18; ++k) {
     const std::string text =
         config.CategoryCode(k) + " " + std::to_string(config.Counter(CategoryCounter(k, period)));
-    form.Add(ReadOnly("category" + std::to_string(k), std::to_string(k), text,
-                      k <= 9 ? "1-9" : "10-18"));
+    ui::Field& f = form.Add(ReadOnly("category" + std::to_string(k), std::to_string(k), text,
+                                     k <= 9 ? "1-9" : "10-18"));
+    if (k == 10) f.place = ui::Place::NewColumn;  // two columns side by side
   }
   form.AddOkCancel();
   return form;

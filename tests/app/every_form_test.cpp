@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +18,7 @@
 #include "catalogue/film_display.h"
 #include "catalogue/film_maintenance.h"
 #include "catalogue/film_search.h"
+#include "counter/rental.h"
 #include "counter/return_items.h"
 #include "counter/tax_settings.h"
 #include "exchange/export.h"
@@ -29,9 +31,12 @@
 #include "net/mail/mail_settings.h"
 #include "printing/printer_settings.h"
 #include "reports/log_commands.h"
+#include "reports/rental_counts.h"
+#include "reservations/reservations.h"
 #include "shell/conveniences.h"
 #include "shell/operators.h"
 #include "store/settings_commands.h"
+#include "store/settings_entry.h"
 #include "support/temp_shop.h"
 
 namespace kv::app {
@@ -195,6 +200,19 @@ TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
        [&] { catalogue::AmendFilm(shop); }},
       {"RETURN", [&] { ui.ExpectPrompt("Return item number:").Reply("1000"); }, "RETURN",
        [&] { counter::ReturnItems(shop); }},
+      {"Arrears",
+       {},
+       "Arrears",
+       [&] { counter::Rental(shop, counter::RateType::Normal, store::MemberNumber{7000}); }},
+      {"Add reservation", {}, "Add reservation", [&] { reservations::AddReservation(shop, 0); }},
+      {"Rentals by category",
+       {},
+       "CATEGORIES",
+       [&] {
+         ui::Form form =
+             reports::CategoryForm(store::SettingsSnapshot(shop), reports::Period::Today);
+         shop.ui.Run(form);
+       }},
       {"FILM", {}, "FilmDisplay", [&] { catalogue::ShowFilmNumber(shop, 12); }},
       {"FIND FILM",
        {},
@@ -238,6 +256,26 @@ TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
     ui.Verify();
     EXPECT_TRUE(seen.count(c.name)) << c.name << " was not shown";
   }
+}
+
+// The category counts stand in two columns, 1-9 beside 10-18.
+TEST(RentalsByCategory, GroupsStandSideBySide) {
+  store::ConfigRecord config{};
+  ui::Form form = reports::CategoryForm(config, reports::Period::Today);
+  FormDialog dialog(form);
+  dialog.show();
+  QApplication::processEvents();
+  QGroupBox* low = nullptr;
+  QGroupBox* high = nullptr;
+  for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+    if (box->title() == "1-9") low = box;
+    if (box->title() == "10-18") high = box;
+  }
+  ASSERT_TRUE(low && high);
+  const QPoint a = low->mapTo(&dialog, QPoint(0, 0));
+  const QPoint b = high->mapTo(&dialog, QPoint(0, 0));
+  EXPECT_EQ(a.y(), b.y());
+  EXPECT_GE(b.x(), a.x() + low->width());
 }
 
 }  // namespace
