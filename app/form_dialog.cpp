@@ -872,17 +872,19 @@ void FormDialog::showEvent(QShowEvent* event) {
 
 void FormDialog::RunDueAction() {
   if (!form_.actionDue || !isVisible()) return;
-  if (form_.RunDueAction()) {
-    pressed_.clear();
-    done(QDialog::Accepted);
-    return;
-  }
+  const bool close = form_.RunDueAction();
+  pressed_.clear();
+  if (close) return done(QDialog::Accepted);
+  ShowChanges();
+  // An action due again runs once its result is on screen.
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
+}
+
+void FormDialog::ShowChanges() {
   if (!SameShape())
     Build();
   else
     Refresh();
-  // An action due again runs once its result is on screen.
-  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
 }
 
 void FormDialog::FocusField(View& v) {

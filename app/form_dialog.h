@@ -72,6 +72,8 @@ class FormDialog : public QDialog {
   void SizeEntry(View& view, const ui::Field& field);
   // A widget changed its field: run onEdit and show what the handler made of the form.
   void Edited(const std::string& id);
+  // The widgets made again when the form's shape changed, else refreshed.
+  void ShowChanges();
   void FocusField(View& view);
   // Sizes the window to its content, within the screen's free area.
   void FitToScreen();
