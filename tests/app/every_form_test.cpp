@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +23,7 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "form_dialog.h"
+#include "form_layout.h"
 #include "lists/list_window.h"
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
@@ -258,24 +258,29 @@ TEST_F(EveryForm, FitsAn800By600ScreenWithEveryButtonAndEntryWhole) {
   }
 }
 
-// The category counts stand in two columns, 1-9 beside 10-18.
-TEST(RentalsByCategory, GroupsStandSideBySide) {
-  store::ConfigRecord config{};
-  ui::Form form = reports::CategoryForm(config, reports::Period::Today);
-  FormDialog dialog(form);
-  dialog.show();
-  QApplication::processEvents();
-  QGroupBox* low = nullptr;
-  QGroupBox* high = nullptr;
-  for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
-    if (box->title() == "1-9") low = box;
-    if (box->title() == "10-18") high = box;
-  }
-  ASSERT_TRUE(low && high);
-  const QPoint a = low->mapTo(&dialog, QPoint(0, 0));
-  const QPoint b = high->mapTo(&dialog, QPoint(0, 0));
-  EXPECT_EQ(a.y(), b.y());
-  EXPECT_GE(b.x(), a.x() + low->width());
+// Forms laid out in columns of their own, whatever the screen: planned on a screen tall enough
+// to need no flowing, the category counts stand 1-9 beside 10-18, and the "Arrears" form's
+// columns each fit the 800x600 screen.
+TEST_F(EveryForm, ColumnsOfTheirOwnOnAnyScreen) {
+  PlanMetrics tall;
+  tall.available = 100000;
+  const PlanMetrics small;  // the defaults: 800x600
+  ui::Form categories =
+      reports::CategoryForm(store::SettingsSnapshot(t.shop()), reports::Period::Today);
+  std::vector<PlanBand> plan = PlanForm(categories, tall);
+  ASSERT_EQ(plan.size(), 1u);
+  ASSERT_EQ(plan[0].columns.size(), 2u);
+  EXPECT_EQ(plan[0].columns[0].sections.at(0).group, "1-9");
+  EXPECT_EQ(plan[0].columns[1].sections.at(0).group, "10-18");
+
+  t.ui.ExpectForm("Arrears").Answer([&](ui::Form& form) {
+    plan = PlanForm(form, tall);
+    EXPECT_GE(plan.at(0).columns.size(), 2u);
+    for (const PlanColumn& column : plan.at(0).columns)
+      EXPECT_LE(EstimatedHeight(form, column, tall), small.available);
+    return std::string("cancel");
+  });
+  counter::Rental(t.shop(), counter::RateType::Normal, store::MemberNumber{7000});
 }
 
 }  // namespace
