@@ -512,6 +512,8 @@ class PictureView final : public FieldView {
   }
 
  private:
+  // A disabled picture is drawn grey: a read-only one stays as it is.
+  bool ReadableWhenReadOnly() const override { return true; }
   void Show(const ui::Field& f) override {
     if (shown_ == f.text) return;
     auto* p = static_cast<QLabel*>(editor_);

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -51,6 +52,35 @@ QRect AvailableArea(const QWidget* w) {
   const QScreen* screen = w->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// Puts `w` right of `holder` on its line: into the row that holds it, or into a row made for
+// the two in the grid cell it had. False when the holder is in no layout of its parent.
+bool PutBeside(QWidget* holder, QWidget* w) {
+  QWidget* parent = holder->parentWidget();
+  if (!parent) return false;
+  QList<QLayout*> layouts = parent->findChildren<QLayout*>();
+  if (parent->layout()) layouts.prepend(parent->layout());
+  for (QLayout* layout : layouts) {
+    const int at = layout->indexOf(holder);
+    if (at < 0) continue;
+    if (auto* row = qobject_cast<QBoxLayout*>(layout)) {
+      row->insertWidget(at + 1, w);
+      return true;
+    }
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    if (!grid) return false;
+    int r = 0, c = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &r, &c, &rows, &columns);
+    delete grid->takeAt(at);  // the layout's item only: the holder goes into the pair
+    auto* pair = new QHBoxLayout;
+    pair->addWidget(holder);
+    pair->addWidget(w);
+    pair->addStretch(1);
+    grid->addLayout(pair, r, c, rows, columns);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -298,10 +328,11 @@ void FormDialog::Build() {
     pb->setAutoDefault(hasDefault && !onPad);
     const std::string id = b.id;
     connect(pb, &QPushButton::clicked, this, [this, id] { Press(id); });
+    View* beside = b.beside.empty() ? nullptr : ViewOf(b.beside);
     if (onPad) {
       pb->setFixedSize(44, 36);
       pad->addWidget(pb, key->second.first, key->second.second);
-    } else {
+    } else if (!beside || !beside->field || !PutBeside(beside->field->holder(), pb)) {
       rowButtons.push_back(pb);
     }
     buttons_.emplace_back(b.id, pb);
@@ -418,6 +449,26 @@ void FormDialog::showEvent(QShowEvent* event) {
     shown_ = true;
     FocusStart(form_.focus);
   }
+  // An action the form asks for as it opens runs once the form is on screen.
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
+}
+
+void FormDialog::RunDueAction() {
+  if (!form_.actionDue || !isVisible()) return;
+  const bool close = form_.RunDueAction();
+  pressed_.clear();
+  if (close) return done(QDialog::Accepted);
+  ShowChanges();
+  FollowFocus();
+  // An action due again runs once its result is on screen.
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
+}
+
+void FormDialog::ShowChanges() {
+  if (!SameShape())
+    Build();
+  else
+    Refresh();
 }
 
 void FormDialog::FocusStart(std::string_view id) {
@@ -439,10 +490,7 @@ void FormDialog::PressDefault() {
 void FormDialog::Edited(const std::string& id) {
   ui::Field* f = form_.Find(id);
   if (f && form_.onEdit) form_.onEdit(form_, *f);
-  if (!SameShape())
-    Build();
-  else
-    Refresh();
+  ShowChanges();
 }
 
 void FormDialog::Press(const std::string& id) {
@@ -453,11 +501,12 @@ void FormDialog::Press(const std::string& id) {
     done(QDialog::Accepted);
     return;
   }
-  if (!SameShape())
-    Build();
-  else
-    Refresh();
-  // The handler may send the keyboard to another field (the next line of a rental).
+  ShowChanges();
+  FollowFocus();
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
+}
+
+void FormDialog::FollowFocus() {
   if (View* v = ViewOf(form_.focus); v && v->field->editor()->isEnabled())
     v->field->Focus();
   else if (QPushButton* b = button(form_.focus); b && b->isEnabled())

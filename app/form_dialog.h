@@ -38,6 +38,8 @@ class FormDialog : public QDialog {
   QPushButton* button(std::string_view id) const;
   // Presses a button as a click does: runs the form's handler, closes when it says so.
   void Press(const std::string& id);
+  // Runs the form's due action over the dialog, then shows what it changed (or closes).
+  void RunDueAction();
 
  protected:
   // Escape and the close box: nothing for a form that only its buttons close; "Cancel" when the
@@ -66,6 +68,10 @@ class FormDialog : public QDialog {
   // Puts the keyboard in the field (or button) named, else where the form starts it.
   void FocusStart(std::string_view id = {});
   void PressDefault();
+  // The widgets made again when the form's shape changed, else refreshed.
+  void ShowChanges();
+  // A handler or action may send the keyboard to another field (the next line of a rental).
+  void FollowFocus();
   // Sizes the window to its content, within the screen's free area.
   void FitToScreen();
   QSize ContentSize();

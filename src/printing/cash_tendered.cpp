@@ -38,10 +38,11 @@ void CashTendered(ui::Ui& ui, const CashTenderedSetup& setup) {
   int n = 0;
   for (const auto& [label, text] : setup.figures)
     form.Add(Figure("figure" + std::to_string(n++), label, text));
-  // The due as shown is what the change is worked out from.
+  // The change is worked out from the amount, whichever way "Total due" shows it.
   const std::string due = store::MoneyText(setup.totalDue);
   // What the clerk reads out, the due and the change, stands out largest.
-  form.Add(Figure("totalDue", "Total due", due)).large = true;
+  form.Add(Figure("totalDue", "Total due", setup.totalDueText.empty() ? due : setup.totalDueText))
+      .large = true;
   ui::Field tendered{.id = std::string(kTendered), .label = "Tendered"};
   tendered.limit = 12;
   tendered.alignRight = true;

@@ -59,6 +59,12 @@ bool Form::Press(std::string_view buttonId) {
   return onButton(*this, copy);
 }
 
+bool Form::RunDueAction() {
+  if (!actionDue) return false;
+  actionDue = false;
+  return action && action(*this);
+}
+
 void Form::Type(std::string_view fieldId, std::string_view value) {
   Field& f = (*this)[fieldId];
   f.text = ApplyTypingRules(f, value);

@@ -124,6 +124,9 @@ struct Button {
   bool isDefault = false;
   bool visible = true;
   bool enabled = true;
+  // Layout hint: the id of the field whose line the button ends (a "Find" beside its entry);
+  // empty: the row of buttons at the bottom.
+  std::string beside;
 };
 
 struct Form {
@@ -140,6 +143,12 @@ struct Form {
   std::function<void(Form&, Field&)> onEdit;
   // Called when a button is pressed; true closes the form. Without a handler every button closes.
   std::function<bool(Form&, const Button&)> onButton;
+  // Something the form does by itself once the clerk can see it (the rental's "Film number:"
+  // prompt over the rental form): a front end runs `action` whenever `actionDue` is set, after
+  // showing the form's latest state - as the form opens when it is set beforehand, and after a
+  // handler that sets it again (the next item after each one added). True closes the form.
+  std::function<bool(Form&)> action;
+  bool actionDue = false;
 
   Field& Add(Field field);
   Button& AddButton(std::string id, std::string text, bool isDefault = false);
@@ -156,6 +165,8 @@ struct Form {
   bool Press(std::string_view buttonId);
   // Changes a text field as typing does (upper-casing and the limit), then runs onEdit.
   void Type(std::string_view fieldId, std::string_view value);
+  // Runs the due action once, clearing the mark; returns whether the form closes.
+  bool RunDueAction();
 };
 
 // --- The keyboard ----------------------------------------------------------------------------

@@ -23,11 +23,13 @@
 #include "catalogue/film_maintenance.h"
 #include "catalogue/film_search.h"
 #include "counter/offer_prices.h"
+#include "counter/rental.h"
 #include "counter/return_items.h"
 #include "counter/tax_settings.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "form_dialog.h"
+#include "form_layout.h"
 #include "lists/barcode_labels.h"
 #include "lists/list_window.h"
 #include "lists/printed_list.h"
@@ -42,9 +44,11 @@
 #include "reports/daily_overview.h"
 #include "reports/log_commands.h"
 #include "reports/rental_counts.h"
+#include "reservations/reservations.h"
 #include "shell/conveniences.h"
 #include "shell/operators.h"
 #include "store/settings_commands.h"
+#include "store/settings_entry.h"
 #include "support/temp_shop.h"
 
 namespace kv::app {
@@ -299,6 +303,19 @@ TEST_F(EveryForm, FitsAn800By600ScreenAndTakesTheKeyboardInReadingOrder) {
        [&] { catalogue::AmendFilm(shop); }},
       {"RETURN", [&] { ui.ExpectPrompt("Return item number:").Reply("1000"); }, "RETURN",
        [&] { counter::ReturnItems(shop); }},
+      {"Arrears",
+       {},
+       "Arrears",
+       [&] { counter::Rental(shop, counter::RateType::Normal, store::MemberNumber{7000}); }},
+      {"Add reservation", {}, "Add reservation", [&] { reservations::AddReservation(shop, 0); }},
+      {"Rentals by category",
+       {},
+       "CATEGORIES",
+       [&] {
+         ui::Form form =
+             reports::CategoryForm(store::SettingsSnapshot(shop), reports::Period::Today);
+         shop.ui.Run(form);
+       }},
       {"FILM", {}, "FilmDisplay", [&] { catalogue::ShowFilmNumber(shop, 12); }},
       {"FIND FILM",
        {},
@@ -357,6 +374,31 @@ TEST_F(EveryForm, FitsAn800By600ScreenAndTakesTheKeyboardInReadingOrder) {
     ui.Verify();
     EXPECT_TRUE(seen.count(c.name)) << c.name << " was not shown";
   }
+}
+
+// Forms laid out in columns of their own, whatever the screen: planned on a screen tall enough
+// to need no flowing, the category counts stand 1-9 beside 10-18, and the "Arrears" form's
+// columns each fit the 800x600 screen.
+TEST_F(EveryForm, ColumnsOfTheirOwnOnAnyScreen) {
+  PlanMetrics tall;
+  tall.available = 100000;
+  const PlanMetrics small;  // the defaults: 800x600
+  ui::Form categories =
+      reports::CategoryForm(store::SettingsSnapshot(t.shop()), reports::Period::Today);
+  std::vector<PlanBand> plan = PlanForm(categories, tall);
+  ASSERT_EQ(plan.size(), 1u);
+  ASSERT_EQ(plan[0].columns.size(), 2u);
+  EXPECT_EQ(plan[0].columns[0].sections.at(0).group, "1-9");
+  EXPECT_EQ(plan[0].columns[1].sections.at(0).group, "10-18");
+
+  t.ui.ExpectForm("Arrears").Answer([&](ui::Form& form) {
+    plan = PlanForm(form, tall);
+    EXPECT_GE(plan.at(0).columns.size(), 2u);
+    for (const PlanColumn& column : plan.at(0).columns)
+      EXPECT_LE(EstimatedHeight(form, column, tall), small.available);
+    return std::string("cancel");
+  });
+  counter::Rental(t.shop(), counter::RateType::Normal, store::MemberNumber{7000});
 }
 
 }  // namespace

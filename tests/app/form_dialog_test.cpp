@@ -417,6 +417,66 @@ TEST(FormDialog, AProgramPictureShowsWithoutAFile) {
   EXPECT_FALSE(Editor<QLabel>(d, "picture")->pixmap().isNull());
 }
 
+// A read-only picture (a member's photograph) is shown as it is, not greyed out as disabled.
+TEST(FormDialog, AReadOnlyPictureIsNotDrawnDisabled) {
+  ui::Form form;
+  auto& photo = form.Add(F("photo", "Photo", FieldKind::Picture));
+  photo.text = std::string(ui::kLogoPicture);
+  photo.readOnly = true;
+  form.AddButton("ok", "OK", true);
+  FormDialog d(form);
+  EXPECT_TRUE(Editor<QLabel>(d, "photo")->isEnabled());
+}
+
+// A button whose hint names a field ends that field's line, and leaves the bottom row.
+TEST(FormDialog, AButtonBesideItsField) {
+  ui::Form form;
+  form.Add(F("member", "Member", FieldKind::Text)).limit = 28;
+  form.Add(F("item", "Item", FieldKind::Text)).limit = 28;
+  form.AddButton("findMember", "Find").beside = "member";
+  form.AddButton("findItem", "Find").beside = "item";
+  form.AddButton("ok", "OK", true);
+  FormDialog d(form);
+  d.show();
+  QApplication::processEvents();
+  for (auto [id, button] : {std::pair{"member", "findMember"}, std::pair{"item", "findItem"}}) {
+    SCOPED_TRACE(id);
+    QWidget* entry = d.fieldWidget(id);
+    QPushButton* find = d.button(button);
+    ASSERT_NE(find, nullptr);
+    const QRect e(entry->mapTo(&d, QPoint(0, 0)), entry->size());
+    const QRect b(find->mapTo(&d, QPoint(0, 0)), find->size());
+    EXPECT_GE(b.left(), e.right());                           // right of its entry
+    EXPECT_LT(std::abs(b.center().y() - e.center().y()), 8);  // on its line
+  }
+  const QRect ok(d.button("ok")->mapTo(&d, QPoint(0, 0)), d.button("ok")->size());
+  EXPECT_GT(ok.top(), d.fieldWidget("item")->mapTo(&d, QPoint(0, 0)).y());
+}
+
+// A form's action runs once the form is on screen, over it, and again after each result is
+// shown, until it closes the form.
+TEST(FormDialog, AnActionRunsOverTheShownFormAndAfterEachResult) {
+  QtUi ui;
+  ui::Form form;
+  form.id = "RENTAL";
+  form.Add(F("item1", "Item", FieldKind::Text)).readOnly = true;
+  form.AddButton("finish", "Finish", true);
+  std::vector<std::string> seen;  // the item line on screen each time the action runs
+  form.action = [&seen](ui::Form& f) {
+    auto* d = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
+    EXPECT_TRUE(d && d->isVisible());
+    if (!d) return true;
+    seen.push_back(qobject_cast<QLineEdit*>(d->fieldWidget("item1"))->text().toStdString());
+    if (seen.size() == 2) return true;  // the empty entry: finished
+    f["item1"].text = "1, ALIEN";
+    f.actionDue = true;
+    return false;
+  };
+  form.actionDue = true;
+  EXPECT_EQ(ui.Run(form), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "1, ALIEN"}));
+}
+
 TEST(FormDialog, EscapeClosesOnlyFormsThatAllowIt) {
   struct Case {
     bool noClose;
