@@ -1,38 +1,22 @@
 #include "form_dialog.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCalendarWidget>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 
-#include "field_rows_model.h"
 #include "form_layout.h"
-#include "pictures.h"
 #include "prompt_dialogs.h"
-#include "qt_canvas.h"
 #include "qt_text.h"
 
 namespace kv::app {
@@ -41,58 +25,8 @@ namespace {
 
 using ui::FieldKind;
 
-constexpr int kGridRows = 13;
-constexpr int kGridColumns = 4;
-constexpr int kPictureSide = 164;
-// A display field without a width hint shows this much of its text at least; its column may
-// give it more.
-constexpr int kDisplayChars = 20;
 // A window manager's title bar and frame, when the frame cannot be measured yet.
 constexpr int kFrameAllowance = 32;
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// A drawing area painted through the field's Canvas callback.
-class DrawingArea : public QWidget {
- public:
-  DrawingArea(ui::Form& form, std::string id, QWidget* parent)
-      : QWidget(parent), form_(form), id_(std::move(id)) {
-    setMinimumSize(400, 260);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const ui::Field* field = form_.Find(id_);
-    if (!field || !field->paint) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QtCanvas canvas(painter, size(), QSize(logicalDpiX(), logicalDpiY()));
-    field->paint(canvas);
-  }
-
- private:
-  ui::Form& form_;
-  std::string id_;
-};
-
-// Digits with an optional sign and point, as number entries accept them.
-QValidator* NumberValidator(QObject* parent) {
-  return new QRegularExpressionValidator(QRegularExpression(R"([-+]?[0-9]*[.]?[0-9]*)"), parent);
-}
-
-bool IsComboKind(FieldKind k) {
-  return k == FieldKind::DropDown || k == FieldKind::Day || k == FieldKind::Month ||
-         k == FieldKind::Year;
-}
-
-bool IsEntryKind(FieldKind k) {
-  return k == FieldKind::Text || k == FieldKind::Number;
-}
 
 // Kinds that take the whole width of their section, with any label on a line above.
 bool Spans(const ui::Field& f) {
@@ -114,101 +48,81 @@ bool OwnLabel(const ui::Field& f) {
          !(f.kind == FieldKind::Label && f.text.empty());
 }
 
-// The entries a list shows.
-std::vector<std::string> ChoicesOf(const ui::Field& f) {
-  std::vector<std::string> out;
-  if (f.kind == FieldKind::Day)
-    for (int d = 1; d <= 31; ++d) out.push_back(std::to_string(d));
-  else if (f.kind == FieldKind::Month)
-    out.assign(std::begin(kMonths), std::end(kMonths));
-  else
-    out = f.choices;
-  return out;
-}
-
-// Day and month lists hold the day or month itself; the others a position.
-int IndexOfChoice(const ui::Field& f) {
-  if (f.kind == FieldKind::Day || f.kind == FieldKind::Month) return f.choice - 1;
-  return f.choice;
-}
-int ChoiceOfIndex(const ui::Field& f, int index) {
-  if (f.kind == FieldKind::Day || f.kind == FieldKind::Month) return index < 0 ? -1 : index + 1;
-  return index;
-}
-
-void SetRequired(QWidget* w, bool required) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Base,
-             required ? QColor(255, 255, 128) : QApplication::palette().color(QPalette::Base));
-  w->setPalette(p);
-}
-
-// The longest of a list's lines, in characters.
-int LongestChoice(const std::vector<std::string>& choices) {
-  qsizetype longest = 0;
-  for (const auto& c : choices) longest = std::max(longest, ToQt(c).size());
-  return static_cast<int>(longest);
-}
-
-// A check box's label broken into lines of at most about `width` characters at blanks, so a long
-// option does not widen its form past the screen.
-QString Wrapped(const std::string& text, int width = 90) {
-  QString out;
-  int lineLength = 0;
-  for (const QString& word : ToQt(text).split(QLatin1Char(' '))) {
-    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-      out += QLatin1Char('\n');
-      lineLength = 0;
-    } else if (lineLength > 0) {
-      out += QLatin1Char(' ');
-      ++lineLength;
-    }
-    out += word;
-    lineLength += static_cast<int>(word.size());
-  }
-  return out;
-}
-
 QRect AvailableArea(const QWidget* w) {
   const QScreen* screen = w->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
 }
 
+// Puts `w` right of `holder` on its line: into the row that holds it, or into a row made for
+// the two in the grid cell it had. False when the holder is in no layout of its parent.
+bool PutBeside(QWidget* holder, QWidget* w) {
+  QWidget* parent = holder->parentWidget();
+  if (!parent) return false;
+  QList<QLayout*> layouts = parent->findChildren<QLayout*>();
+  if (parent->layout()) layouts.prepend(parent->layout());
+  for (QLayout* layout : layouts) {
+    const int at = layout->indexOf(holder);
+    if (at < 0) continue;
+    if (auto* row = qobject_cast<QBoxLayout*>(layout)) {
+      row->insertWidget(at + 1, w);
+      return true;
+    }
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    if (!grid) return false;
+    int r = 0, c = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &r, &c, &rows, &columns);
+    delete grid->takeAt(at);  // the layout's item only: the holder goes into the pair
+    auto* pair = new QHBoxLayout;
+    pair->addWidget(holder);
+    pair->addWidget(w);
+    pair->addStretch(1);
+    grid->addLayout(pair, r, c, rows, columns);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-FormDialog::FormDialog(ui::Form& form, QWidget* parent) : QDialog(parent), form_(form) {
+FormDialog::FormDialog(ui::Form& form, QWidget* parent)
+    : QDialog(parent),
+      form_(form),
+      host_{form, {}, [this] { PressDefault(); }, AvailableArea(this).width()} {
+  host_.edit = [this](const std::string& id, const std::function<bool(ui::Field&)>& change) {
+    if (refreshing_) return;
+    ui::Field* f = form_.Find(id);
+    if (f && change(*f)) Edited(id);
+  };
   setObjectName(ToQt(form.id));
   if (form_.noClose) setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   outer_ = new QVBoxLayout(this);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
+  scroll_->setFocusPolicy(Qt::NoFocus);
   outer_->addWidget(scroll_, 1);
   Build();
-  View* target = ViewOf(form_.focus);
-  if (!target || !target->editor) {
-    // Left to itself Qt focuses the first radio button of a group, not the one ticked.
-    for (auto& v : views_) {
-      const ui::Field* f = form_.Find(v.id);
-      if (!f || !f->visible || !f->enabled || !v.editor) continue;
-      if (v.radios) target = &v;
-      if (v.radios || v.editor->focusPolicy() != Qt::NoFocus) break;
-    }
-  }
-  if (target && target->editor) FocusField(*target);
+  FocusStart(form_.focus);
   FitToScreen();
+}
+
+FormDialog::~FormDialog() {
+  // The widgets go first, while the views their connections call still exist.
+  for (auto& v : views_)
+    if (v.field) v.field->Retire();
+  delete scroll_->takeWidget();
 }
 
 FormDialog::View* FormDialog::ViewOf(std::string_view id) {
   for (auto& v : views_)
-    if (v.id == id) return &v;
+    if (v.field && v.field->id() == id) return &v;
   return nullptr;
 }
 
 QWidget* FormDialog::fieldWidget(std::string_view id) const {
   for (const auto& v : views_)
-    if (v.id == id) return v.editor;
+    if (v.field && v.field->id() == id) return v.field->editor();
   return nullptr;
 }
 
@@ -222,130 +136,29 @@ bool FormDialog::SameShape() const {
   if (views_.size() != form_.fields.size() || shapeButtons_.size() != form_.buttons.size())
     return false;
   for (std::size_t i = 0; i < views_.size(); ++i)
-    if (views_[i].id != form_.fields[i].id || views_[i].kind != form_.fields[i].kind ||
-        (views_[i].kind == FieldKind::Radio && views_[i].choices != form_.fields[i].choices))
+    if (!views_[i].field || views_[i].field->id() != form_.fields[i].id ||
+        !views_[i].field->Fits(form_.fields[i]))
       return false;
   for (std::size_t i = 0; i < shapeButtons_.size(); ++i)
     if (shapeButtons_[i] != form_.buttons[i].id) return false;
   return true;
 }
 
-QWidget* FormDialog::MakeEditor(View& view, const ui::Field& f, QWidget* parent) {
-  switch (f.kind) {
-    case FieldKind::Text:
-    case FieldKind::Number: {
-      auto* e = new QLineEdit(parent);
-      if (f.limit > 0) e->setMaxLength(f.limit);
-      if (f.digitsOnly)
-        e->setValidator(new DigitsValidator(e));
-      else if (f.kind == FieldKind::Number)
-        e->setValidator(NumberValidator(e));
-      else if (f.upperCase)
-        e->setValidator(view.capitals = new UpperCaseValidator(e));
-      if (f.masked) e->setEchoMode(QLineEdit::Password);
-      return e;
-    }
-    case FieldKind::MultiLine: {
-      auto* e = new QPlainTextEdit(parent);
-      e->setTabChangesFocus(true);
-      e->setMinimumHeight(80);
-      return e;
-    }
-    case FieldKind::Check:
-      return new QCheckBox(Wrapped(f.label), parent);
-    case FieldKind::Radio: {
-      auto* box = new QWidget(parent);
-      auto* layout = new QVBoxLayout(box);
-      layout->setContentsMargins(0, 0, 0, 0);
-      view.radios = new QButtonGroup(box);
-      int i = 0;
-      for (const auto& c : f.choices) {
-        auto* r = new QRadioButton(ToQt(c), box);
-        view.radios->addButton(r, i++);
-        layout->addWidget(r);
-      }
-      view.choices = f.choices;
-      return box;
-    }
-    case FieldKind::DropDown:
-    case FieldKind::Day:
-    case FieldKind::Month:
-    case FieldKind::Year:
-      return new QComboBox(parent);
-    case FieldKind::ListBox: {
-      auto* list = new QListView(parent);
-      list->setUniformItemSizes(true);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-      list->setModel(new FieldRowsModel([this, id = f.id] { return form_.Find(id); }, list));
-      list->setMinimumHeight(100);
-      return list;
-    }
-    case FieldKind::Slider: {
-      // The slider, with the captions of its two ends under them.
-      auto* holder = new QWidget(parent);
-      auto* grid = new QGridLayout(holder);
-      grid->setContentsMargins(0, 0, 0, 0);
-      grid->setVerticalSpacing(0);
-      auto* s = new QSlider(Qt::Horizontal, holder);
-      s->setTickPosition(QSlider::TicksBelow);
-      s->setMinimumWidth(240);
-      grid->addWidget(s, 0, 0, 1, 2);
-      if (f.choices.size() >= 2) {
-        grid->addWidget(new QLabel(ToQt(f.choices.front()), holder), 1, 0, Qt::AlignLeft);
-        grid->addWidget(new QLabel(ToQt(f.choices.back()), holder), 1, 1, Qt::AlignRight);
-      }
-      view.holder = holder;
-      return s;
-    }
-    case FieldKind::Picture: {
-      auto* p = new QLabel(parent);
-      p->setFixedSize(kPictureSide, kPictureSide);
-      p->setFrameShape(QFrame::StyledPanel);
-      p->setAlignment(Qt::AlignCenter);
-      return p;
-    }
-    case FieldKind::Calendar:
-      return new QCalendarWidget(parent);
-    case FieldKind::ListGrid: {
-      auto* t = new QTableWidget(kGridRows, kGridColumns, parent);
-      t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-      t->setSelectionBehavior(QAbstractItemView::SelectRows);
-      t->setSelectionMode(QAbstractItemView::SingleSelection);
-      t->horizontalHeader()->setVisible(false);
-      t->horizontalHeader()->setStretchLastSection(true);
-      t->verticalHeader()->setVisible(false);
-      t->setMinimumSize(560, t->verticalHeader()->defaultSectionSize() * kGridRows + 4);
-      return t;
-    }
-    case FieldKind::Drawing:
-      return new DrawingArea(form_, f.id, parent);
-    case FieldKind::Label: {
-      auto* l = new QLabel(parent);
-      l->setWordWrap(true);
-      l->setTextFormat(Qt::PlainText);
-      return l;
-    }
-  }
-  return new QWidget(parent);
-}
-
 FormDialog::View& FormDialog::MakeView(int index, QWidget* parent) {
   const ui::Field& f = form_.fields[static_cast<std::size_t>(index)];
   View& view = views_[static_cast<std::size_t>(index)];
-  view.id = f.id;
-  view.kind = f.kind;
-  view.editor = MakeEditor(view, f, parent);
-  if (!view.holder) view.holder = view.editor;
-  view.editor->setObjectName(ToQt(f.id));
+  view.field = MakeFieldView(host_, f, parent);
+  laidOut_.push_back(view.field.get());
+  QWidget* editor = view.field->editor();
+  editor->setObjectName(ToQt(f.id));
   // Assistive technology names each field by its label, in a table too where only the column
   // heading is shown.
   if (!f.label.empty() && (f.kind != FieldKind::Check || Wrapped(f.label) != ToQt(f.label)))
-    view.editor->setAccessibleName(ToQt(f.label));
+    editor->setAccessibleName(ToQt(f.label));
   if (OwnLabel(f) && f.column.empty()) {
     view.label = new QLabel(ToQt(f.label), parent);
     view.label->setTextFormat(Qt::PlainText);
-    if (f.kind != FieldKind::Label) view.label->setBuddy(view.editor);
+    if (f.kind != FieldKind::Label) view.label->setBuddy(editor);
   }
   return view;
 }
@@ -355,6 +168,7 @@ void FormDialog::AddLines(const PlanPart& part, QGridLayout* grid, QWidget* pare
   for (const auto& line : part.lines) {
     const ui::Field& first = form_.fields[static_cast<std::size_t>(line.front().field)];
     View& lead = MakeView(line.front().field, parent);
+    QWidget* leadHolder = lead.field->holder();
     const Qt::Alignment labelAlign =
         Qt::AlignLeft | (TallKind(first.kind) ? Qt::AlignTop : Qt::AlignVCenter);
     const bool spans = Spans(first);
@@ -362,27 +176,27 @@ void FormDialog::AddLines(const PlanPart& part, QGridLayout* grid, QWidget* pare
     QHBoxLayout* beside = nullptr;
     if (line.size() > 1) {
       beside = new QHBoxLayout;
-      beside->addWidget(lead.holder);
+      beside->addWidget(leadHolder);
     }
     if (!spans) {
       grid->addWidget(lead.label, row, 0, labelAlign);
       if (beside)
         grid->addLayout(beside, row, 1);
       else
-        grid->addWidget(lead.holder, row, 1,
-                        lead.editor->maximumWidth() < QWIDGETSIZE_MAX
+        grid->addWidget(leadHolder, row, 1,
+                        lead.field->editor()->maximumWidth() < QWIDGETSIZE_MAX
                             ? Qt::AlignLeft | Qt::AlignVCenter
                             : Qt::Alignment());
     } else if (beside) {
       grid->addLayout(beside, row, 0, 1, 2);
     } else {
-      grid->addWidget(lead.holder, row, 0, 1, 2);
+      grid->addWidget(leadHolder, row, 0, 1, 2);
     }
     for (std::size_t i = 1; i < line.size(); ++i) {
       View& next = MakeView(line[i].field, parent);
       beside->addSpacing(6);
       if (next.label) beside->addWidget(next.label);
-      beside->addWidget(next.holder);
+      beside->addWidget(next.field->holder());
     }
     if (beside) beside->addStretch(1);
     ++row;
@@ -403,7 +217,7 @@ void FormDialog::AddTable(const PlanPart& part, QGridLayout* grid, QWidget* pare
   for (const auto& line : part.lines) {
     for (const PlanCell& cell : line) {
       View& view = MakeView(cell.field, parent);
-      grid->addWidget(view.holder, row, cell.column, Qt::AlignLeft | Qt::AlignVCenter);
+      grid->addWidget(view.field->holder(), row, cell.column, Qt::AlignLeft | Qt::AlignVCenter);
     }
     ++row;
   }
@@ -426,87 +240,21 @@ QWidget* FormDialog::MakeSection(const PlanSection& section, QWidget* parent) {
   return box;
 }
 
-void FormDialog::Connect(View& view) {
-  const std::string id = view.id;
-  QWidget* w = view.editor;
-  auto field = [this, id]() { return form_.Find(id); };
-  if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    connect(e, &QLineEdit::textEdited, this, [this, id, field](const QString& text) {
-      if (refreshing_ || !field()) return;
-      field()->text = ui::ApplyTypingRules(*field(), FromQt(text));
-      Edited(id);
-    });
-  } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-    connect(e, &QPlainTextEdit::textChanged, this, [this, id, field, e] {
-      if (refreshing_ || !field()) return;
-      const std::string typed = FromQt(e->toPlainText());
-      field()->text = ui::ApplyTypingRules(*field(), typed);
-      if (field()->text != typed) {
-        // Capitals and the limit apply while typing: put the rule's text back in place.
-        QSignalBlocker block(e);
-        const int pos = e->textCursor().position();
-        e->setPlainText(ToQt(field()->text));
-        QTextCursor c = e->textCursor();
-        c.setPosition(std::min(pos, static_cast<int>(e->toPlainText().size())));
-        e->setTextCursor(c);
-      }
-      Edited(id);
-    });
-  } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
-    connect(c, &QCheckBox::toggled, this, [this, id, field](bool on) {
-      if (refreshing_ || !field()) return;
-      field()->checked = on;
-      Edited(id);
-    });
-  } else if (view.radios) {
-    connect(view.radios, &QButtonGroup::idToggled, this, [this, id, field](int index, bool on) {
-      if (refreshing_ || !on || !field()) return;
-      field()->choice = index;
-      Edited(id);
-    });
-  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    // A read-only list opens and scrolls for reading; what it holds stays as the form says.
-    connect(c, &QComboBox::currentIndexChanged, this, [this, id, field](int index) {
-      if (refreshing_ || !field() || field()->readOnly) return;
-      field()->choice = ChoiceOfIndex(*field(), index);
-      Edited(id);
-    });
-  } else if (auto* l = qobject_cast<QListView*>(w)) {
-    connect(l->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, id, field](const QModelIndex& current) {
-              if (refreshing_ || !field() || field()->readOnly) return;
-              field()->choice = current.isValid() ? current.row() : -1;
-              Edited(id);
-            });
-    connect(l, &QListView::doubleClicked, this, [this, field] {
-      if (!field() || field()->readOnly) return;
-      for (const auto& b : form_.buttons)
-        if (b.isDefault && b.visible && b.enabled) return Press(b.id);
-    });
-  } else if (auto* s = qobject_cast<QSlider*>(w)) {
-    connect(s, &QSlider::valueChanged, this, [this, id, field](int value) {
-      if (refreshing_ || !field()) return;
-      field()->choice = value;
-      Edited(id);
-    });
-  } else if (auto* cal = qobject_cast<QCalendarWidget*>(w)) {
-    connect(cal, &QCalendarWidget::selectionChanged, this, [this, id, field, cal] {
-      if (refreshing_ || !field()) return;
-      field()->text = FromQt(cal->selectedDate().toString("dd/MM/yyyy"));
-      Edited(id);
-    });
-  } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
-    connect(t, &QTableWidget::currentCellChanged, this, [this, id, field](int row, int, int, int) {
-      if (refreshing_ || !field()) return;
-      field()->choice = row;
-      Edited(id);
-    });
-  }
-}
-
 void FormDialog::Build() {
+  // The keyboard stays in the field it was in when the form changes shape.
+  std::string focused;
+  for (const auto& v : views_)
+    if (v.field && v.field->editor()->isAncestorOf(QApplication::focusWidget()))
+      focused = v.field->id();
+  for (const auto& v : views_)
+    if (v.field && v.field->editor() == QApplication::focusWidget()) focused = v.field->id();
   if (QWidget* old = scroll_->takeWidget()) {
-    // The widget whose signal got us here may be inside: let it go after the signal returns.
+    // The widget whose signal got us here may be inside: let it go after the signal returns,
+    // and keep its views (which its connections call) until then, deaf to it.
+    for (auto& v : views_)
+      if (v.field) v.field->Retire();
+    auto retired = std::make_shared<std::vector<View>>(std::move(views_));
+    connect(old, &QObject::destroyed, old, [retired] {});
     old->hide();
     old->deleteLater();
   }
@@ -516,6 +264,7 @@ void FormDialog::Build() {
   }
   views_.clear();
   views_.resize(form_.fields.size());
+  laidOut_.clear();
   buttons_.clear();
   shapeButtons_.clear();
 
@@ -548,7 +297,6 @@ void FormDialog::Build() {
     }
   }
   bands->addStretch(1);
-  for (auto& v : views_) Connect(v);
 
   // Digit keys (with "C" and "CE") form a keypad beside the fields; the others a row below.
   static const std::map<std::string, std::pair<int, int>> keypad = {
@@ -568,18 +316,23 @@ void FormDialog::Build() {
   auto* buttonRows = new QVBoxLayout(buttonBar_);
   buttonRows->setContentsMargins(0, 0, 0, 0);
   std::vector<QPushButton*> rowButtons;
+  // Enter presses the default button, or the button the keyboard is on. A form without a
+  // default keeps Enter from pressing its first button.
+  const bool hasDefault = std::any_of(form_.buttons.begin(), form_.buttons.end(),
+                                      [](const ui::Button& b) { return b.isDefault; });
   for (const auto& b : form_.buttons) {
     auto key = keypad.find(b.text);
     const bool onPad = pad && key != keypad.end();
     auto* pb = new QPushButton(ToQt(b.text), onPad ? content_ : buttonBar_);
     pb->setObjectName(ToQt(b.id));
-    pb->setAutoDefault(false);
+    pb->setAutoDefault(hasDefault && !onPad);
     const std::string id = b.id;
     connect(pb, &QPushButton::clicked, this, [this, id] { Press(id); });
+    View* beside = b.beside.empty() ? nullptr : ViewOf(b.beside);
     if (onPad) {
       pb->setFixedSize(44, 36);
       pad->addWidget(pb, key->second.first, key->second.second);
-    } else {
+    } else if (!beside || !beside->field || !PutBeside(beside->field->holder(), pb)) {
       rowButtons.push_back(pb);
     }
     buttons_.emplace_back(b.id, pb);
@@ -603,178 +356,34 @@ void FormDialog::Build() {
   scroll_->setWidget(content_);
   outer_->addWidget(buttonBar_);
   Refresh();
+  ChainTabs();
+  if (!focused.empty()) FocusStart(focused);
 }
 
-void FormDialog::SizeEntry(View& v, const ui::Field& f) {
-  if (IsEntryKind(f.kind)) {
-    auto* e = static_cast<QLineEdit*>(v.editor);
-    if (f.limit > 0 && f.width == 0 && !f.readOnly) {
-      // An entry for a few characters stays that narrow; the layout may not squeeze it.
-      e->setFixedWidth(EntryWidthFor(e, std::min(f.limit, ui::kWidestEntry)));
-      return;
-    }
-    int chars = f.width > 0 ? f.width : f.limit;
-    if (f.readOnly && chars == 0)
-      chars = std::clamp(static_cast<int>(ToQt(f.text).size()) + 1, 6, kDisplayChars);
-    chars = std::min(chars, ui::kWidestEntry);
-    if (chars > 0) e->setMinimumWidth(std::max(e->minimumWidth(), EntryWidthFor(e, chars)));
-  } else if (IsComboKind(f.kind)) {
-    auto* c = static_cast<QComboBox*>(v.editor);
-    if (!f.readOnly && f.width == 0) {
-      c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-      return;
-    }
-    // A long read-only line is shown in part; its list opens wide enough to read it whole.
-    const int longest = LongestChoice(v.choices);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(std::clamp(f.width > 0 ? f.width : longest, 4, ui::kWidestEntry));
-    const int wide = c->fontMetrics().horizontalAdvance(QString(longest, QLatin1Char('X'))) + 32;
-    c->view()->setMinimumWidth(std::min(wide, AvailableArea(this).width() - 20));
-  }
+void FormDialog::ChainTabs() {
+  std::vector<QWidget*> chain;
+  for (FieldView* v : laidOut_)
+    for (QWidget* w : v->TabStops()) chain.push_back(w);
+  for (const auto& [id, b] : buttons_) chain.push_back(b);
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
-void FormDialog::RefreshField(View& v, const ui::Field& f) {
-  QWidget* w = v.editor;
-  const QString text = ToQt(f.text);
-  switch (f.kind) {
-    case FieldKind::Text:
-    case FieldKind::Number: {
-      auto* e = static_cast<QLineEdit*>(w);
-      const bool changed = e->text() != text;
-      if (changed) {
-        // The form's text is shown as it is; only typing turns to capitals.
-        if (v.capitals) v.capitals->Accept(text);
-        e->setText(text);
-      }
-      e->setReadOnly(f.readOnly);
-      // Setting the limit puts the text again, with the cursor at its end: only when it changes.
-      if (const int limit = f.limit > 0 ? f.limit : 32767; e->maxLength() != limit)
-        e->setMaxLength(limit);
-      // A display that cannot show all of its text shows its start.
-      if (changed && f.readOnly) e->setCursorPosition(0);
-      break;
-    }
-    case FieldKind::MultiLine: {
-      auto* e = static_cast<QPlainTextEdit*>(w);
-      if (e->toPlainText() != text) e->setPlainText(text);
-      e->setReadOnly(f.readOnly);
-      break;
-    }
-    case FieldKind::Check: {
-      auto* c = static_cast<QCheckBox*>(w);
-      c->setText(Wrapped(f.label));
-      c->setChecked(f.checked);
-      break;
-    }
-    case FieldKind::Radio: {
-      v.radios->setExclusive(false);
-      for (auto* b : v.radios->buttons()) b->setChecked(v.radios->id(b) == f.choice);
-      v.radios->setExclusive(true);
-      break;
-    }
-    case FieldKind::DropDown:
-    case FieldKind::Day:
-    case FieldKind::Month:
-    case FieldKind::Year: {
-      auto* c = static_cast<QComboBox*>(w);
-      const auto choices = ChoicesOf(f);
-      if (choices != v.choices || c->count() != static_cast<int>(choices.size())) {
-        c->clear();
-        for (const auto& s : choices) c->addItem(ToQt(s));
-        v.choices = choices;
-      }
-      c->setCurrentIndex(IndexOfChoice(f) < c->count() ? IndexOfChoice(f) : -1);
-      break;
-    }
-    case FieldKind::ListBox: {
-      auto* l = static_cast<QListView*>(w);
-      auto* rows = static_cast<FieldRowsModel*>(l->model());
-      rows->Reload();
-      const QModelIndex current = rows->index(f.choice, 0);  // invalid for -1 or past the end
-      l->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
-      if (current.isValid()) l->scrollTo(current);
-      break;
-    }
-    case FieldKind::Slider: {
-      auto* s = static_cast<QSlider*>(w);
-      s->setRange(f.minimum, f.maximum);
-      s->setTickInterval(std::max(1, (f.maximum - f.minimum) / 10));
-      s->setValue(f.choice);
-      break;
-    }
-    case FieldKind::Picture: {
-      auto* p = static_cast<QLabel*>(w);
-      if (v.shown != f.text) {
-        QPixmap pixmap;
-        if (f.text == ui::kLogoPicture)
-          pixmap = LogoPicture();
-        else if (!f.text.empty())
-          pixmap.load(text);
-        if (!pixmap.isNull())
-          p->setPixmap(pixmap.scaled(p->size() - QSize(4, 4), Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation));
-        else
-          p->setPixmap(QPixmap());
-        v.shown = f.text;
-      }
-      break;
-    }
-    case FieldKind::Calendar: {
-      auto* c = static_cast<QCalendarWidget*>(w);
-      const QDate date = QDate::fromString(text, "dd/MM/yyyy");
-      if (date.isValid() && c->selectedDate() != date) c->setSelectedDate(date);
-      break;
-    }
-    case FieldKind::ListGrid: {
-      auto* t = static_cast<QTableWidget*>(w);
-      const int rows = std::max<int>(kGridRows, static_cast<int>(f.grid.size()));
-      t->setRowCount(rows);
-      for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < kGridColumns; ++c) {
-          const QString cell = r < static_cast<int>(f.grid.size()) ? ToQt(f.grid[r][c]) : QString();
-          QTableWidgetItem* item = t->item(r, c);
-          if (!item)
-            t->setItem(r, c, new QTableWidgetItem(cell));
-          else if (item->text() != cell)
-            item->setText(cell);
-        }
-      t->resizeColumnsToContents();
-      if (f.choice >= 0 && f.choice < rows)
-        t->setCurrentCell(f.choice, 0);
-      else
-        t->clearSelection();
-      break;
-    }
-    case FieldKind::Drawing:
-      w->update();
-      break;
-    case FieldKind::Label:
-      static_cast<QLabel*>(w)->setText(f.text.empty() && !v.label ? ToQt(f.label) : text);
-      break;
-  }
-  SizeEntry(v, f);
-  // Read-only lists stay open to reading; other read-only choices are shown disabled.
-  const bool readable = IsEntryKind(f.kind) || IsComboKind(f.kind) ||
-                        f.kind == FieldKind::MultiLine || f.kind == FieldKind::ListGrid ||
-                        f.kind == FieldKind::ListBox;
-  w->setEnabled(f.enabled && (!f.readOnly || readable));
-  if (v.label) {
-    if (v.label->text() != ToQt(f.label) && f.kind != FieldKind::Label)
-      v.label->setText(ToQt(f.label));
-    v.label->setEnabled(f.enabled);
-    v.label->setHidden(!f.visible);
-  }
-  if (IsEntryKind(f.kind) || f.kind == FieldKind::MultiLine || IsComboKind(f.kind) ||
-      f.kind == FieldKind::ListBox)
-    SetRequired(w, f.required);
-  v.holder->setHidden(!f.visible);
+void FormDialog::RefreshLabel(View& v, const ui::Field& f) {
+  if (!v.label) return;
+  if (v.label->text() != ToQt(f.label) && f.kind != FieldKind::Label)
+    v.label->setText(ToQt(f.label));
+  v.label->setEnabled(f.enabled);
+  v.label->setHidden(!f.visible);
 }
 
 void FormDialog::Refresh() {
   refreshing_ = true;
   setWindowTitle(ToQt(form_.caption));
   for (auto& v : views_)
-    if (const ui::Field* f = form_.Find(v.id)) RefreshField(v, *f);
+    if (const ui::Field* f = v.field ? form_.Find(v.field->id()) : nullptr) {
+      v.field->Refresh(*f);
+      RefreshLabel(v, *f);
+    }
   for (const auto& b : form_.buttons) {
     QPushButton* pb = button(b.id);
     if (!pb) continue;
@@ -835,26 +444,53 @@ void FormDialog::FitToScreen() {
 void FormDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FitToScreen();
+  if (!shown_) {
+    // Typing goes to the form at once: Qt gives a shown dialog's focus to its first button.
+    shown_ = true;
+    FocusStart(form_.focus);
+  }
+  // An action the form asks for as it opens runs once the form is on screen.
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
 }
 
-void FormDialog::FocusField(View& v) {
-  if (v.radios) {
-    // The ticked choice takes the focus, so the arrow keys move on from it.
-    QAbstractButton* ticked = v.radios->checkedButton();
-    if (!ticked && !v.radios->buttons().isEmpty()) ticked = v.radios->buttons().front();
-    if (ticked) ticked->setFocus();
-    return;
+void FormDialog::RunDueAction() {
+  if (!form_.actionDue || !isVisible()) return;
+  const bool close = form_.RunDueAction();
+  pressed_.clear();
+  if (close) return done(QDialog::Accepted);
+  ShowChanges();
+  FollowFocus();
+  // An action due again runs once its result is on screen.
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
+}
+
+void FormDialog::ShowChanges() {
+  if (!SameShape())
+    Build();
+  else
+    Refresh();
+}
+
+void FormDialog::FocusStart(std::string_view id) {
+  if (View* v = ViewOf(id)) {
+    const ui::Field* f = form_.Find(id);
+    if (f && ui::TakesFocus(*f) && v->field->editor()->isEnabled()) return v->field->Focus();
   }
-  v.editor->setFocus();
+  if (QPushButton* b = button(id); b && b->isEnabled() && b->isVisibleTo(this))
+    return b->setFocus(Qt::OtherFocusReason);
+  if (const ui::Field* start = ui::StartField(form_))
+    if (View* v = ViewOf(start->id)) v->field->Focus();
+}
+
+void FormDialog::PressDefault() {
+  for (const auto& b : form_.buttons)
+    if (b.isDefault && b.visible && b.enabled) return Press(b.id);
 }
 
 void FormDialog::Edited(const std::string& id) {
   ui::Field* f = form_.Find(id);
   if (f && form_.onEdit) form_.onEdit(form_, *f);
-  if (!SameShape())
-    Build();
-  else
-    Refresh();
+  ShowChanges();
 }
 
 void FormDialog::Press(const std::string& id) {
@@ -865,11 +501,16 @@ void FormDialog::Press(const std::string& id) {
     done(QDialog::Accepted);
     return;
   }
-  if (!SameShape())
-    Build();
-  else
-    Refresh();
-  if (View* v = ViewOf(form_.focus); v && v->editor && v->editor->isEnabled()) FocusField(*v);
+  ShowChanges();
+  FollowFocus();
+  if (form_.actionDue) QTimer::singleShot(0, this, &FormDialog::RunDueAction);
+}
+
+void FormDialog::FollowFocus() {
+  if (View* v = ViewOf(form_.focus); v && v->field->editor()->isEnabled())
+    v->field->Focus();
+  else if (QPushButton* b = button(form_.focus); b && b->isEnabled())
+    b->setFocus(Qt::OtherFocusReason);
 }
 
 void FormDialog::reject() {

@@ -142,7 +142,7 @@ void MainWindow::BuildMenus() {
       }
       // The key name after a tab is drawn right-aligned; it is not a shortcut of its own, the
       // window's key table is.
-      QAction* a = menu->addAction(ToQt(e.MenuText()));
+      QAction* a = menu->addAction(MenuLabel(e.MenuText()));
       a->setData(e.command);
       a->setCheckable(static_cast<bool>(e.ticked));
       const int command = e.command;

@@ -65,7 +65,11 @@ QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& cap
   auto* entry = new QLineEdit(group);
   entry->setMaxLength(limit);
   entry->setAccessibleName(caption.trimmed());
-  entry->setMinimumWidth(EntryWidthFor(entry, limit));
+  // Wide enough for its limit, or for a long proposed answer (a path) with the caret after it,
+  // within the screen; longer texts scroll.
+  constexpr int kWidestPrompt = 64;
+  const int shown = std::min(limit, std::max<int>(ui::kWidestEntry, proposed.size() + 2));
+  entry->setMinimumWidth(EntryWidthFor(entry, std::min(shown, kWidestPrompt)));
   // The proposed answer is offered as it is stored; what the clerk types turns to capitals.
   entry->setText(proposed.left(limit));
   auto* capitals = new UpperCaseValidator(entry);

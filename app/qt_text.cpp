@@ -15,4 +15,22 @@ std::string FromQt(const QString& text) {
   return text.toStdString();
 }
 
+QString MenuLabel(std::string_view text) {
+  QString out;
+  bool marked = false;
+  const QString in = ToQt(text);
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in[i] != QLatin1Char('&') || i + 1 == in.size()) {
+      out += in[i];
+    } else if (in[i + 1] == QLatin1Char('&')) {
+      out += QStringLiteral("&&");  // an ampersand shown as it is
+      ++i;
+    } else if (!marked) {
+      out += in[i];
+      marked = true;
+    }
+  }
+  return out;
+}
+
 }  // namespace kv::app

@@ -11,4 +11,8 @@ namespace kv::app {
 QString ToQt(std::string_view text);
 std::string FromQt(const QString& text);
 
+// A menu entry's text with one access key, the first marked: Qt underlines only that one, and
+// assistive technology, which drops the first marker from the entry's name, would read a second.
+QString MenuLabel(std::string_view text);
+
 }  // namespace kv::app

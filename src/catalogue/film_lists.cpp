@@ -27,9 +27,10 @@ std::string Upper(std::string text) {
 
 // A screen list of the films its rule selects, from `start`, each on a row of `row`.
 template <typename Select, typename MakeRow>
-void FilmList(store::Shop& shop, std::string title, std::int64_t start, Select select,
-              MakeRow row) {
-  lists::RunSelectedList<FilmRecord>(shop, std::move(title), start, select, row, OpenFilmRow);
+void FilmList(store::Shop& shop, std::string title, std::int64_t start, Select select, MakeRow row,
+              const ListRow& headings = {"Number", "Title", "Category", "Rating, format, cost"}) {
+  lists::RunSelectedList<FilmRecord>(shop, std::move(title), start, select, row, OpenFilmRow,
+                                     headings);
 }
 
 // A printed list of the films its rule selects over a range, one line each.
@@ -257,6 +258,7 @@ void ListFilmsAlphabetically(store::Shop& shop) {
         return ListRow{std::to_string(r.number.Get()), r.name.Str(), r.second.Str(), r.third.Str()};
       },
       OpenFilmRow);
+  list.headings = {"Number", "Title", "Category", "Band"};
   lists::RunList(shop, list, "Alphabetical film list");
 }
 
@@ -314,22 +316,22 @@ void ListFilmsByDirector(store::Shop& shop) {
 }
 
 void ListFilmsActive(store::Shop& shop) {
-  FilmList(
-      shop, "Films active", 1, [](const FilmRecord& f) { return f.onLoanTo.Get() != 0; }, LoanRow);
+  FilmList(shop, "Films active", 1, [](const FilmRecord& f) { return f.onLoanTo.Get() != 0; },
+           LoanRow, {"Number", "Title", "Member", "Rented"});
 }
 
 void ListFilmsRentedToday(store::Shop& shop) {
-  FilmList(
-      shop, "Films rented today", 1,
-      [today = Today(shop)](const FilmRecord& f) { return RentedOn(f, today); }, RentedRow);
+  FilmList(shop, "Films rented today", 1,
+           [today = Today(shop)](const FilmRecord& f) { return RentedOn(f, today); }, RentedRow,
+           {"Number", "Title", "Category", "Details"});
 }
 
 void ListFilmsRentedOnDay(store::Shop& shop) {
   const auto day = AskDay(shop, 0);
   if (!day) return;
-  FilmList(
-      shop, "Films rented " + *day, 1,
-      [day = *day](const FilmRecord& f) { return RentedOn(f, day); }, RentedRow);
+  FilmList(shop, "Films rented " + *day, 1,
+           [day = *day](const FilmRecord& f) { return RentedOn(f, day); }, RentedRow,
+           {"Number", "Title", "Category", "Details"});
 }
 
 void ShowJustRented(store::Shop& shop) {

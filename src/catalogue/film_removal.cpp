@@ -324,6 +324,7 @@ void SellFilm(Shop& shop) {
 
   printing::CashTenderedSetup tendered;
   tendered.totalDue = total;
+  tendered.totalDueText = amounts->total;
   tendered.receipts = {{"&Till receipt", [&] {
                           printing::ReceiptPrintJob(shop, [&receipt](ui::Canvas& canvas, int&) {
                             DrawFilmSaleReceipt(canvas, receipt);

@@ -114,12 +114,22 @@ ui::Form ArrearsForm(store::Shop& shop, const MemberRecord& m, std::int64_t defa
   for (std::size_t i = 0; i < 4; ++i) {
     const std::string n = std::to_string(i + 1);
     const RecentItem r = i < recent.size() ? recent[i] : RecentItem{};
-    form.Add(ui::DisplayField("item" + n, "Item", "Last items")).text = r.item;
-    form.Add(ui::DisplayField("rented" + n, "Rented", "Last items")).text = r.rented;
-    form.Add(ui::DisplayField("returned" + n, "Returned", "Last items")).text = r.returned;
+    // A table: one row per item under the headings "Item", "Rented", "Returned".
+    auto cell = [&form, &n](std::string id, std::string heading, std::string text, int width) {
+      ui::Field& f = form.Add(ui::DisplayField(id + n, heading + " " + n, "Last items"));
+      f.text = std::move(text);
+      f.column = heading;
+      f.width = width;
+      if (heading != "Item") f.place = ui::Place::Beside;
+    };
+    cell("item", "Item", r.item, 30);
+    cell("rented", "Rented", r.rented, 10);
+    cell("returned", "Returned", r.returned, 10);
   }
   form.Add(ui::DisplayField("owed", "Amount owed")).text = MoneyText(D(m.balance));
-  form.Add(RadioField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1));
+  // The choices stand beside the member's figures, so the form fits a small screen.
+  form.Add(RadioField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1)).place =
+      ui::Place::NewColumn;
   form.AddOkCancel();
   return form;
 }
@@ -344,6 +354,9 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
 
   const double R = runningTotal, balance = D(m.balance);
   double value = R, takings = 0, owed = 0, newBalance = balance;
+  // The cash the clerk takes for the rental; 0 when the rental's value less the owed part is
+  // what is paid, -1 when the credit pays and no cash is expected.
+  Money tender = 0;
   PartTexts paidTexts, owedTexts;
   std::string reason = " ";
   switch (form["choice"].choice) {
@@ -361,6 +374,7 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
           shop.ui.Message(ui::Format("After this transaction %.2f", balance + p),
                           ui::Format("Member has %.2f credit.", balance));
           newBalance = balance + p;
+          tender = -1;
         } else {
           const std::string question =
               ui::Format("%.2f credit, Transaction total: %.2f, input total:", balance, p);
@@ -369,6 +383,7 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
             if (!cash) return Amendment::Unchanged;
             if (*cash >= 0) {
               takings = *cash;
+              tender = *cash > 0 ? static_cast<Money>(*cash) : Money(-1);
               break;
             }
             shop.ui.Message(kIncorrectValue, ui::kProblem);
@@ -425,6 +440,7 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
   t.reasonText = reason;
   t.amended = true;
   t.amendedValue = static_cast<Money>(value);
+  t.tenderAmount = tender;
   return Amendment::Amended;
 }
 
@@ -627,7 +643,8 @@ ReturnAllocation AllocateReturnDebt(store::Shop& shop, MemberRecord& member,
       if (a.arrears >= 0) {
         a.takings += a.due;
         a.cash = a.due;
-      } else if (a.due < 0) {
+      } else if (a.due <= 0) {
+        // The credit pays the fine, to the last penny when the due comes to 0.
         a.cash = a.overdue;
         member.balance = static_cast<float>(a.due);
       } else {

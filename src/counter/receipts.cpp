@@ -6,6 +6,7 @@
 
 #include "counter/tax_settings.h"
 #include "members/member_display.h"
+#include "printing/print_job.h"
 #include "store/file_names.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
@@ -336,15 +337,6 @@ ReceiptPage GatherPage(store::Shop& shop, const ReceiptFigures& figures) {
   return page;
 }
 
-// The printer of the receipts: the receipt printer when one is chosen, else the print dialog, or
-// the default printer without it when "Omit print confirm" is on.
-std::optional<ui::PrintSetup> ReceiptPrinter(store::Shop& shop, const store::ConfigRecord& c) {
-  if (c.Option(store::option::kPrinterIndex) != 0) return ui::PrintSetup{c.printerName.Str(), 1};
-  if (c.Option(store::option::kPrintConfirm) == 0)
-    return ui::PrintSetup{shop.printing.DefaultPrinter(), 1};
-  return shop.printing.PrintDialog();
-}
-
 }  // namespace
 
 std::string ReceiptDate(const ui::LocalTime& t) {
@@ -372,8 +364,7 @@ bool DrawReceipt(ui::Canvas& canvas, const ReceiptPage& page, ReceiptLayout layo
 }
 
 void PrintReceipt(store::Shop& shop, const ReceiptFigures& figures, ReceiptLayout layout) {
-  const store::ConfigRecord config = store::SettingsSnapshot(shop);
-  auto setup = ReceiptPrinter(shop, config);
+  auto setup = printing::ReceiptPrinter(shop);
   if (!setup) return;
   const ReceiptPage page = GatherPage(shop, figures);
   bool complete = true, released = true;

@@ -195,9 +195,12 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
              held.empty() ? ""
                           : ui::Format("%d item(s) for %.2f", static_cast<int>(held.size()),
                                        D(m.transactionTotal)));
-  for (int line = 0; line < kLoanSlots; ++line)
+  for (int line = 0; line < kLoanSlots; ++line) {
     AddDisplay(form, LineId(line), "Item",
                line < t.onLoanCount ? held[static_cast<std::size_t>(line)] : "", "Items");
+    // The items already on loan look apart from the ones being added now.
+    form[LineId(line)].marked = line < t.onLoanCount;
+  }
 
   // The running total lives in the member's transaction total while the form is open.
   const int offer = OfferNumber(t.rate);
@@ -599,7 +602,10 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
   }
 
   m.totalRented += n;
-  if (m.rentalCredits > 0) m.rentalCredits = m.rentalCredits < n ? 0 : m.rentalCredits - n;
+  // Only the items the credits paid for use them up, as the form counted them down; an offer
+  // or a free item costs the member no credit.
+  if (m.rentalCredits > 0)
+    m.rentalCredits = m.rentalCredits < t.creditsUsed ? 0 : m.rentalCredits - t.creditsUsed;
 
   double running = m.transactionTotal;
   if (!t.amended) {
@@ -779,21 +785,22 @@ void Rental(store::Shop& shop, RateType rate, std::optional<store::MemberNumber>
 
   ui::Form form = RentalForm(shop, t);
   const bool autoOffer = settings.Setting(store::setting::kAutoOfferItem) == 0;
-  // Adds items while the automatic offer goes on; true when an entry finished the form.
-  auto addItems = [&](ui::Form& f, bool free) {
-    for (;;) {
-      const AddResult r = AddItem(shop, t, f, free);
-      if (r == AddResult::Finish) return true;
-      if (r != AddResult::Added || !autoOffer) return false;
-      free = false;
-    }
-  };
-  form.onButton = [&](ui::Form& f, const ui::Button& b) {
-    if (b.id == "item" || b.id == "free") {
-      if (!addItems(f, b.id == "free")) return false;
+  // Adds one item; true when the entry finished the form. With the automatic offer the next
+  // item is asked for once the form shows this one.
+  auto addItem = [&](ui::Form& f, bool free) {
+    const AddResult r = AddItem(shop, t, f, free);
+    if (r == AddResult::Finish) {
       t.finished = true;
       return true;
     }
+    f.actionDue = autoOffer && r == AddResult::Added;
+    return false;
+  };
+  // "Automatically offer item on rental" asks for the first item as soon as the form is shown.
+  form.action = [&](ui::Form& f) { return addItem(f, false); };
+  form.actionDue = autoOffer;
+  form.onButton = [&](ui::Form& f, const ui::Button& b) {
+    if (b.id == "item" || b.id == "free") return addItem(f, b.id == "free");
     if (b.id == "finish" || b.id == "ok") {
       t.finished = true;
       return true;
@@ -827,12 +834,7 @@ void Rental(store::Shop& shop, RateType rate, std::optional<store::MemberNumber>
     }
   };
 
-  // "Automatically offer item on rental" asks for the first item as the form opens.
-  bool closed = autoOffer && addItems(form, false);
-  if (closed)
-    t.finished = true;
-  else
-    shop.ui.Run(form);
+  shop.ui.Run(form);
   t.totals = FormTotals(form);
   if (t.finished || t.amended)
     CommitRental(shop, t);

@@ -372,34 +372,34 @@ void OfferRefund(store::Shop& shop) {
 
 }  // namespace
 
-void ReturnItems(store::Shop& shop) {
+bool ReturnItems(store::Shop& shop) {
   auto entry = shop.ui.Prompt("Return item number:", "");
-  if (!entry) return;
+  if (!entry) return false;
   const store::ItemNumber number = ui::LeadingNumber(*entry);
-  if (number < 1 || number > kHighestItem) return;
+  if (number < 1 || number > kHighestItem) return false;
 
   switch (FindItem(shop, number)) {
     case Lookup::Absent:
       shop.ui.Message("Film does not exist", ui::kProblem);
-      return;
+      return false;
     case Lookup::Reported:
-      return;
+      return false;
     case Lookup::Found:
       break;
   }
   const store::MemberNumber holder = shop.currentFilm.onLoanTo;
   if (holder == 0) {
     shop.ui.Message(ui::Format("Film %lld is not on loan", AsLongLong(number)), ui::kProblem);
-    return;
+    return false;
   }
   const Lookup found = FindHolder(shop, holder);
-  if (found == Lookup::Reported) return;
+  if (found == Lookup::Reported) return false;
   if (found == Lookup::Absent || !Holds(shop.currentMember, number)) {
     if (!PutBackInStock(shop, number, holder))
       shop.ui.Message("Film.dat", ui::kProblem);
     else
       shop.ui.Message("Internal file mismatch. Corrected", ui::kProblem);
-    return;
+    return false;
   }
 
   MemberRecord& m = shop.currentMember;
@@ -409,10 +409,10 @@ void ReturnItems(store::Shop& shop) {
   std::vector<ReturnLine> lines;
   if (!ReadLoanLines(shop, m, number, tickAll, lines)) {
     shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
-    return;
+    return false;
   }
   ui::Form form = ReturnForm(m, lines);
-  if (shop.ui.Run(form) != "return") return;
+  if (shop.ui.Run(form) != "return") return false;
   std::vector<ReturnLine> ticked;
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (form[Id("return", static_cast<int>(i))].checked) ticked.push_back(lines[i]);
@@ -423,7 +423,7 @@ void ReturnItems(store::Shop& shop) {
     const Taken result = TakeBack(shop, snapshot, ticked, taken);
     if (result != Taken::Done) {
       ReportTaken(shop, result);
-      return;
+      return false;
     }
     for (int i = 0; i < taken.mismatches; ++i)
       shop.ui.Message("Internal file mismatch, corrected.", ui::kProblem);
@@ -433,17 +433,17 @@ void ReturnItems(store::Shop& shop) {
     // The allocation writes the balance, the takings and its log entry as one commit.
     MemberRecord settled = taken.member;
     if (!AllocateReturnDebt(shop, settled, taken.late, static_cast<Money>(taken.overdue)).logged)
-      return;
+      return false;
   } else if (!ticked.empty() && !LogReturn(shop, taken.member, ticked)) {
     shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
-    return;
+    return false;
   }
-  if (ticked.empty()) return;
+  if (ticked.empty()) return false;
 
   OfferRefund(shop);
   if (!reservations::NotifyReserved(shop, taken.titles)) {
     shop.ui.Message("Unable to open resn.dat in WM_CREATE.", ui::kFatalError);
-    return;
+    return true;
   }
   const ui::LocalTime now = shop.clock.Now();
   for (const ReturnLine& line : ticked) shop.ui.Panel("Film: " + line.text);
@@ -451,10 +451,12 @@ void ReturnItems(store::Shop& shop) {
   shop.ui.Panel(ui::Format("Member %lld, %s", AsLongLong(shop.currentMember.number),
                            shop.currentMember.lastName.Str().c_str()));
   shop.ui.Panel("  ");
+  return true;
 }
 
 void ReturnThenRent(store::Shop& shop, const RentalHooks& hooks) {
-  ReturnItems(shop);
+  // A return that took nothing back leaves whoever was current before: no rental for them.
+  if (!ReturnItems(shop)) return;
   const store::MemberNumber current = shop.currentMember.number;
   Rental(shop, RateType::Normal,
          current > 0 ? std::optional<store::MemberNumber>(current) : std::nullopt, hooks);

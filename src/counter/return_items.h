@@ -10,11 +10,11 @@
 namespace kv::counter {
 
 // The whole return (key 2, "Return"). The member whose item was entered is the current member
-// afterwards.
-void ReturnItems(store::Shop& shop);
+// afterwards. True when items were taken back.
+bool ReturnItems(store::Shop& shop);
 
-// "Return then rent" (F8): the return, then a rental for the member current after it (asked
-// for when there is none).
+// "Return then rent" (F8): the return, then, when it took items back, a rental for the member
+// it took them from.
 void ReturnThenRent(store::Shop& shop, const RentalHooks& hooks = {});
 
 }  // namespace kv::counter

@@ -100,7 +100,6 @@ std::optional<ExportOptions> AskOptions(store::Shop& shop, ExportMemory& memory)
   finish.text = "2";
   form.Add(finish);
   form.Add(Radio("kind", "Records", {"Films", "Members"}, "Range"));
-  form.Add(Radio("format", "Format", {"Text", "Web"}, "Format"));
   form.Add(Radio("filmType", "Film type", {"All", "Category"}, "Film type"));
   ui::Field list;
   list.id = "category";
@@ -109,9 +108,9 @@ std::optional<ExportOptions> AskOptions(store::Shop& shop, ExportMemory& memory)
   list.choices = codes;
   list.group = "Film type";
   form.Add(list);
-  ui::Field boldNumber = Check("boldNumber", "Bold number", true, "HTML");
-  boldNumber.place = ui::Place::NewColumn;
-  form.Add(boldNumber);
+  // The records on the left, how they are written on the right: two columns of like height.
+  form.Add(Radio("format", "Format", {"Text", "Web"}, "Format")).place = ui::Place::NewColumn;
+  form.Add(Check("boldNumber", "Bold number", true, "HTML"));
   form.Add(Check("boldTitle", "Bold title", true, "HTML"));
   form.Add(Radio("textSize", "Text size", {"Small", "Medium", "Large"}, "Text size"));
   form.AddOkCancel();

@@ -256,6 +256,8 @@ std::optional<BarcodeJob> AskBarcodeJob(store::Shop& shop) {
   form.Add(Radio("layout", "Layout", {"Video spine", "Two column", "Three column"}));
   ui::Field symbology = Radio("symbology", "Barcode", {"EAN (UPC A)", "Code 39"});
   symbology.choice = 1;
+  // What is printed on the left, where on the page on the right, the note under both.
+  symbology.place = ui::Place::NewColumn;
   form.Add(symbology);
   form.Add(Entry("width", "Element width", "40"));
   form.Add(Entry("originX", "Origin X", std::to_string(originX != 0 ? originX : 3600)));
@@ -271,6 +273,7 @@ std::optional<BarcodeJob> AskBarcodeJob(store::Shop& shop) {
       "The origin and height can be specified (100ths millimeter) to compensate for printer "
       "differences. The values given were taken from an HP Deskjet. EAN (UPC A) barcodes end "
       "with a check digit which is automatically appended.";
+  note.place = ui::Place::BelowColumns;
   form.Add(note);
   form.AddOkCancel();
   form.onEdit = [&shop](ui::Form& f, ui::Field& field) {

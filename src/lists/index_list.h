@@ -69,13 +69,14 @@ bool AnyFrom(const store::Shop& shop, const store::RecordIndex& index, std::int6
 // lies at or above it; "No items on record." when no record is listed.
 template <typename Record>
 void RunIndexList(store::Shop& shop, std::string title, std::int64_t start,
-                  typename IndexList<Record>::Rows rows,
-                  typename IndexList<Record>::Open open = {}) {
+                  typename IndexList<Record>::Rows rows, typename IndexList<Record>::Open open = {},
+                  const ListRow& headings = {}) {
   {
     store::DataLock lock(shop.dataMutex);
     if (!AnyFrom(shop, IndexOf<Record>(shop), start)) return;
   }
   IndexList<Record> list(start, std::move(rows), std::move(open));
+  list.headings = headings;
   RunList(shop, list, std::move(title));
 }
 
@@ -89,13 +90,14 @@ inline std::vector<ListRow> OneRow(ListRow row) {
 // A screen list of one row, made by `row`, for each record from `start` that `select` takes.
 template <typename Record, typename Select, typename MakeRow>
 void RunSelectedList(store::Shop& shop, std::string title, std::int64_t start, Select select,
-                     MakeRow row, typename IndexList<Record>::Open open = {}) {
+                     MakeRow row, typename IndexList<Record>::Open open = {},
+                     const ListRow& headings = {}) {
   RunIndexList<Record>(
       shop, std::move(title), start,
       [select, row](const Record& record, bool) {
         return select(record) ? OneRow(row(record)) : std::vector<ListRow>{};
       },
-      std::move(open));
+      std::move(open), headings);
 }
 
 // "List from number:" (proposed "1"): the start number, nothing on Cancel or outside 1..10^17.

@@ -43,7 +43,8 @@ ListPage::ListPage(ui::Canvas& canvas, const ListPageSettings& settings, const L
   const std::string heading = lead.text + date;
   char text[512];
   std::snprintf(text, sizeof text, "%s  Page: %d", heading.c_str(), pageNumber);
-  canvas.Text(0, 0, text);
+  // The heading keeps to the listing indent as the lines under it do.
+  canvas.Text(margin_, 0, text);
 }
 
 bool ListPage::Add(std::string_view line) {

@@ -54,6 +54,8 @@ ui::Form ListForm(const ListKind& kind, const ListGrid& grid) {
   g.id = "grid";
   g.kind = ui::FieldKind::ListGrid;
   g.readOnly = true;
+  for (const auto& heading : kind.headings)
+    if (!heading.empty()) g.choices.assign(kind.headings.begin(), kind.headings.end());
   form.Add(std::move(g));
   form.Add(ui::NoteField("hint", kind.OpensRows() ? "Left click for record" : ""));
   form.AddButton("more", "More");

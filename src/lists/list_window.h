@@ -59,6 +59,9 @@ class ListKind {
   virtual bool SinglePage() const { return false; }
   // Opens the record a clicked row names; the kind that lists the records knows their display.
   virtual void OpenRow(store::Shop& /*shop*/, const ListRow& /*row*/) {}
+
+  // What each column holds, shown over it; all blank: no headings.
+  ListRow headings{};
 };
 
 // Opens the list window on a first page already filled. Returns when the clerk closes it.

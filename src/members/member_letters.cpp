@@ -9,6 +9,7 @@
 #include "store/dates.h"
 #include "ui/captions.h"
 #include "ui/form.h"
+#include "ui/text.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::members {
@@ -72,11 +73,12 @@ void LoadMailmergeText(store::Shop& shop, const std::string& path, std::string& 
   else if (bytes->empty() || bytes->size() > kMailmergeFileLimit)
     shop.ui.Message("File of incorrect type", ui::kProblem);
   else
-    text = bytes->substr(0, kMailmergeLimit);
+    text = ui::WithLineEnds(bytes->substr(0, kMailmergeLimit), "\n");  // as the text box holds them
 }
 
-void SaveMailmergeText(store::Shop& shop, const std::string& path, const std::string& text) {
+void SaveMailmergeText(store::Shop& shop, const std::string& path, const std::string& typed) {
   const std::filesystem::path file(path);
+  const std::string text = ui::WithLineEnds(typed, "\r\n");
   if (!store::WriteWholeFile(file.parent_path(), file.filename().string(), text.data(),
                              text.size()))
     shop.ui.Message("File failure.", ui::kFatalError);
@@ -326,7 +328,9 @@ void Mailmerge(store::Shop& shop) {
   const auto chosen = choice == 1   ? MailmergeSelection::OweMoney
                       : choice == 2 ? MailmergeSelection::NotRentedThisYear
                                     : MailmergeSelection::All;
-  PrintMailmerge(shop, *first, *last, chosen, form["body"].text.substr(0, kMailmergeLimit));
+  // The letter ends its lines on CR LF, whatever line ends the text box handed over.
+  PrintMailmerge(shop, *first, *last, chosen,
+                 ui::WithLineEnds(form["body"].text, "\r\n").substr(0, kMailmergeLimit));
 }
 
 }  // namespace kv::members

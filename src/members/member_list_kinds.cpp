@@ -20,6 +20,8 @@ using lists::Line;
 using lists::ListRow;
 using store::MemberRecord;
 
+const ListRow kMemberHeadings = {"Number", "Last name", "Title and first name", "Road"};
+
 std::string TitleAndFirst(const MemberRecord& m) {
   return m.title.Str() + " " + m.firstName.Str();
 }
@@ -27,7 +29,8 @@ std::string TitleAndFirst(const MemberRecord& m) {
 template <typename Select, typename MakeRow>
 void MemberList(store::Shop& shop, std::string title, std::int64_t start, Select select,
                 MakeRow row) {
-  lists::RunSelectedList<MemberRecord>(shop, std::move(title), start, select, row, OpenMemberRow);
+  lists::RunSelectedList<MemberRecord>(shop, std::move(title), start, select, row, OpenMemberRow,
+                                       kMemberHeadings);
 }
 
 template <typename Select, typename MakeLine>
@@ -132,6 +135,7 @@ void ListMembersAlphabetically(store::Shop& shop) {
         return ListRow{std::to_string(r.number.Get()), r.name.Str(), r.second.Str(), r.third.Str()};
       },
       OpenMemberRow);
+  list.headings = kMemberHeadings;
   lists::RunList(shop, list, "Alphabetical member list");
 }
 

@@ -474,7 +474,9 @@ ui::Form InvestigationForm(const MemberRecord& m, const Investigation& inv) {
   ui::Field& member = form.Add(ui::DisplayField("member", "Member"));
   member.text = ui::Format("%lld, %s", ui::AsLongLong(m.number), FullName(m).c_str());
   member.width = 32;
-  form.Add(ui::DisplayField("road", "")).text = m.road.Str();
+  ui::Field& road = form.Add(ui::DisplayField("road", "Road"));
+  road.text = m.road.Str();
+  road.width = 32;
   form.Add(ui::DisplayField("lastRented", "Last rented")).text =
       m.lastUsed.View() == "NEW" ? m.lastUsed.Str() : SpacedStamp(m.lastUsed.View());
   form.Add(ui::DisplayField("lastReturned", "Last returned")).text =

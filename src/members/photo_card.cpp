@@ -1,5 +1,6 @@
 #include "members/photo_card.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "members/member_photo.h"
@@ -54,18 +55,22 @@ bool DrawPhotoCard(ui::Canvas& canvas, const PhotoCard& card) {
   const int y = card.settings.originY;
   const ui::Size dpi = canvas.Resolution();
   const bool resolution = dpi.width > 0 && dpi.height > 0;
-  int pictureWidth = 0;
+  int pictureWidth = 0, pictureBottom = y;
   // One inch wide and three quarters of an inch high.
-  if (resolution &&
-      canvas.Picture(card.picture.string(),
-                     ui::Rect{x + 10, y + 10, x + 10 + dpi.width, y + 10 + dpi.height * 96 / 128}))
+  const ui::Rect picture{x + 10, y + 10, x + 10 + dpi.width, y + 10 + dpi.height * 96 / 128};
+  if (resolution && canvas.Picture(card.picture.string(), picture)) {
     pictureWidth = dpi.width;
+    pictureBottom = picture.bottom;
+  }
   canvas.SelectFont(ui::FontSpec{});
+  const int numberY = y + 20 + canvas.TextHeight();
   canvas.Text(pictureWidth + x + 20, y + 10, card.lastName + ", " + card.firstName);
-  canvas.Text(pictureWidth + x + 20, y + 20 + canvas.TextHeight(),
-              ui::Format("%lld", ui::AsLongLong(card.number)));
+  canvas.Text(pictureWidth + x + 20, numberY, ui::Format("%lld", ui::AsLongLong(card.number)));
   if (card.settings.text) {
-    canvas.Text(x + 10, y + 240, card.settings.cardText);
+    // 240 units down clears the name on a low-resolution printer only: on a fine one the text
+    // goes below the picture and the number, so it never covers them.
+    const int textY = std::max({y + 240, pictureBottom + 10, numberY + canvas.TextHeight() + 10});
+    canvas.Text(x + 10, textY, card.settings.cardText);
     return resolution;
   }
   const auto twelve = printing::Ean13DigitsOfNumber(card.number);

@@ -10,9 +10,14 @@ namespace {
 
 constexpr std::string_view kTendered = "tendered";
 
+// The figures line up right-aligned in one narrow column.
+constexpr int kFigureWidth = 12;
+
 ui::Field Figure(std::string id, std::string label, std::string text) {
   ui::Field f = ui::DisplayField(std::move(id), std::move(label));
   f.text = std::move(text);
+  f.width = kFigureWidth;
+  f.alignRight = true;
   return f;
 }
 
@@ -33,13 +38,16 @@ void CashTendered(ui::Ui& ui, const CashTenderedSetup& setup) {
   int n = 0;
   for (const auto& [label, text] : setup.figures)
     form.Add(Figure("figure" + std::to_string(n++), label, text));
-  // The due as shown is what the change is worked out from.
+  // The change is worked out from the amount, whichever way "Total due" shows it.
   const std::string due = store::MoneyText(setup.totalDue);
-  form.Add(Figure("totalDue", "Total due", due));
+  // What the clerk reads out, the due and the change, stands out largest.
+  form.Add(Figure("totalDue", "Total due", setup.totalDueText.empty() ? due : setup.totalDueText))
+      .large = true;
   ui::Field tendered{.id = std::string(kTendered), .label = "Tendered"};
   tendered.limit = 12;
+  tendered.alignRight = true;
   form.Add(std::move(tendered));
-  form.Add(Figure("change", "Change", ""));
+  form.Add(Figure("change", "Change", "")).large = true;
   ui::Field note{.id = "note", .label = "", .kind = ui::FieldKind::Label};
   note.text = "For information only";
   form.Add(std::move(note));

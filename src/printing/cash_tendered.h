@@ -24,6 +24,9 @@ struct CashTenderedSetup {
   // Read-only figures shown above "Total due" (label, text), for callers that explain the due.
   std::vector<std::pair<std::string, std::string>> figures;
   store::Money totalDue = 0;
+  // "Total due" as shown: the total as the clerk typed it (a film sale's "5"); empty shows
+  // `totalDue` with "%.2f".
+  std::string totalDueText;
   std::vector<ReceiptButton> receipts;
 };
 

@@ -86,7 +86,7 @@ bool PrintPages(store::Shop& shop, const ui::PrintSetup& setup, const PageFuncti
   return RunJob(shop, setup, page, true) == JobEnd::Done;
 }
 
-void ReceiptPrintJob(store::Shop& shop, const PageFunction& page) {
+std::optional<ui::PrintSetup> ReceiptPrinter(store::Shop& shop) {
   std::optional<ui::PrintSetup> setup;
   bool omitConfirm = false;
   {
@@ -101,6 +101,11 @@ void ReceiptPrintJob(store::Shop& shop, const PageFunction& page) {
     if (!printer.empty()) setup = ui::PrintSetup{printer, 1};
   }
   if (!setup) setup = shop.printing.PrintDialog();
+  return setup;
+}
+
+void ReceiptPrintJob(store::Shop& shop, const PageFunction& page) {
+  const std::optional<ui::PrintSetup> setup = ReceiptPrinter(shop);
   if (!setup) return;
   (void)RunJob(shop, *setup, page, false);  // its failures are shown by RunJob
 }

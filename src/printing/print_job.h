@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "store/shop.h"
 #include "ui/canvas.h"
+#include "ui/printing.h"
 
 namespace kv::printing {
 
@@ -27,9 +29,11 @@ bool PagedPrintJob(store::Shop& shop, const PageFunction& page);
 // a document per member). False when the job was cancelled or failed.
 [[nodiscard]] bool PrintPages(store::Shop& shop, const ui::PrintSetup& setup,
                               const PageFunction& page);
-// A receipt: on the receipt printer when one is chosen, else on the default printer without a
-// dialog when "Omit print confirm" is on, else through the print dialog with its copies; one
-// page per copy.
+// The printer of a receipt: the receipt printer when one is chosen, else the default printer
+// without a dialog when "Omit print confirm" is on and there is one, else the print dialog
+// (which offers a PDF file where no printer is installed); nothing on Cancel.
+[[nodiscard]] std::optional<ui::PrintSetup> ReceiptPrinter(store::Shop& shop);
+// A receipt on the printer above, one page per copy.
 void ReceiptPrintJob(store::Shop& shop, const PageFunction& page);
 
 }  // namespace kv::printing

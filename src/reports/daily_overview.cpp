@@ -107,13 +107,56 @@ ui::Form DailyOverviewForm(const StatusSnapshot& s, const StatusFigures& figures
   ui::Form form;
   form.id = "STATUS";
   form.caption = "KAVENDO STATUS " + LongDate(s.now) + " ";
-  for (auto& [id, text] : DailyOverviewLines(s, figures)) {
-    ui::Field f;
-    f.id = id;
-    f.kind = ui::FieldKind::Label;
-    f.text = text;
-    form.Add(std::move(f));
-  }
+  // A table: each line's label on the left, its figure right-aligned in one column, and the
+  // day's figure compared beside today's; two columns of one figure width each, so that the
+  // figures line up and the whole reads without scrolling.
+  struct Place {
+    const char* id;
+    ui::Place place = ui::Place::Below;
+  };
+  static constexpr Place kCounts[] = {
+      {"films"},         {"activeFilms"},
+      {"highestFilm"},   {"members"},
+      {"activeMembers"}, {"highestMember"},
+      {"rentToday"},     {"rentYesterday", ui::Place::Beside},
+      {"returnToday"},   {"returnYesterday", ui::Place::Beside},
+      {"overdue"},
+  };
+  static constexpr Place kMoney[] = {
+      {"takingsToday", ui::Place::NewColumn},
+      {"takingsYesterday"},
+      {"takingsLastWeekday"},
+      {"currentWeek"},
+      {"lastWeek"},
+      {"weekComparison"},
+      {"owed"},
+      {"debits"},
+      {"format1"},
+      {"format2"},
+      {"itemsSold"},
+      {"stockSales"},
+      {"ontime"},
+      {"offtime"},
+      {"backup"},
+  };
+  const auto lines = DailyOverviewLines(s, figures);
+  auto add = [&](const Place& place, int width) {
+    for (const auto& [id, line] : lines) {
+      if (id != place.id) continue;
+      ui::Field f;
+      f.id = id;
+      f.kind = ui::FieldKind::Label;
+      const auto colon = line.find(": ");
+      f.label = line.substr(0, colon);
+      f.text = colon == std::string::npos ? std::string() : line.substr(colon + 2);
+      f.alignRight = true;
+      f.width = width;
+      f.place = place.place;
+      form.Add(std::move(f));
+    }
+  };
+  for (const Place& p : kCounts) add(p, 7);
+  for (const Place& p : kMoney) add(p, 15);
   form.AddButton("ok", "OK", true);
   return form;
 }

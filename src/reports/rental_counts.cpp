@@ -20,9 +20,13 @@ int BandCounter(int band, Period period) {
   return (period == Period::Today ? 60 : 70) + band;
 }
 
+// A count as a report shows it: plain text, not an entry, right-aligned in a column of counts.
 ui::Field ReadOnly(std::string id, std::string label, std::string text, std::string group = {}) {
   ui::Field f = ui::DisplayField(std::move(id), std::move(label), std::move(group));
+  f.kind = ui::FieldKind::Label;
   f.text = std::move(text);
+  f.alignRight = true;
+  f.width = 8;
   return f;
 }
 
@@ -38,11 +42,20 @@ ui::Form CategoryForm(const store::ConfigRecord& config, Period period) {
   form.id = "CATEGORIES";
   form.caption =
       period == Period::Today ? "Film categories for today" : "Film categories for month";
+  // Two tables side by side, 1-9 and 10-18: a row per category, its code and its count.
   for (int k = 1; k <= 18; ++k) {
-    const std::string text =
-        config.CategoryCode(k) + " " + std::to_string(config.Counter(CategoryCounter(k, period)));
-    form.Add(ReadOnly("category" + std::to_string(k), std::to_string(k), text,
-                      k <= 9 ? "1-9" : "10-18"));
+    const std::string n = std::to_string(k);
+    const std::string group = k <= 9 ? "1-9" : "10-18";
+    ui::Field& row = form.Add(ui::RowHeading("row" + n, n, group));
+    if (k == 10) row.place = ui::Place::NewColumn;
+    ui::Field& code = form.Add(ReadOnly("code" + n, "Code " + n, config.CategoryCode(k), group));
+    code.column = "Code";
+    code.place = ui::Place::Beside;
+    ui::Field& count =
+        form.Add(ReadOnly("category" + n, "Count " + n,
+                          std::to_string(config.Counter(CategoryCounter(k, period))), group));
+    count.column = "Count";
+    count.place = ui::Place::Beside;
   }
   form.AddOkCancel();
   return form;

@@ -57,7 +57,9 @@ class TakingsWalk {
 // The screen list "Takings list", 13 days a page.
 class TakingsList : public lists::ListKind {
  public:
-  TakingsList(Day start, int daysBack) : walk_(start, daysBack) {}
+  TakingsList(Day start, int daysBack) : walk_(start, daysBack) {
+    headings = {"", "Day", "Takings", "Month"};
+  }
   bool FillPage(store::Shop& shop, lists::ListGrid& grid) override;
   static lists::ListRow Row(const TakingsRow& row);
 

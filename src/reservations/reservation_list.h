@@ -14,7 +14,9 @@ namespace kv::reservations {
 // The list kind: one row per place in use, from a book already read. Rows name no record.
 class ReservationList : public lists::ListKind {
  public:
-  explicit ReservationList(const store::ReservationBook& book) : book_(book) {}
+  explicit ReservationList(const store::ReservationBook& book) : book_(book) {
+    headings = {"Place", "Item", "Member", ""};
+  }
   bool FillPage(store::Shop& shop, lists::ListGrid& grid) override;
 
  private:

@@ -108,8 +108,8 @@ ui::Form AddForm(const store::CalendarDate& date, const ReservationBook& book) {
       "notifyNote",
       "If the 'Notify on return' facility is to be used, the item title must exactly match that "
       "in the database."));
-  form.AddButton("findMember", "Find");
-  form.AddButton("findItem", "Find");
+  form.AddButton("findMember", "Find").beside = "member";
+  form.AddButton("findItem", "Find").beside = "item";
   form.AddButton("finish", "Add and finish", true);
   form.AddButton("next", "Next");
   form.AddButton("cancel", "Cancel");

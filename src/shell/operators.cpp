@@ -180,6 +180,7 @@ void PasswordControl(store::Shop& shop, const std::function<void()>& openHelp) {
     ui::Field box =
         ui::CheckField(f.label, f.label, commands::FlagValue(config, f.flag) == 0, "Controlled");
     box.place = beside ? ui::Place::Beside : ui::Place::Below;
+    box.column = " ";  // a table, so that the second column of boxes lines up
     beside = !beside;
     form.Add(box);
   }

@@ -40,6 +40,10 @@ Field* Form::Find(std::string_view fieldId) {
   return nullptr;
 }
 
+const Field* Form::Find(std::string_view fieldId) const {
+  return const_cast<Form&>(*this).Find(fieldId);
+}
+
 Field& Form::operator[](std::string_view fieldId) {
   Field* f = Find(fieldId);
   if (!f) MissingId(id, "field", fieldId);
@@ -56,6 +60,10 @@ Button* Form::FindButton(std::string_view buttonId) {
   return nullptr;
 }
 
+const Button* Form::FindButton(std::string_view buttonId) const {
+  return const_cast<Form&>(*this).FindButton(buttonId);
+}
+
 bool Form::Press(std::string_view buttonId) {
   Button* b = FindButton(buttonId);
   if (!b) MissingId(id, "button", buttonId);
@@ -64,10 +72,51 @@ bool Form::Press(std::string_view buttonId) {
   return onButton(*this, copy);
 }
 
+bool Form::RunDueAction() {
+  if (!actionDue) return false;
+  actionDue = false;
+  return action && action(*this);
+}
+
 void Form::Type(std::string_view fieldId, std::string_view value) {
   Field& f = (*this)[fieldId];
   f.text = ApplyTypingRules(f, value);
   if (onEdit) onEdit(*this, f);
+}
+
+bool TakesTyping(const Field& field) {
+  return (field.kind == FieldKind::Text || field.kind == FieldKind::Number ||
+          field.kind == FieldKind::MultiLine) &&
+         field.visible && field.enabled && !field.readOnly;
+}
+
+bool TakesFocus(const Field& field) {
+  if (!field.visible || !field.enabled) return false;
+  switch (field.kind) {
+    case FieldKind::Label:
+    case FieldKind::Picture:
+    case FieldKind::Drawing:
+      return false;
+    case FieldKind::Check:
+    case FieldKind::Radio:
+    case FieldKind::Slider:
+    case FieldKind::Calendar:
+      return !field.readOnly;
+    default:
+      return true;
+  }
+}
+
+const Field* StartField(const Form& form) {
+  if (!form.focus.empty()) {
+    if (const Field* named = form.Find(form.focus); named && TakesFocus(*named)) return named;
+    if (form.FindButton(form.focus)) return nullptr;
+  }
+  for (const auto& f : form.fields)
+    if (TakesTyping(f)) return &f;
+  for (const auto& f : form.fields)
+    if (TakesFocus(f)) return &f;
+  return nullptr;
 }
 
 Field RowHeading(std::string id, std::string text, std::string group) {

@@ -30,7 +30,7 @@ enum class FieldKind {
               // captions of its two ends ("Large", "Tiny")
   Picture,    // a picture from the file named in `text`, or the program's own (kLogoPicture)
   Calendar,   // month calendar: `text` holds "DD/MM/YYYY"
-  ListGrid,   // the 13 x 4 list grid: `grid`
+  ListGrid,   // the 13 x 4 list grid: `grid`; `choices`, when given, are its column headings
   Drawing,    // an area painted through `paint`
   Label,      // static text
 };
@@ -60,7 +60,12 @@ inline constexpr std::string_view kLogoPicture = "kavendo:logo";
 //     headings, which may repeat (two sets of "Band / Rental / Overdue" side by side). The label
 //     stays the field's accessible name ("Rental 3") while the heading is what the eye reads
 //     ("Rental"); a column of row headings is a column of Label fields ("1", "2", ...).
-//   - A check box's long label wraps; a Label field wraps its text.
+//   - A check box's long label wraps; a Label field wraps its text, unless it has a `width`.
+//   - A figure (`alignRight`) sits at the right of its entry or display, so that a column of
+//     figures lines up; give the column's displays one `width` too.
+//   - `large` figures (what the clerk reads out across the counter) are shown in large type.
+//   - A `marked` field is set apart from the fields like it (italic, shaded).
+//   - A display too narrow for its text tells it whole on hovering.
 // A front end that cannot fit a form on the screen even so lays its sections in more columns
 // and scrolls the fields, keeping the buttons in view.
 enum class Place {
@@ -102,8 +107,11 @@ struct Field {
 
   // Layout hints (see above).
   Place place = Place::Below;
-  int width = 0;       // characters an entry or list shows; 0: from `limit` or the text
-  std::string column;  // heading of the table column the field sits under; empty: no table
+  int width = 0;            // characters an entry or list shows; 0: from `limit` or the text
+  std::string column;       // heading of the table column the field sits under; empty: no table
+  bool alignRight = false;  // a figure: right-aligned
+  bool large = false;       // shown in large type
+  bool marked = false;      // set apart from the fields like it (an item already on loan)
 
   // The rows of a list, whichever way it holds them.
   std::size_t ChoiceCount() const { return rowText ? rowCount : choices.size(); }
@@ -116,6 +124,9 @@ struct Button {
   bool isDefault = false;
   bool visible = true;
   bool enabled = true;
+  // Layout hint: the id of the field whose line the button ends (a "Find" beside its entry);
+  // empty: the row of buttons at the bottom.
+  std::string beside;
 };
 
 struct Form {
@@ -123,7 +134,8 @@ struct Form {
   std::string caption;
   std::vector<Field> fields;
   std::vector<Button> buttons;
-  std::string focus;  // id of the field that takes the input focus
+  // Id of the field (or button) the keyboard starts in; empty: the first entry (see StartField).
+  std::string focus;
   // The window has no close button and Escape does nothing: only a button closes it.
   bool noClose = false;
 
@@ -131,6 +143,12 @@ struct Form {
   std::function<void(Form&, Field&)> onEdit;
   // Called when a button is pressed; true closes the form. Without a handler every button closes.
   std::function<bool(Form&, const Button&)> onButton;
+  // Something the form does by itself once the clerk can see it (the rental's "Film number:"
+  // prompt over the rental form): a front end runs `action` whenever `actionDue` is set, after
+  // showing the form's latest state - as the form opens when it is set beforehand, and after a
+  // handler that sets it again (the next item after each one added). True closes the form.
+  std::function<bool(Form&)> action;
+  bool actionDue = false;
 
   Field& Add(Field field);
   Button& AddButton(std::string id, std::string text, bool isDefault = false);
@@ -139,13 +157,32 @@ struct Form {
   Field& operator[](std::string_view fieldId);
   const Field& operator[](std::string_view fieldId) const;
   Field* Find(std::string_view fieldId);
+  const Field* Find(std::string_view fieldId) const;
   Button* FindButton(std::string_view buttonId);
+  const Button* FindButton(std::string_view buttonId) const;
 
   // Presses a button as a front end does: runs onButton; returns whether the form closes.
   bool Press(std::string_view buttonId);
   // Changes a text field as typing does (upper-casing and the limit), then runs onEdit.
   void Type(std::string_view fieldId, std::string_view value);
+  // Runs the due action once, clearing the mark; returns whether the form closes.
+  bool RunDueAction();
 };
+
+// --- The keyboard ----------------------------------------------------------------------------
+// A form opens with the keyboard in its `focus`, or else in its first entry that takes typing, or
+// else in its first field the keyboard reaches at all. Tab then visits the fields the keyboard
+// reaches in their order (the order they are laid out in, top to bottom and column by column),
+// and then the buttons; Enter presses the default button.
+
+// Whether typing changes the field: an editable entry or multi-line text.
+bool TakesTyping(const Field& field);
+// Whether Tab stops at the field. Read-only entries and lists still do, so that they can be read
+// and copied; a read-only choice (a check box, radio group, slider, calendar) is shown disabled.
+bool TakesFocus(const Field& field);
+// The field the keyboard starts in, or nullptr when the form names a button (or has no field
+// the keyboard reaches).
+const Field* StartField(const Form& form);
 
 // The heading of a table row: a Label field in a heading column (blank heading) that starts
 // the row.

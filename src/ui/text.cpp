@@ -30,4 +30,20 @@ std::string WithoutControlCharacters(std::string_view text) {
   return out;
 }
 
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += lineEnd;
+    } else if (text[i] == '\n') {
+      out += lineEnd;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace kv::ui

@@ -20,4 +20,9 @@ inline long long AsLongLong(std::int64_t n) {
 // for byte, so that text a terminal sent cannot start lines of its own in the operations log.
 std::string WithoutControlCharacters(std::string_view text);
 
+// The text with every line end - CR LF, a bare LF or a bare CR - written as `lineEnd`: "\r\n"
+// for the texts the system prints and keeps in files, "\n" for a text box, which hands over
+// and shows bare line feeds.
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd);
+
 }  // namespace kv::ui

@@ -1,5 +1,6 @@
 """Drives the probe's form through AT-SPI as a screen reader user would: finds the entry by its
-label, types into it, checks every control is named, and presses a button by its text."""
+label, types into it, puts text into another as dictation does, checks every control is named,
+and presses a button by its text."""
 import subprocess
 import sys
 import time
@@ -80,6 +81,12 @@ def main():
         except SystemExit:
             raise SystemExit("typed text reads %r" % entry.queryText().getText(0, -1))
 
+        # Text put in without typing (dictation, an on-screen keyboard) is the form's as well.
+        director = by(pyatspi.ROLE_TEXT, "Director")
+        director.queryEditableText().setTextContents("spielberg")
+        wait_for(lambda: True if director.queryText().getText(0, -1) else None,
+                 "dictated text")
+
         action = search.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         action.doAction(names.index("Press") if "Press" in names else 0)
@@ -87,7 +94,8 @@ def main():
     finally:
         if proc.poll() is None:
             proc.kill()
-    if "pressed=search" not in out or "title=ALIEN" not in out:
+    if "pressed=search" not in out or "title=ALIEN" not in out or \
+            "director=SPIELBERG" not in out:
         raise SystemExit("probe said: %r" % out)
     print("accessibility check passed")
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -416,6 +417,66 @@ TEST(FormDialog, AProgramPictureShowsWithoutAFile) {
   EXPECT_FALSE(Editor<QLabel>(d, "picture")->pixmap().isNull());
 }
 
+// A read-only picture (a member's photograph) is shown as it is, not greyed out as disabled.
+TEST(FormDialog, AReadOnlyPictureIsNotDrawnDisabled) {
+  ui::Form form;
+  auto& photo = form.Add(F("photo", "Photo", FieldKind::Picture));
+  photo.text = std::string(ui::kLogoPicture);
+  photo.readOnly = true;
+  form.AddButton("ok", "OK", true);
+  FormDialog d(form);
+  EXPECT_TRUE(Editor<QLabel>(d, "photo")->isEnabled());
+}
+
+// A button whose hint names a field ends that field's line, and leaves the bottom row.
+TEST(FormDialog, AButtonBesideItsField) {
+  ui::Form form;
+  form.Add(F("member", "Member", FieldKind::Text)).limit = 28;
+  form.Add(F("item", "Item", FieldKind::Text)).limit = 28;
+  form.AddButton("findMember", "Find").beside = "member";
+  form.AddButton("findItem", "Find").beside = "item";
+  form.AddButton("ok", "OK", true);
+  FormDialog d(form);
+  d.show();
+  QApplication::processEvents();
+  for (auto [id, button] : {std::pair{"member", "findMember"}, std::pair{"item", "findItem"}}) {
+    SCOPED_TRACE(id);
+    QWidget* entry = d.fieldWidget(id);
+    QPushButton* find = d.button(button);
+    ASSERT_NE(find, nullptr);
+    const QRect e(entry->mapTo(&d, QPoint(0, 0)), entry->size());
+    const QRect b(find->mapTo(&d, QPoint(0, 0)), find->size());
+    EXPECT_GE(b.left(), e.right());                           // right of its entry
+    EXPECT_LT(std::abs(b.center().y() - e.center().y()), 8);  // on its line
+  }
+  const QRect ok(d.button("ok")->mapTo(&d, QPoint(0, 0)), d.button("ok")->size());
+  EXPECT_GT(ok.top(), d.fieldWidget("item")->mapTo(&d, QPoint(0, 0)).y());
+}
+
+// A form's action runs once the form is on screen, over it, and again after each result is
+// shown, until it closes the form.
+TEST(FormDialog, AnActionRunsOverTheShownFormAndAfterEachResult) {
+  QtUi ui;
+  ui::Form form;
+  form.id = "RENTAL";
+  form.Add(F("item1", "Item", FieldKind::Text)).readOnly = true;
+  form.AddButton("finish", "Finish", true);
+  std::vector<std::string> seen;  // the item line on screen each time the action runs
+  form.action = [&seen](ui::Form& f) {
+    auto* d = qobject_cast<FormDialog*>(QApplication::activeModalWidget());
+    EXPECT_TRUE(d && d->isVisible());
+    if (!d) return true;
+    seen.push_back(qobject_cast<QLineEdit*>(d->fieldWidget("item1"))->text().toStdString());
+    if (seen.size() == 2) return true;  // the empty entry: finished
+    f["item1"].text = "1, ALIEN";
+    f.actionDue = true;
+    return false;
+  };
+  form.actionDue = true;
+  EXPECT_EQ(ui.Run(form), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "1, ALIEN"}));
+}
+
 TEST(FormDialog, EscapeClosesOnlyFormsThatAllowIt) {
   struct Case {
     bool noClose;
@@ -457,6 +518,79 @@ TEST(FormDialog, UiRunReturnsThePressedButtonAndTheFields) {
   });
   EXPECT_EQ(ui.Run(form), "ok");
   EXPECT_EQ(form["title"].text, "BRAZIL");
+}
+
+TEST(FormDialog, TextPutInWithoutTypingReachesTheFormAndRefreshesAreNotEchoed) {
+  ui::Form form;
+  form.Add(F("name", "Name", FieldKind::Text)).upperCase = true;
+  form.Add(F("copy", "Copy", FieldKind::Text));
+  form.Add(F("notes", "Notes", FieldKind::MultiLine));
+  form.AddOkCancel();
+  std::vector<std::string> edited;
+  form.onEdit = [&](ui::Form& f, ui::Field& field) {
+    edited.push_back(field.id);
+    if (field.id == "name") f["copy"].text = field.text + "!";
+  };
+  FormDialog d(form);
+  d.show();
+  // As assistive technology, dictation or a paste puts it: capitals still apply.
+  Editor<QLineEdit>(d, "name")->setText("jones");
+  EXPECT_EQ(form["name"].text, "JONES");
+  EXPECT_EQ(Editor<QLineEdit>(d, "name")->text(), "JONES");
+  // The handler's change is shown, and showing it is not taken for an edit of "copy".
+  EXPECT_EQ(Editor<QLineEdit>(d, "copy")->text(), "JONES!");
+  EXPECT_EQ(edited, std::vector<std::string>{"name"});
+  Editor<QPlainTextEdit>(d, "notes")->setPlainText("two\nlines");
+  EXPECT_EQ(form["notes"].text, "two\nlines");
+  d.button("ok")->click();
+  EXPECT_EQ(d.pressed(), "ok");
+  EXPECT_EQ(form["copy"].text, "JONES!");
+}
+
+TEST(FormDialog, EnterPressesTheDefaultOrTheButtonTheKeyboardIsOn) {
+  struct Case {
+    const char* name;
+    bool withDefault;
+    const char* keyboardOn;  // a button id, or empty for the entry
+    const char* pressed;     // empty: the form stays open
+  };
+  for (const Case& c : {Case{"entry", true, "", "ok"}, Case{"button", true, "cancel", "cancel"},
+                        Case{"no default", false, "", ""}}) {
+    ui::Form form;
+    form.Add(F("a", "A", FieldKind::Text));
+    form.AddButton("ok", "OK", c.withDefault);
+    form.AddButton("cancel", "Cancel");
+    FormDialog d(form);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QWidget* on =
+        *c.keyboardOn ? static_cast<QWidget*>(d.button(c.keyboardOn)) : d.fieldWidget("a");
+    on->setFocus();
+    QTest::keyClick(on, Qt::Key_Return);
+    EXPECT_EQ(d.pressed(), c.pressed) << c.name;
+    EXPECT_EQ(d.isVisible(), !*c.pressed) << c.name;
+  }
+}
+
+TEST(FormDialog, AListGridHasItsHeadingsAndRightAlignedFigures) {
+  ui::Form form;
+  auto& grid = form.Add(F("grid", "List", FieldKind::ListGrid));
+  grid.grid = {{"", "Monday 1/ 6/2026", "12.50", ""},
+               {"", "Tuesday 2/ 6/2026", "7.00", "Month: 9"}};
+  grid.choices = {"", "Day", "Takings", "Month"};
+  form.AddButton("ok", "OK", true);
+  FormDialog d(form);
+  d.show();
+  auto* t = Editor<QTableWidget>(d, "grid");
+  EXPECT_TRUE(t->horizontalHeader()->isVisible());
+  EXPECT_EQ(t->horizontalHeaderItem(2)->text(), "Takings");
+  EXPECT_TRUE(t->isColumnHidden(0));  // nothing in it, nor a heading
+  EXPECT_FALSE(t->isColumnHidden(3));
+  EXPECT_TRUE(t->item(0, 2)->textAlignment() & Qt::AlignRight);
+  EXPECT_TRUE(t->item(0, 1)->textAlignment() & Qt::AlignLeft);
+  EXPECT_TRUE(t->item(1, 3)->textAlignment() & Qt::AlignLeft);
+  // Every row shows whole.
+  EXPECT_GE(t->viewport()->height(), t->rowViewportPosition(12) + t->rowHeight(12));
 }
 
 }  // namespace

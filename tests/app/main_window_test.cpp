@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -72,7 +73,16 @@ TEST_F(MainWindowTest, MenusCarryTheModelsEntriesAndCommandNumbers) {
       EXPECT_EQ(entries[i]->isSeparator(), e.separator);
       if (e.separator) continue;
       EXPECT_EQ(entries[i]->data().toInt(), e.command);
-      EXPECT_EQ(FromQt(entries[i]->text()), e.MenuText());
+      EXPECT_EQ(FromQt(entries[i]->text().remove('&')), [&] {
+        std::string plain = e.MenuText();
+        std::erase(plain, '&');
+        return plain;
+      }());
+      // Assistive technology reads the entry without its access key's marker.
+      const QString name = QAccessible::queryAccessibleInterface(menus[m]->menu())
+                               ->child(static_cast<int>(i))
+                               ->text(QAccessible::Name);
+      EXPECT_FALSE(name.contains('&')) << name.toStdString();
       EXPECT_EQ(entries[i]->isCheckable(), static_cast<bool>(e.ticked)) << e.text;
     }
   }
@@ -82,6 +92,7 @@ TEST_F(MainWindowTest, MenusCarryTheModelsEntriesAndCommandNumbers) {
   EXPECT_EQ(window->ActionFor(1050)->text(), "&Amend\t^A");
   EXPECT_EQ(window->ActionFor(1000)->text(), "E&xit                      Alt+X");
   EXPECT_EQ(window->ActionFor(1063)->text(), "P&assword control\t^P");
+  EXPECT_EQ(window->ActionFor(1039)->text(), "Re&nted on a set day");
 
   window->ActionFor(1050)->trigger();
   EXPECT_EQ(ran, std::vector<int>{1050});

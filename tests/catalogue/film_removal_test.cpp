@@ -223,7 +223,12 @@ TEST(FilmRemoval, SalePriceChecks) {
     EXPECT_EQ(f["total"].text, "5");
     return "ok";
   });
-  t.ui.ExpectForm("Cash tendered").Answer([](ui::Form&) { return "ok"; });
+  t.ui.ExpectForm("Cash tendered").Answer([](ui::Form& f) {
+    EXPECT_EQ(f["totalDue"].text, "5");  // as typed; the change is worked out from 5.00
+    f.Type("tendered", "10");
+    EXPECT_EQ(f["change"].text, "5.00");
+    return "ok";
+  });
   catalogue::SellFilm(t.shop());
   t.ui.Verify();
   EXPECT_FLOAT_EQ(Config(t).takingsToday, 5.0f);

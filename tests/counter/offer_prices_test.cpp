@@ -127,6 +127,7 @@ TEST(OfferKeys, KeyEightRentsAtOfferTwo) {
   RegisterCounterCommands(table);
   const std::string before = t.ReadFile("bun4.dat");
   t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+  t.ui.ExpectForm("RENTAL");
   for (const char* entry : {"1", "2", ""}) t.ui.ExpectPrompt("Film number:").Reply(entry);
   ASSERT_TRUE(table.Run(t.shop(), cmd::kOfferRental2));
   t.ui.Verify();

@@ -6,6 +6,7 @@
 
 #include "counter/rental.h"
 #include "members/member_test_support.h"
+#include "ui/text.h"
 
 namespace kv::test {
 namespace {
@@ -153,6 +154,49 @@ TEST_F(PaymentsTest, NewTotalWithCreditAsksForTheCashPaid) {
   EXPECT_NE(shop.ReadFile("bun4.dat").find("\r\nReason: DAMAGED BOX"), std::string::npos);
 }
 
+// A new total against credit: "Cash tendered" asks only for the cash the credit leaves to pay,
+// and nothing at all when the credit pays the whole of it.
+TEST_F(PaymentsTest, NewTotalPaidFromCreditTendersOnlyTheCash) {
+  struct Case {
+    float credit;
+    const char* total;
+    const char* cash;  // typed at the credit prompt; nullptr: the credit pays all
+    float balance;
+  } cases[] = {{-13.98f, "4.70", nullptr, -9.28f}, {-11.81f, "15.00", "3.19", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    TempShop t;
+    t.films = shop.films;
+    t.members = shop.members;
+    t.members[0].balance = c.credit;
+    t.config = shop.config;
+    t.config.Setting(kCashTenderedDialog) = 0;
+    ASSERT_TRUE(t.Open());
+    t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+    t.ui.ExpectForm("RENTAL").Answer(Press("item"));
+    t.ui.ExpectPrompt("Film number:").Reply("1");
+    t.ui.ExpectForm("RENTAL").Answer(Press("amend"));
+    t.ui.ExpectForm("Amend / owe transaction total").Answer(Press("ok"));  // "New total"
+    t.ui.ExpectForm("SALE8BOX").Answer(FillAndPress({{"subTotal", c.total}}, "ok"));
+    t.ui.ExpectPrompt("Reason for amendment:").Reply("REGULAR");
+    if (c.cash) {
+      t.ui.ExpectPrompt(ui::Format("%.2f credit, Transaction total: %s, input total:",
+                                   static_cast<double>(c.credit), c.total))
+          .WithProposed(c.cash)
+          .Reply(c.cash);
+      t.ui.ExpectForm("Cash tendered").Answer([&c](ui::Form& f) {
+        EXPECT_EQ(f["totalDue"].text, c.cash);
+        return std::string("ok");
+      });
+    } else {
+      t.ui.ExpectMessage("After this transaction -9.28", "Member has -13.98 credit.");
+    }
+    counter::Rental(t.shop(), RateType::Normal);
+    t.ui.Verify();
+    EXPECT_NEAR(StoredMember(t, 100).balance, c.balance, 0.001);
+  }
+}
+
 TEST_F(PaymentsTest, AmendmentChoices) {
   struct Case {
     int choice;
@@ -239,6 +283,10 @@ TEST_F(AllocationTest, PaidOwedAndAmended) {
       {-5.0f, 1.5f,
        [](ScriptedUi& ui) { ui.ExpectForm("Arrears / overdue").Answer(Press("paid")); }, -3.5f,
        0.0f, 1.5f, 0.0f},
+      // A credit that pays the fine exactly: the fine is what was paid.
+      {-1.5f, 1.5f,
+       [](ScriptedUi& ui) { ui.ExpectForm("Arrears / overdue").Answer(Press("paid")); }, 0.0f, 0.0f,
+       1.5f, 0.0f},
       {2.0f, 3.0f,
        [](ScriptedUi& ui) {
          ui.ExpectForm("Arrears / overdue").Answer(Press("owed"));

@@ -235,6 +235,25 @@ TEST(CashTendered, TotalDueAndChange) {
   EXPECT_FLOAT_EQ(counter::TotalDue(f), -1.5f);
 }
 
+// "Omit print confirm" on a machine with no printer installed: the dialog, which offers a file,
+// rather than a printer that is not there.
+TEST(CashTendered, WithoutAnyPrinterTheReceiptAsksWhereToPrint) {
+  TempShop t;
+  t.members = {Member(100, "SMITH", "JOHN")};
+  t.config.Option(store::option::kPrintConfirm) = 0;
+  ASSERT_TRUE(t.Open());
+  t.printing.printers.clear();
+  t.printing.dialogAnswer = ui::PrintSetup{"/tmp/receipt.pdf", 1};
+  counter::ReceiptFigures f;
+  f.member = t.members[0];
+  f.rentalCost = 2.5f;
+  counter::PrintReceipt(t.shop(), f, ReceiptLayout::Compact);
+  EXPECT_EQ(t.printing.dialogsShown, 1);
+  ASSERT_EQ(t.printing.documents.size(), 1u);
+  EXPECT_EQ(t.printing.documents[0].setup.printer, "/tmp/receipt.pdf");
+  EXPECT_EQ(t.printing.Page(0, 0).Line(14), "Rentals: 2.50");
+}
+
 // A rental with the cash form on: the automatic receipt in two copies without a dialog, a
 // layout by button, the change, and the till drawer on a pseudo-terminal.
 TEST(CashTendered, AfterARentalPrintsAndOpensTheDrawer) {
@@ -270,6 +289,7 @@ TEST(CashTendered, AfterARentalPrintsAndOpensTheDrawer) {
   c.Option(store::option::kPrintConfirm) = 0;  // the default printer, no dialog
   ASSERT_TRUE(t.Open());
   t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+  t.ui.ExpectForm("RENTAL");
   t.ui.ExpectPrompt("Film number:").Reply("1");
   t.ui.ExpectPrompt("Film number:").Reply("");
   t.ui.ExpectForm("Cash tendered").Answer([](ui::Form& f) {

@@ -49,6 +49,8 @@ class RentalTest : public ::testing::Test {
     shop.ui.ExpectNamePrompt("Rent").Reply(entry, "");
   }
   void Item(const std::string& entry) { shop.ui.ExpectPrompt("Film number:").Reply(entry); }
+  // The rental form opens and, with the automatic offer, asks for the items over itself.
+  void Opens() { shop.ui.ExpectForm("RENTAL"); }
   store::FilmRecord FilmOnDisk(int number) { return shop.ReadFilm(number - 1); }
   std::string Log() { return shop.ReadFile("bun4.dat"); }
   // The log after the "Switched on." written by the start.
@@ -61,6 +63,7 @@ TEST_F(RentalTest, PlainRentalPutsItemsOnLoanCountsAndLogs) {
   Open();
   const std::string logBefore = Log();
   AskMember();
+  Opens();
   Item("1");
   Item("2");
   Item("");  // Enter on an empty prompt finishes
@@ -102,6 +105,31 @@ TEST_F(RentalTest, PlainRentalPutsItemsOnLoanCountsAndLogs) {
   EXPECT_EQ(shop.ui.PanelLines(),
             (std::vector<std::string>{"10:30 Rental by 100, SMITH", "Cost: 4.00", "Film: 1, ALIEN",
                                       "Film: 2, BRAZIL", "  "}));
+}
+
+// With the automatic offer the form is on screen while items are asked for: a cancelled
+// prompt leaves the clerk at the form, which shows the item added, and "ITEM" offers on.
+TEST_F(RentalTest, AutomaticOfferAsksForItemsOverTheOpenForm) {
+  Open();
+  AskMember();
+  shop.ui.ExpectForm("RENTAL").Answer([](ui::Form& f) {
+    EXPECT_EQ(f["item1"].text, "");  // open before the first item is asked for
+    return std::string();
+  });
+  Item("1");
+  shop.ui.ExpectPrompt("Film number:").Cancel();
+  shop.ui.ExpectForm("RENTAL").Answer([](ui::Form& f) {
+    EXPECT_EQ(f["item1"].text, "1, ALIEN");
+    EXPECT_EQ(f["subTotal"].text, "2.50");
+    return std::string("item");
+  });
+  Item("2");
+  Item("");  // the offer goes on after "ITEM"; Enter finishes
+  Rent();
+  const store::MemberRecord m = StoredMember(shop, 100);
+  EXPECT_EQ(m.onLoan[0], 1);
+  EXPECT_EQ(m.onLoan[1], 2);
+  EXPECT_FLOAT_EQ(m.transactionTotal, 4.0f);
 }
 
 TEST_F(RentalTest, AmendedRentalAfterArrearsLogsEveryLine) {
@@ -247,6 +275,7 @@ TEST_F(RentalTest, AddItemEdgeCases) {
     c.setUp(t);
     ASSERT_TRUE(t.Open());
     t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+    t.ui.ExpectForm("RENTAL");
     c.dialogue(t);
     counter::Rental(t.shop(), RateType::Normal);
     t.ui.Verify();
@@ -265,12 +294,49 @@ TEST_F(RentalTest, RentalCreditsPayForTheFirstItems) {
   shop.members[0].rentalCredits = 2;
   Open();
   AskMember();
+  Opens();
   for (const char* item : {"1", "2", "3", ""}) Item(item);
   Rent();
   const store::MemberRecord m = StoredMember(shop, 100);
   EXPECT_FLOAT_EQ(m.transactionTotal, 2.5f);  // the third item only
   EXPECT_EQ(m.rentalCredits, 0);
   EXPECT_EQ(m.totalRented, 3);
+}
+
+// Credits pay only for what the form showed them paying: not for a free item, nor in an offer
+// rental, whose total is the offer's.
+TEST_F(RentalTest, FreeItemsAndOffersLeaveRentalCredits) {
+  struct Case {
+    const char* name;
+    RateType rate;
+    const char* button;  // the first item's
+    int credits;         // left on file
+  } cases[] = {{"offer", RateType::Offer1, "item", 7},
+               {"free item, then one paid by a credit", RateType::Normal, "free", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempShop t;
+    t.films = shop.films;
+    t.members = shop.members;
+    t.members[0].rentalCredits = 7;
+    t.config = shop.config;
+    t.config.Setting(kAutoOfferItem) = 2;
+    ASSERT_TRUE(t.Open());
+    t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+    t.ui.ExpectForm("RENTAL").Answer(Press(c.button));
+    t.ui.ExpectPrompt("Film number:").Reply("1");
+    if (c.rate == RateType::Normal) {
+      t.ui.ExpectForm("RENTAL").Answer(Press("item"));
+      t.ui.ExpectPrompt("Film number:").Reply("2");
+    }
+    t.ui.ExpectForm("RENTAL").Answer([&c](ui::Form& f) {
+      EXPECT_EQ(f["rentalCredits"].text, std::to_string(c.credits));
+      return std::string("finish");
+    });
+    counter::Rental(t.shop(), c.rate);
+    t.ui.Verify();
+    EXPECT_EQ(StoredMember(t, 100).rentalCredits, c.credits);
+  }
 }
 
 TEST_F(RentalTest, TypedTotalIsStoredWithItsReasonAndBadTotalsAreIgnored) {
@@ -372,6 +438,7 @@ TEST_F(RentalTest, MemberChoiceChecks) {
   shop.ui.ExpectPrompt("Enter PIN").Reply("4321");
   shop.ui.ExpectAsk("Card reported lost, OK to reactivate", "Name: SMITH Comment: LOST IT")
       .Reply(ui::Answer::Ok);
+  Opens();
   Item("1");
   Item("");
   Rent();
@@ -382,6 +449,7 @@ TEST_F(RentalTest, MemberChoiceChecks) {
 TEST_F(RentalTest, FinishWithoutItems) {
   Open();
   AskMember();
+  Opens();
   Item("");
   shop.ui.ExpectMessage("No rental items selected", "Problem");
   Rent();
@@ -466,6 +534,7 @@ TEST_F(RentalTest, FailedCommitWritesNothing) {
   const std::string filmsBefore = shop.ReadFile("film.dat");
   const std::string membersBefore = shop.ReadFile("member.dat");
   AskMember("101");
+  Opens();
   Item("1");
   Item("");
   shop.ui.ExpectMessage("Film.dat", "Problem");
@@ -493,6 +562,7 @@ CounterRun RentWithCut(TempShop& t, Cut cut, int n) {
   t.shop().operatorNumber = 1;
   t.ui.TakeAnyMessage();
   t.ui.ExpectNamePrompt("Rent").Reply("100", "");
+  t.ui.ExpectForm("RENTAL");
   for (const char* entry : {"1", "2", ""}) t.ui.ExpectPrompt("Film number:").Reply(entry);
   disk.Reset();
   disk.Arm(cut, n);
@@ -591,6 +661,7 @@ TEST_F(RentalTest, RentByTelephone) {
   Open();
   shop.ui.ExpectPrompt("Enter telephone number").Reply("1234");
   shop.ui.ExpectAsk("101, JONES: 555 1234", "Search: No to continue").Reply(ui::Answer::Yes);
+  Opens();
   Item("1");
   Item("");
   counter::RentByTelephone(s());

@@ -423,6 +423,20 @@ TEST_F(ReturnTest, ReturnThenRentRentsToTheMemberOfTheReturn) {
   EXPECT_EQ(FilmOnDisk(3).onLoanTo, 0);
 }
 
+// F8 whose return takes nothing back rents to nobody, least of all the member current before.
+TEST_F(ReturnTest, ReturnThenRentAfterNoReturnRentsNothing) {
+  Open();
+  s().currentMember = shop.members[1];  // from an earlier command
+  const std::string before = Log();
+  shop.ui.ExpectPrompt("Return item number:").Cancel();
+  counter::ReturnThenRent(s());
+  shop.ui.ExpectPrompt("Return item number:").Reply("3");
+  shop.ui.ExpectForm("RETURN").Answer(Press("cancel"));
+  counter::ReturnThenRent(s());
+  shop.ui.Verify();
+  EXPECT_EQ(Log(), before);
+}
+
 // A terminal returns one of the member's items while the clerk's RETURN form is open: the
 // counter's return writes nothing. While the "Arrears / overdue" form is open: the terminal's
 // return stands and the charge the clerk leaves owing is added to the member on file.

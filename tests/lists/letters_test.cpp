@@ -181,5 +181,36 @@ TEST(MailmergeTest, DialogLoadsAndSavesTextsAndChecksTheRange) {
   EXPECT_TRUE(t.printing.documents.empty());
 }
 
+// The text box hands over bare line feeds: a line typed after Enter prints on a line of its
+// own, and "Save" writes CR LF; a file saved elsewhere with bare line feeds loads as lines.
+TEST(MailmergeTest, LinesTypedInTheBoxStayLinesOnPaperAndOnDisk) {
+  TempShop t;
+  t.members = {Member(3, "ONE")};
+  ASSERT_TRUE(t.Open());
+  t.WriteFile("unix.txt", "LOADED ONE\nLOADED TWO\r\nLOADED THREE");
+  const std::string dir = t.dir().string();
+  t.ui.ExpectForm("BODYEDIT").Answer([](ui::Form& f) {
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_EQ(f["body"].text, "LOADED ONE\nLOADED TWO\nLOADED THREE");
+    f["body"].text = "FIRST LINE\nSECOND LINE";
+    EXPECT_FALSE(f.Press("save"));
+    return std::string("ok");
+  });
+  t.ui.ExpectFile("Load").Reply(dir + "/unix.txt");
+  t.ui.ExpectFile("Save").Reply(dir + "/saved.txt");
+  members::Mailmerge(t.shop());
+  EXPECT_EQ(t.ReadFile("saved.txt"), "FIRST LINE\r\nSECOND LINE");
+  ASSERT_EQ(t.printing.documents.size(), 1u);
+  const RecordingCanvas& page = t.printing.Page(0, 0);
+  const auto& texts = page.Texts();
+  auto at = [&texts](const std::string& text) {
+    for (const DrawnText& d : texts)
+      if (d.text == text) return d.y / d.lineHeight;
+    ADD_FAILURE() << text << " is not printed on a line of its own";
+    return -1;
+  };
+  EXPECT_EQ(at("SECOND LINE"), at("FIRST LINE") + 1);
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -160,6 +160,22 @@ TEST_F(PrintedListTest, MemberListsSelectByYearAndCardExpiry) {
   EXPECT_EQ(t.printing.Page(1, 0).Line(4), "End output.");
 }
 
+// "Indent listings" moves the whole list, heading and all, in from the edge.
+TEST_F(PrintedListTest, HeadingKeepsToTheListingIndent) {
+  MemberRecord expired = Member(1, "OLD", "AL");
+  expired.ccExpiry = "05/26";
+  t.members = {expired};
+  t.config.Setting(store::setting::kListIndent) = 10;
+  Open();
+  members::PrintCardExpiry(t.shop(), members::ExpiryFormat::MonthYear);
+  const RecordingCanvas& page = Page(0);
+  const int indent = 10 * page.TextExtent("x").width;
+  ASSERT_GE(page.Texts().size(), 2u);
+  EXPECT_EQ(page.Texts()[0].text, "KAVENDO VIDEO Credit card expiry: December 15 2026  Page: 1");
+  EXPECT_EQ(page.Texts()[0].x, indent);
+  EXPECT_EQ(page.Texts()[1].x, indent);  // the first member under it
+}
+
 TEST(CardExpiryTest, ExpiredBeforeTheCurrentMonthOnly) {
   const ui::LocalTime today{2007, 6, 15, 10, 0, 0, 5};
   struct Case {

@@ -73,6 +73,21 @@ TEST_F(PhotoCardTest, TextWithTheLetterHeadingAndNoPhotograph) {
   EXPECT_EQ(page.Texts()[2].y, 290);
 }
 
+// The card text under a photograph: below the picture (three quarters of an inch, 450 units at
+// 600 dpi, from Y + 10), never over it or the number.
+TEST_F(PhotoCardTest, TextGoesBelowThePhotograph) {
+  t.WriteFile("m1234.bmp", "BM");
+  t.shop().config.Option(store::option::kPhotoCardMode) = 2;
+  t.shop().config.photoCardText = "MEMBER OF THE MONTH";
+  members::PrintPhotoCard(t.shop());
+  t.ui.Verify();
+  const RecordingCanvas& page = t.printing.Page(0, 0);
+  ASSERT_EQ(page.Texts().size(), 3u);
+  EXPECT_EQ(page.Texts()[2].text, "MEMBER OF THE MONTH");
+  EXPECT_EQ(page.Texts()[2].x, 110);
+  EXPECT_EQ(page.Texts()[2].y, 50 + 10 + 450 + 10);
+}
+
 TEST_F(PhotoCardTest, CancelledPrintDialogPrintsNothing) {
   t.printing.dialogAnswer.reset();
   members::PrintPhotoCard(t.shop());

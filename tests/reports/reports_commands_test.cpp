@@ -28,17 +28,21 @@ TEST(RentalCounts, CategoriesTodayThenMonth) {
   }
   t.ui.ExpectForm("CATEGORIES").Answer([](ui::Form& f) {
     EXPECT_EQ(f.caption, "Film categories for today");
-    EXPECT_EQ(f["category1"].label, "1");
-    EXPECT_EQ(f["category1"].text, "DRA 3");
-    EXPECT_EQ(f["category2"].text, "COM 0");
-    EXPECT_EQ(f["category18"].label, "18");
-    EXPECT_EQ(f["category18"].text, "KID 1");
+    EXPECT_EQ(f["row1"].text, "1");
+    EXPECT_EQ(f["code1"].text, "DRA");
+    EXPECT_EQ(f["category1"].text, "3");
+    EXPECT_EQ(f["code2"].text, "COM");
+    EXPECT_EQ(f["category2"].text, "0");
+    EXPECT_EQ(f["row18"].text, "18");
+    EXPECT_EQ(f["code18"].text, "KID");
+    EXPECT_EQ(f["category18"].text, "1");
     return std::string("cancel");
   });
   t.ui.ExpectForm("CATEGORIES").Answer([](ui::Form& f) {
     EXPECT_EQ(f.caption, "Film categories for month");
-    EXPECT_EQ(f["category1"].text, "DRA 12");
-    EXPECT_EQ(f["category18"].text, "KID 9");
+    EXPECT_EQ(f["code1"].text, "DRA");
+    EXPECT_EQ(f["category1"].text, "12");
+    EXPECT_EQ(f["category18"].text, "9");
     return std::string("ok");
   });
   RentalsByCategory(t.shop());

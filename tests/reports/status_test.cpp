@@ -67,7 +67,8 @@ struct StatusShop : TempShop {
 
 std::map<std::string, std::string> Texts(const ui::Form& form) {
   std::map<std::string, std::string> out;
-  for (const ui::Field& f : form.fields) out[f.id] = f.text;
+  // A line as it reads: its label, then its figure.
+  for (const ui::Field& f : form.fields) out[f.id] = f.label + ": " + f.text;
   return out;
 }
 
@@ -134,9 +135,9 @@ TEST(DailyOverview, MissingFilesStopTheFiguresButTheWindowShows) {
   std::filesystem::remove(t.dir() / "member.dat");
   t.ui.ExpectMessage("Data file: member.dat, not present.", "Fatal error");
   t.ui.ExpectForm("STATUS").Answer([](ui::Form& f) {
-    EXPECT_EQ(f["activeFilms"].text, "Active: 3");  // film.dat was read before
-    EXPECT_EQ(f["activeMembers"].text, "Active: 0");
-    EXPECT_EQ(f["currentWeek"].text, "W/E 14/12/2026: 0.00");  // not computed
+    EXPECT_EQ(f["activeFilms"].text, "3");  // film.dat was read before
+    EXPECT_EQ(f["activeMembers"].text, "0");
+    EXPECT_EQ(f["currentWeek"].text, "0.00");  // not computed
     return std::string("ok");
   });
   ShowDailyOverview(t.shop());
@@ -144,7 +145,7 @@ TEST(DailyOverview, MissingFilesStopTheFiguresButTheWindowShows) {
   std::filesystem::remove(t.dir() / "film.dat");
   t.ui.ExpectMessage("Data file film.dat, not present.", "Fatal error");
   t.ui.ExpectForm("STATUS").Answer([](ui::Form& f) {
-    EXPECT_EQ(f["activeFilms"].text, "Active: 0");
+    EXPECT_EQ(f["activeFilms"].text, "0");
     return std::string("ok");
   });
   ShowDailyOverview(t.shop());

@@ -185,13 +185,27 @@ std::optional<int> ScriptedUi::Select(std::string_view caption,
 }
 
 std::string ScriptedUi::Run(ui::Form& form) {
+  auto e = Next(Kind::Form, form.id, "");
+  if (e && form.actionDue) {
+    // A form that acts as it opens (the rental's first "Film number:") is expected once as it
+    // opens, where the test may look at it, and then once for each answer of the clerk.
+    if (e->formAnswer && !e->formAnswer(form).empty())
+      ADD_FAILURE() << "form " << form.id << " is answered only after its action\n" << Transcript();
+    transcript_.back() += " -> opened";
+    while (form.actionDue)
+      if (form.RunDueAction()) return std::string();
+    e = Next(Kind::Form, form.id, "");
+  }
   for (;;) {
-    auto e = Next(Kind::Form, form.id, "");
     if (!e || !e->formAnswer) return std::string();
     std::string button = e->formAnswer(form);
     transcript_.back() += " -> " + (button.empty() ? std::string("closed") : button);
     if (button.empty()) return button;
     if (form.Press(button)) return button;
+    // An action the press left due runs before the clerk answers again.
+    while (form.actionDue)
+      if (form.RunDueAction()) return std::string();
+    e = Next(Kind::Form, form.id, "");
   }
 }
 

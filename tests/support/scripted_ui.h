@@ -52,6 +52,8 @@ class ScriptedUi : public ui::Ui {
   Expectation& ExpectPrompt(std::string question);
   Expectation& ExpectNamePrompt(std::string caption);
   Expectation& ExpectSelect(std::string caption);
+  // A form, answered by its callback. A form that runs an action as it opens is expected once
+  // more before the action: that expectation may look at the form but presses nothing.
   Expectation& ExpectForm(std::string formId);
   // The file dialog with this caption ("Open" or "Save" when the caller gives none);
   // Reply(path) chooses a file, Cancel() closes it.

@@ -22,6 +22,14 @@ int main(int argc, char** argv) {
   title.upperCase = true;
   title.limit = 30;
   form.Add(title);
+  // Filled in through the accessibility interface (dictation, an on-screen keyboard).
+  kv::ui::Field director;
+  director.id = "director";
+  director.label = "Director";
+  director.group = "Search";
+  director.upperCase = true;
+  director.limit = 30;
+  form.Add(director);
   kv::ui::Field games;
   games.id = "games";
   games.label = "Include games";
@@ -45,7 +53,8 @@ int main(int argc, char** argv) {
 
   kv::app::QtUi ui;
   const std::string pressed = ui.Run(form);
-  std::printf("pressed=%s\ntitle=%s\n", pressed.c_str(), form["title"].text.c_str());
+  std::printf("pressed=%s\ntitle=%s\ndirector=%s\n", pressed.c_str(), form["title"].text.c_str(),
+              form["director"].text.c_str());
   std::fflush(stdout);
   return 0;
 }
