@@ -6,6 +6,7 @@
 #include "counter/client_transactions.h"
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
+#include "store/tax.h"
 #include "store/commit.h"
 #include "store/config.h"
 #include "store/file_names.h"
@@ -31,10 +32,6 @@ constexpr std::string_view kUpdateByClient = "Update by client";
 constexpr std::string_view kIncorrectValue = "Incorrect value";
 constexpr std::string_view kInvalidAmount = "Invalid amount";
 constexpr std::string_view kEnterPaid = "Enter amount to be paid:";
-
-double D(float v) {
-  return static_cast<double>(v);
-}
 
 // A radio group without a label of its own.
 ui::Field RadioField(std::string id, std::vector<std::string> choices, int chosen) {
@@ -126,7 +123,7 @@ ui::Form ArrearsForm(store::Shop& shop, const MemberRecord& m, std::int64_t defa
     cell("rented", "Rented", r.rented, 10);
     cell("returned", "Returned", r.returned, 10);
   }
-  form.Add(ui::DisplayField("owed", "Amount owed")).text = MoneyText(D(m.balance));
+  form.Add(ui::DisplayField("owed", "Amount owed")).text = MoneyText(store::AsDouble(m.balance));
   // The choices stand beside the member's figures, so the form fits a small screen.
   form.Add(RadioField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1)).place =
       ui::Place::NewColumn;
@@ -218,7 +215,7 @@ bool SettleArrears(store::Shop& shop, RentalTransaction& t) {
     if (outcome == Outcome::Settled) {
       MemberRecord& m = shop.currentMember;
       members::CopyLoanFields(stored, m);
-      const double balance = D(m.balance);
+      const double balance = store::AsDouble(m.balance);
       double paid = 0;
       switch (choice) {
         case ArrearsChoice::TotalPaid:
@@ -285,11 +282,11 @@ bool SettleArrears(store::Shop& shop, RentalTransaction& t) {
 
 bool SettleCredit(store::Shop& shop, RentalTransaction& t, Money total) {
   MemberRecord& m = shop.currentMember;
-  const double T = total, balance = D(m.balance);
+  const double T = total, balance = store::AsDouble(m.balance);
   if (T + balance <= 0) {
     t.takings -= T;
     m.balance = static_cast<float>(balance + T);
-    shop.ui.Message(ui::Format("Credit before: %.2f, after: %.2f", balance, D(m.balance)),
+    shop.ui.Message(ui::Format("Credit before: %.2f, after: %.2f", balance, store::AsDouble(m.balance)),
                     "Member's credit");
     t.tenderAmount = -1;
     return true;
@@ -352,7 +349,7 @@ Amendment AmendTotal(store::Shop& shop, RentalTransaction& t, Money runningTotal
   form.AddOkCancel();
   if (shop.ui.Run(form) != "ok") return Amendment::Unchanged;
 
-  const double R = runningTotal, balance = D(m.balance);
+  const double R = runningTotal, balance = store::AsDouble(m.balance);
   double value = R, takings = 0, owed = 0, newBalance = balance;
   // The cash the clerk takes for the rental; 0 when the rental's value less the owed part is
   // what is paid, -1 when the credit pays and no cash is expected.
@@ -627,7 +624,7 @@ ReturnAllocation AllocateReturnDebt(store::Shop& shop, MemberRecord& member,
   const store::ConfigRecord config = store::SettingsSnapshot(shop);
   const float balanceBefore = member.balance;
   AllocationState a;
-  a.arrears = D(member.balance);
+  a.arrears = store::AsDouble(member.balance);
   a.overdue = overdueTotal;
   a.due = a.overdue + a.arrears;
   if (a.arrears != 0) member.balance = 0.0f;
@@ -694,9 +691,9 @@ bool LogAllocation(store::Shop& shop, const MemberRecord& m, float balanceBefore
       entry +=
           ui::Format("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
                      m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
-      entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", D(a.arrears), D(a.overdue));
+      entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", store::AsDouble(a.arrears), store::AsDouble(a.overdue));
       entry += ui::Format("\r\nCash paid: %.2f Owed: %.2f      Today's takings: %.2f",
-                          D(a.cashPaid), D(a.owed), D(figures.takingsToday));
+                          store::AsDouble(a.cashPaid), store::AsDouble(a.owed), store::AsDouble(figures.takingsToday));
       entry += "\r\n" + store::OperatorLine(lock, shop);
       // The balance, the takings and the entry reach the disk together.
       commit.Figures(figures);

@@ -7,6 +7,7 @@
 #include "counter/tax_settings.h"
 #include "members/member_display.h"
 #include "printing/print_job.h"
+#include "store/tax.h"
 #include "store/file_names.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
@@ -26,10 +27,6 @@ constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun"
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const std::string kRule(67, '-');
 
-double D(float v) {
-  return static_cast<double>(v);
-}
-
 // Character i of a stamp, a blank where it has none.
 char Ch(std::string_view s, std::size_t i) {
   return i < s.size() && s[i] != 0 ? s[i] : ' ';
@@ -47,7 +44,7 @@ bool ShowsArrears(const ReceiptFigures& f) {
 }
 
 std::string LateFeesText(const ReceiptFigures& f) {
-  return ShowsArrears(f) ? MoneyText(D(f.arrearsPaid)) : "0.00";
+  return ShowsArrears(f) ? MoneyText(store::AsDouble(f.arrearsPaid)) : "0.00";
 }
 
 class Drawer {
@@ -67,7 +64,7 @@ class Drawer {
   std::string Rentals() const {
     const ReceiptFigures& f = p_.figures;
     const bool taxed = ui::LeadingAmount(f.tax1Text) != 0 || ui::LeadingAmount(f.tax2Text) != 0;
-    return "Rentals: " + (taxed ? f.subTotalText : MoneyText(D(f.rentalCost)));
+    return "Rentals: " + (taxed ? f.subTotalText : MoneyText(store::AsDouble(f.rentalCost)));
   }
   std::string SundriesLine() const { return "Sundries: " + p_.figures.sundriesText; }
   std::string Tax(int k) const {
@@ -83,8 +80,8 @@ class Drawer {
   }
   std::string Total() const {
     const ReceiptFigures& f = p_.figures;
-    double total = D(f.rentalCost) + D(f.sundries);
-    if (ShowsArrears(f)) total += D(f.arrearsPaid);
+    double total = store::AsDouble(f.rentalCost) + store::AsDouble(f.sundries);
+    if (ShowsArrears(f)) total += store::AsDouble(f.arrearsPaid);
     return ui::Format("Total: %s%.2f", p_.config.currencySymbol.Str().c_str(), total);
   }
   std::string ByLine() const { return p_.config.receiptFooter.Str(); }
@@ -228,14 +225,14 @@ class Drawer {
     n = NameAndAddress(++n,
                        ui::Format("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
                                   m.firstName.Str().c_str(), m.lastName.Str().c_str()));
-    Left(++n, ui::Format("Beginning balance: %.2f    Late fees paid: ", D(f.balanceBefore)) +
+    Left(++n, ui::Format("Beginning balance: %.2f    Late fees paid: ", store::AsDouble(f.balanceBefore)) +
                   LateFeesText(f));
-    const double rentals = f.tenderAmount != 0 ? D(f.tenderAmount) : D(f.rentalCost);
-    Left(++n, ui::Format("Rentals: %s    Sales: %.2f", MoneyText(rentals).c_str(), D(f.sundries)));
-    double total = (ShowsArrears(f) ? D(f.arrearsPaid) : 0) + rentals + D(f.sundries);
-    if (f.owedPart > 0) total -= D(f.owedPart);
+    const double rentals = f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost);
+    Left(++n, ui::Format("Rentals: %s    Sales: %.2f", MoneyText(rentals).c_str(), store::AsDouble(f.sundries)));
+    double total = (ShowsArrears(f) ? store::AsDouble(f.arrearsPaid) : 0) + rentals + store::AsDouble(f.sundries);
+    if (f.owedPart > 0) total -= store::AsDouble(f.owedPart);
     Left(++n, ui::Format("Total: %s      Remaining balance: ", MoneyText(total).c_str()) +
-                  (f.balance > 0 ? MoneyText(D(f.balance)) : "0.00"));
+                  (f.balance > 0 ? MoneyText(store::AsDouble(f.balance)) : "0.00"));
     Left(++n, kRule);
     return true;
   }
@@ -385,9 +382,9 @@ void PrintReceipt(store::Shop& shop, const ReceiptFigures& figures, ReceiptLayou
 }
 
 Money TotalDue(const ReceiptFigures& f) {
-  double due = (ShowsArrears(f) ? D(f.arrearsPaid) : 0) +
-               (f.tenderAmount != 0 ? D(f.tenderAmount) : D(f.rentalCost)) + D(f.sundries);
-  if (f.owedPart > 0) due -= D(f.owedPart);
+  double due = (ShowsArrears(f) ? store::AsDouble(f.arrearsPaid) : 0) +
+               (f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost)) + store::AsDouble(f.sundries);
+  if (f.owedPart > 0) due -= store::AsDouble(f.owedPart);
   return static_cast<Money>(due);
 }
 
@@ -407,11 +404,11 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
   auto show = [&form](std::string id, std::string label, std::string text) {
     form.Add(ui::DisplayField(std::move(id), std::move(label))).text = std::move(text);
   };
-  show("arrearsToRemain", "Arrears to remain", f.balance > 0 ? MoneyText(D(f.balance)) : "");
-  show("arrearsPaid", "Arrears paid", ShowsArrears(f) ? MoneyText(D(f.arrearsPaid)) : "");
-  show("rental", "Rental", MoneyText(f.tenderAmount != 0 ? D(f.tenderAmount) : D(f.rentalCost)));
-  show("sundries", "Sundries", f.sundries != 0 ? MoneyText(D(f.sundries)) : "");
-  show("totalDue", "Total due", MoneyText(D(due)));
+  show("arrearsToRemain", "Arrears to remain", f.balance > 0 ? MoneyText(store::AsDouble(f.balance)) : "");
+  show("arrearsPaid", "Arrears paid", ShowsArrears(f) ? MoneyText(store::AsDouble(f.arrearsPaid)) : "");
+  show("rental", "Rental", MoneyText(f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost)));
+  show("sundries", "Sundries", f.sundries != 0 ? MoneyText(store::AsDouble(f.sundries)) : "");
+  show("totalDue", "Total due", MoneyText(store::AsDouble(due)));
   form.Add(ui::EntryField("tendered", "Tendered", "", 12));
   show("change", "Change", "");
   form.focus = "tendered";

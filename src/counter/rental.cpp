@@ -14,6 +14,7 @@
 #include "members/member_search.h"
 #include "printing/till.h"
 #include "stock/stock_sale.h"
+#include "store/tax.h"
 #include "store/config.h"
 #include "store/dates.h"
 #include "store/file_names.h"
@@ -40,10 +41,6 @@ namespace {
 constexpr std::string_view kUpdateByClient = "Update by client";
 // An item number at or above this is ignored.
 constexpr std::int64_t kIgnoredItemNumber = 2000000000000001LL;
-
-double D(float v) {
-  return static_cast<double>(v);
-}
 
 std::string ItemText(const FilmRecord& f) {
   return ui::Format("%lld, %s", AsLongLong(f.number), f.title.Str().c_str());
@@ -151,7 +148,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   AddDisplay(form, "comment", "Comment", m.comment.Str());
   AddDisplay(form, "comment2", "Comment 2",
              std::string(m.comment2.View().substr(0, sizeof(m.comment2.data) - 1)));
-  AddDisplay(form, "owed", "Owed", MoneyText(D(m.balance)));
+  AddDisplay(form, "owed", "Owed", MoneyText(store::AsDouble(m.balance)));
   AddDisplay(form, "rentalCredits", "Rental credits", std::to_string(m.rentalCredits.Get()));
   AddDisplay(form, "lastHired", "Last hired", LastHired(m.lastUsed.View()));
   AddDisplay(form, "previous", "Previous", members::TenNumbers(m.lastItems));
@@ -194,7 +191,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   AddDisplay(form, "onLoan", "On loan",
              held.empty() ? ""
                           : ui::Format("%d item(s) for %.2f", static_cast<int>(held.size()),
-                                       D(m.transactionTotal)));
+                                       store::AsDouble(m.transactionTotal)));
   for (int line = 0; line < kLoanSlots; ++line) {
     AddDisplay(form, LineId(line), "Item",
                line < t.onLoanCount ? held[static_cast<std::size_t>(line)] : "", "Items");
@@ -207,7 +204,7 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   m.transactionTotal =
       offer ? static_cast<float>(static_cast<double>(config.OfferTotal(offer)) * 0.01) : 0.0f;
   form.Add(
-      ui::EntryField("subTotal", "Sub Total", offer ? MoneyText(D(m.transactionTotal)) : "", 12));
+      ui::EntryField("subTotal", "Sub Total", offer ? MoneyText(store::AsDouble(m.transactionTotal)) : "", 12));
   AddDisplay(form, "tax1", "Tax 1", "");
   AddDisplay(form, "tax2", "Tax 2", "");
   form.Add(ui::EntryField("total", "Total", "", 12));
@@ -535,14 +532,14 @@ std::string RentalEntryTail(const DataLock& lock, const store::Shop& shop,
                             const RentalTransaction& t, const MemberRecord& m, double takingsToday)
     REQUIRES(shop.dataMutex) {
   std::string e;
-  const double after = D(m.balance);
+  const double after = store::AsDouble(m.balance);
   if (t.balanceBefore != 0 || after != 0)
     e += ui::Format("\r\nOwed before: %.2f, After: %.2f", static_cast<double>(t.balanceBefore),
                     after);
   if (t.balanceBefore != 0)
     e += ui::Format("\r\n%s Paid: %.2f", t.arrearsText.c_str(), static_cast<double>(t.arrearsPaid));
   if (t.reasonText.empty() || t.reasonText.front() != ' ') e += "\r\nReason: " + t.reasonText;
-  const double total = D(m.transactionTotal), previous = t.previousValue;
+  const double total = store::AsDouble(m.transactionTotal), previous = t.previousValue;
   if (previous > 0)
     e += ui::Format("\r\nPrevious rental(s): %.2f, Transaction cost: %.2f", previous,
                     total - previous);
@@ -663,7 +660,7 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
             ui::Format("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
       }
       config.takingsToday += static_cast<float>(t.takings);
-      entry += RentalEntryTail(lock, shop, t, updated, D(config.takingsToday));
+      entry += RentalEntryTail(lock, shop, t, updated, store::AsDouble(config.takingsToday));
       // The items, the member, the figures and the log entry reach the disk together. A commit
       // whose sync failed is the shop's all the same and goes out with the SaveConfig below.
       const store::CommitResult result = CommitLoans(
@@ -705,7 +702,7 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
     r.balanceBefore = t.balanceBefore;
     r.arrearsPaid = t.arrearsPaid;
     r.tenderAmount = t.tenderAmount;
-    r.rentalCost = static_cast<Money>(D(m.transactionTotal) - t.previousValue);
+    r.rentalCost = static_cast<Money>(store::AsDouble(m.transactionTotal) - t.previousValue);
     r.sundries = t.sundries.total;
     r.sundriesText = t.sundries.subTotal;
     r.owedPart = t.owedPart;
@@ -716,7 +713,7 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
 
   shop.ui.Panel(ui::Format("%d:%02d Rental by %lld, %s", now.hour, now.minute, AsLongLong(m.number),
                            m.lastName.Str().c_str()));
-  shop.ui.Panel(ui::Format("Cost: %.2f", D(m.transactionTotal) - t.previousValue));
+  shop.ui.Panel(ui::Format("Cost: %.2f", store::AsDouble(m.transactionTotal) - t.previousValue));
   for (const std::string& text : t.itemTexts) shop.ui.Panel("Film: " + text);
   shop.ui.Panel("  ");
 
@@ -740,7 +737,7 @@ void AbandonRental(store::Shop& shop, const RentalTransaction& t) {
     std::string entry = store::LogHead(shop.clock.Now()) + "  Debt allocation";
     entry +=
         ui::Format("\r\nMember: %lld, %s Owed before: %.2f, After: %.2f", AsLongLong(m.number),
-                   m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore), D(m.balance));
+                   m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore), store::AsDouble(m.balance));
     entry += ui::Format("\r\nAborted rental, %s Paid: %.2f", t.arrearsText.c_str(),
                         static_cast<double>(t.arrearsPaid));
     entry += "\r\n" + store::OperatorLine(lock, shop);
