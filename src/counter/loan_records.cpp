@@ -54,7 +54,7 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
   c.rentalsLog[0] += 1;
   const int band = item.chargeBand;
   const int b = !rental.dayReturn && band >= 1 && band <= 9 ? band : 9;
-  for (int all : {store::counter::kRentalsToday, store::counter::kRentalsMonth}) {
+  for (int all : {store::counters::kRentalsToday, store::counters::kRentalsMonth}) {
     c.counters[all] += 1;
     c.counters[all + b] += 1;
   }
@@ -62,12 +62,12 @@ int RecordItemRental(store::ConfigRecord& c, MemberRecord& member, FilmRecord& i
   for (int k = 1; k <= 9; ++k) {
     std::string code1 = c.CategoryCode(k), code2 = c.CategoryCode(9 + k);
     if (!code1.empty() && code1 == category) {
-      c.counters[store::counter::kCategoryRentalsToday + k] += 1;
-      c.counters[store::counter::kCategoryRentalsMonth + k] += 1;
+      c.counters[store::counters::kCategoryRentalsToday + k] += 1;
+      c.counters[store::counters::kCategoryRentalsMonth + k] += 1;
     }
     if (!code2.empty() && code2 == category) {
-      c.counters[store::counter::kUpperCategoryRentalsToday + k] += 1;
-      c.counters[store::counter::kUpperCategoryRentalsMonth + k] += 1;
+      c.counters[store::counters::kUpperCategoryRentalsToday + k] += 1;
+      c.counters[store::counters::kUpperCategoryRentalsMonth + k] += 1;
     }
   }
   if (!item.format.Empty() && item.format.View() == c.filmFormat.View())

@@ -6,7 +6,6 @@
 #include "counter/client_transactions.h"
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
-#include "store/tax.h"
 #include "store/commit.h"
 #include "store/config.h"
 #include "store/file_names.h"
@@ -14,6 +13,7 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "store/tax.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
@@ -286,8 +286,9 @@ bool SettleCredit(store::Shop& shop, RentalTransaction& t, Money total) {
   if (T + balance <= 0) {
     t.takings -= T;
     m.balance = static_cast<float>(balance + T);
-    shop.ui.Message(ui::Format("Credit before: %.2f, after: %.2f", balance, store::AsDouble(m.balance)),
-                    "Member's credit");
+    shop.ui.Message(
+        ui::Format("Credit before: %.2f, after: %.2f", balance, store::AsDouble(m.balance)),
+        "Member's credit");
     t.tenderAmount = -1;
     return true;
   }
@@ -691,9 +692,11 @@ bool LogAllocation(store::Shop& shop, const MemberRecord& m, float balanceBefore
       entry +=
           ui::Format("\r\nMember: %lld %s %s %s    %s", AsLongLong(m.number), m.title.Str().c_str(),
                      m.firstName.Str().c_str(), m.lastName.Str().c_str(), m.road.Str().c_str());
-      entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", store::AsDouble(a.arrears), store::AsDouble(a.overdue));
+      entry += ui::Format("\r\nArrears: %.2f, Fine: %.2f", store::AsDouble(a.arrears),
+                          store::AsDouble(a.overdue));
       entry += ui::Format("\r\nCash paid: %.2f Owed: %.2f      Today's takings: %.2f",
-                          store::AsDouble(a.cashPaid), store::AsDouble(a.owed), store::AsDouble(figures.takingsToday));
+                          store::AsDouble(a.cashPaid), store::AsDouble(a.owed),
+                          store::AsDouble(figures.takingsToday));
       entry += "\r\n" + store::OperatorLine(lock, shop);
       // The balance, the takings and the entry reach the disk together.
       commit.Figures(figures);

@@ -7,10 +7,10 @@
 #include "counter/tax_settings.h"
 #include "members/member_display.h"
 #include "printing/print_job.h"
-#include "store/tax.h"
 #include "store/file_names.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "store/tax.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
 #include "ui/text.h"
@@ -225,11 +225,15 @@ class Drawer {
     n = NameAndAddress(++n,
                        ui::Format("%lld, %s %s %s", AsLongLong(m.number), m.title.Str().c_str(),
                                   m.firstName.Str().c_str(), m.lastName.Str().c_str()));
-    Left(++n, ui::Format("Beginning balance: %.2f    Late fees paid: ", store::AsDouble(f.balanceBefore)) +
+    Left(++n, ui::Format("Beginning balance: %.2f    Late fees paid: ",
+                         store::AsDouble(f.balanceBefore)) +
                   LateFeesText(f));
-    const double rentals = f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost);
-    Left(++n, ui::Format("Rentals: %s    Sales: %.2f", MoneyText(rentals).c_str(), store::AsDouble(f.sundries)));
-    double total = (ShowsArrears(f) ? store::AsDouble(f.arrearsPaid) : 0) + rentals + store::AsDouble(f.sundries);
+    const double rentals =
+        f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost);
+    Left(++n, ui::Format("Rentals: %s    Sales: %.2f", MoneyText(rentals).c_str(),
+                         store::AsDouble(f.sundries)));
+    double total = (ShowsArrears(f) ? store::AsDouble(f.arrearsPaid) : 0) + rentals +
+                   store::AsDouble(f.sundries);
     if (f.owedPart > 0) total -= store::AsDouble(f.owedPart);
     Left(++n, ui::Format("Total: %s      Remaining balance: ", MoneyText(total).c_str()) +
                   (f.balance > 0 ? MoneyText(store::AsDouble(f.balance)) : "0.00"));
@@ -382,8 +386,10 @@ void PrintReceipt(store::Shop& shop, const ReceiptFigures& figures, ReceiptLayou
 }
 
 Money TotalDue(const ReceiptFigures& f) {
-  double due = (ShowsArrears(f) ? store::AsDouble(f.arrearsPaid) : 0) +
-               (f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost)) + store::AsDouble(f.sundries);
+  double due =
+      (ShowsArrears(f) ? store::AsDouble(f.arrearsPaid) : 0) +
+      (f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost)) +
+      store::AsDouble(f.sundries);
   if (f.owedPart > 0) due -= store::AsDouble(f.owedPart);
   return static_cast<Money>(due);
 }
@@ -404,9 +410,13 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
   auto show = [&form](std::string id, std::string label, std::string text) {
     form.Add(ui::DisplayField(std::move(id), std::move(label))).text = std::move(text);
   };
-  show("arrearsToRemain", "Arrears to remain", f.balance > 0 ? MoneyText(store::AsDouble(f.balance)) : "");
-  show("arrearsPaid", "Arrears paid", ShowsArrears(f) ? MoneyText(store::AsDouble(f.arrearsPaid)) : "");
-  show("rental", "Rental", MoneyText(f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount) : store::AsDouble(f.rentalCost)));
+  show("arrearsToRemain", "Arrears to remain",
+       f.balance > 0 ? MoneyText(store::AsDouble(f.balance)) : "");
+  show("arrearsPaid", "Arrears paid",
+       ShowsArrears(f) ? MoneyText(store::AsDouble(f.arrearsPaid)) : "");
+  show("rental", "Rental",
+       MoneyText(f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount)
+                                     : store::AsDouble(f.rentalCost)));
   show("sundries", "Sundries", f.sundries != 0 ? MoneyText(store::AsDouble(f.sundries)) : "");
   show("totalDue", "Total due", MoneyText(store::AsDouble(due)));
   form.Add(ui::EntryField("tendered", "Tendered", "", 12));

@@ -14,7 +14,6 @@
 #include "members/member_search.h"
 #include "printing/till.h"
 #include "stock/stock_sale.h"
-#include "store/tax.h"
 #include "store/config.h"
 #include "store/dates.h"
 #include "store/file_names.h"
@@ -22,6 +21,7 @@
 #include "store/record_files.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
+#include "store/tax.h"
 #include "store/time_stamp.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
@@ -203,8 +203,8 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   const int offer = OfferNumber(t.rate);
   m.transactionTotal =
       offer ? static_cast<float>(static_cast<double>(config.OfferTotal(offer)) * 0.01) : 0.0f;
-  form.Add(
-      ui::EntryField("subTotal", "Sub Total", offer ? MoneyText(store::AsDouble(m.transactionTotal)) : "", 12));
+  form.Add(ui::EntryField("subTotal", "Sub Total",
+                          offer ? MoneyText(store::AsDouble(m.transactionTotal)) : "", 12));
   AddDisplay(form, "tax1", "Tax 1", "");
   AddDisplay(form, "tax2", "Tax 2", "");
   form.Add(ui::EntryField("total", "Total", "", 12));
@@ -735,9 +735,9 @@ void AbandonRental(store::Shop& shop, const RentalTransaction& t) {
   {
     DataLock lock(shop.dataMutex);
     std::string entry = store::LogHead(shop.clock.Now()) + "  Debt allocation";
-    entry +=
-        ui::Format("\r\nMember: %lld, %s Owed before: %.2f, After: %.2f", AsLongLong(m.number),
-                   m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore), store::AsDouble(m.balance));
+    entry += ui::Format("\r\nMember: %lld, %s Owed before: %.2f, After: %.2f", AsLongLong(m.number),
+                        m.lastName.Str().c_str(), static_cast<double>(t.balanceBefore),
+                        store::AsDouble(m.balance));
     entry += ui::Format("\r\nAborted rental, %s Paid: %.2f", t.arrearsText.c_str(),
                         static_cast<double>(t.arrearsPaid));
     entry += "\r\n" + store::OperatorLine(lock, shop);

@@ -15,7 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 int TipNumber(const store::ConfigRecord& c) {
-  const int n = c.Counter(store::counter::kNextTip);
+  const int n = c.Counter(store::counters::kNextTip);
   return n >= 0 && n < kTipCount ? n : 0;
 }
 
@@ -24,7 +24,7 @@ void ShowNextTip(store::Shop& shop, ui::Form& form) {
   store::DataLock lock(shop.dataMutex);
   const int n = TipNumber(shop.config);
   form["tip"].text = std::string(Tips()[n]);
-  shop.config.Counter(store::counter::kNextTip) = (n + 1) % kTipCount;
+  shop.config.Counter(store::counters::kNextTip) = (n + 1) % kTipCount;
 }
 
 struct Point {
@@ -112,7 +112,7 @@ void TipOfTheDay(store::Shop& shop) {
   };
   if (shop.ui.Run(form) != "close") return;
   store::DataLock lock(shop.dataMutex);
-  shop.config.Counter(store::counter::kTipsAtStart) = form["showAtStart"].checked ? 0 : 2;
+  shop.config.Counter(store::counters::kTipsAtStart) = form["showAtStart"].checked ? 0 : 2;
 }
 
 void ClockDisplay(store::Shop& shop) {

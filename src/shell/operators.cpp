@@ -115,7 +115,7 @@ LogonResult TryLogon(store::Shop& shop) {
   store::ConfigRecord& c = shop.config;
   c.currentOperator = op;
   shop.operatorNumber = op;
-  c.SetClockCounters(store::counter::kBackupMinute, now);
+  c.SetClockCounters(store::counters::kBackupMinute, now);
   const std::string entry = ui::Format("\r\n%02d:%02d %d/%d/%d  User %d logged on.\r\n", now.hour,
                                        now.minute, now.day, now.month, now.year, op);
   if (!store::AppendLog(lock, shop, entry)) {

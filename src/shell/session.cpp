@@ -160,7 +160,8 @@ bool Session::OpenMainWindow(const DisplayInfo& display) {
 
 void Session::AfterSplash() {
   if (startFailed_) return;
-  if (store::SettingsSnapshot(shop_).Counter(store::counter::kTipsAtStart) == 0) TipOfTheDay(shop_);
+  if (store::SettingsSnapshot(shop_).Counter(store::counters::kTipsAtStart) == 0)
+    TipOfTheDay(shop_);
   if (hooks_.openHelp) hooks_.openHelp();
   LogonLoop();
 }
@@ -234,7 +235,7 @@ bool Session::Shutdown() {
   {
     store::DataLock lock(shop_.dataMutex);
     store::ConfigRecord& c = shop_.config;
-    c.SetClockCounters(store::counter::kShutdownMinute, now);
+    c.SetClockCounters(store::counters::kShutdownMinute, now);
     if (!store::SaveConfig(lock, shop_)) {
       saved = false;
       lock.Release();

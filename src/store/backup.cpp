@@ -71,7 +71,7 @@ void Backup(Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
     ConfigRecord& c = shop.config;
-    c.SetClockCounters(counter::kBackupMinute, now);
+    c.SetClockCounters(counters::kBackupMinute, now);
     if (!SaveConfig(lock, shop)) {
       lock.Release();
       shop.ui.Message("KV.CFG", ui::kProblem);

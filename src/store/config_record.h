@@ -17,7 +17,7 @@ inline constexpr int kOperators = 30;
 inline constexpr int kTakingsDays = 401;
 
 // Indexes into `counters`.
-namespace counter {
+namespace counters {
 // Clock values, five counters each: minute, hour, day, month and year.
 inline constexpr int kShutdownMinute = 0;  // 0-4: the last orderly shutdown
 inline constexpr int kBackupMinute = 10;   // 10-14: the last backup or logon
@@ -37,7 +37,7 @@ inline constexpr int kBlockLength = 10;
 inline constexpr int kDayBlocks[] = {40, 60, 80};
 inline constexpr int kMonthBlocks[] = {kDayBlocks[0] + kMonthOffset, kDayBlocks[1] + kMonthOffset,
                                        kDayBlocks[2] + kMonthOffset};
-}  // namespace counter
+}  // namespace counters
 
 // Indexes into `options`.
 namespace option {
@@ -213,15 +213,15 @@ struct ConfigRecord {
   std::int64_t OfferTotal(int k) const { return settings64[38 + 2 * k]; }
   std::int64_t OfferDays(int k) const { return settings64[39 + 2 * k]; }
 
-  // Five clock counters from `first` (counter::kShutdownMinute, counter::kBackupMinute).
+  // Five clock counters from `first` (counters::kShutdownMinute, counters::kBackupMinute).
   void SetClockCounters(int first, const ui::LocalTime& t) {
     const int values[] = {t.minute, t.hour, t.day, t.month, t.year};
     for (int i = 0; i < 5; ++i) counters[first + i] = values[i];
   }
   // Last orderly shutdown.
-  int ShutdownDay() const { return counters[counter::kShutdownMinute + 2]; }
-  int ShutdownMonth() const { return counters[counter::kShutdownMinute + 3]; }
-  int ShutdownYear() const { return counters[counter::kShutdownMinute + 4]; }
+  int ShutdownDay() const { return counters[counters::kShutdownMinute + 2]; }
+  int ShutdownMonth() const { return counters[counters::kShutdownMinute + 3]; }
+  int ShutdownYear() const { return counters[counters::kShutdownMinute + 4]; }
 
   // --- band lookups (band 9 is the day-return row) ----------------------------------------
   // Rental price of a band in pence; 0 for a band outside 1-18.

@@ -85,8 +85,8 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
   c.rentalsLog[0] = 0;
   c.returnsLog[0] = 0;
   c.NewMembersToday() = 0;
-  for (int block : counter::kDayBlocks)
-    for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
+  for (int block : counters::kDayBlocks)
+    for (int i = block; i < block + counters::kBlockLength; ++i) c.counters[i] = 0;
 
   // A new month: keep a copy of the configuration under the previous month's name.
   if (month != c.ShutdownMonth()) {
@@ -94,8 +94,8 @@ bool NewDayRollover(DataLock& lock, Shop& shop, const ui::LocalTime& today) {
     // The start goes on without the copy, but the log says it is missing.
     if (!WriteWholeFile(shop.files, shop.dataDir, monthFile, &c, sizeof c))
       LogFailure(lock, shop, today, "Unable to write " + monthFile + ".");
-    for (int block : counter::kMonthBlocks)
-      for (int i = block; i < block + counter::kBlockLength; ++i) c.counters[i] = 0;
+    for (int block : counters::kMonthBlocks)
+      for (int i = block; i < block + counters::kBlockLength; ++i) c.counters[i] = 0;
   }
 
   c.dailySpare = 0;

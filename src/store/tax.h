@@ -31,7 +31,8 @@ void ApplyTax(const store::ConfigRecord& config, TaxTexts& texts, TaxForm form =
 // arithmetic as pence x 0.01 and are never rounded back to whole pence.
 using Money = float;
 
-// A Money as printf's "%.2f" takes it (a float passed to "..." would be widened anyway; this says so).
+// A Money as printf's "%.2f" takes it (a float passed to "..." would be widened anyway; this says
+// so).
 inline double AsDouble(Money amount) {
   return static_cast<double>(amount);
 }

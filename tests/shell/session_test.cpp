@@ -212,8 +212,8 @@ TEST(Startup, ClientServiceRegistration) {
 TEST(Conveniences, TipsWrapAndCloseStoresTheBox) {
   SessionShop s;
   store::Shop& shop = s.Make();
-  shop.config.Counter(store::counter::kNextTip) = 21;
-  shop.config.Counter(store::counter::kTipsAtStart) = 2;
+  shop.config.Counter(store::counters::kNextTip) = 21;
+  shop.config.Counter(store::counters::kTipsAtStart) = 2;
   s.files.ui.ExpectForm("TIP OF THE DAY").Answer([](ui::Form& f) {
     EXPECT_EQ(f["tip"].text, shell::Tips()[21]);
     EXPECT_TRUE(f["showAtStart"].checked);
@@ -224,8 +224,8 @@ TEST(Conveniences, TipsWrapAndCloseStoresTheBox) {
     return std::string("close");
   });
   s.session->Run(cmd::kTipOfTheDay);
-  EXPECT_EQ(shop.config.Counter(store::counter::kNextTip), 1);
-  EXPECT_EQ(shop.config.Counter(store::counter::kTipsAtStart), 0);
+  EXPECT_EQ(shop.config.Counter(store::counters::kNextTip), 1);
+  EXPECT_EQ(shop.config.Counter(store::counters::kTipsAtStart), 0);
   EXPECT_EQ(shell::Tips()[17].back(), ' ');
 
   s.files.ui.ExpectForm("TIP OF THE DAY").Answer([](ui::Form& f) {
@@ -233,7 +233,7 @@ TEST(Conveniences, TipsWrapAndCloseStoresTheBox) {
     return std::string("close");
   });
   s.session->Run(cmd::kTipOfTheDay);
-  EXPECT_EQ(shop.config.Counter(store::counter::kTipsAtStart), 2);
+  EXPECT_EQ(shop.config.Counter(store::counters::kTipsAtStart), 2);
 }
 
 TEST(Conveniences, ClockDrawsOnlyWhenShown) {

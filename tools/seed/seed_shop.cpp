@@ -366,8 +366,8 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
 
   // --- the figures of the last day of use and a year of takings ------------------------------
   c.lastUseDay = yesterday.day;
-  c.SetClockCounters(counter::kShutdownMinute, At(yesterday, 20, 30));
-  c.SetClockCounters(counter::kBackupMinute, At(yesterday, 9, 5));
+  c.SetClockCounters(counters::kShutdownMinute, At(yesterday, 20, 30));
+  c.SetClockCounters(counters::kBackupMinute, At(yesterday, 9, 5));
   c.currentOperator = 1;
   c.transactionNumber = 4127;
   for (int i = 1; i <= 365; ++i) {
@@ -389,19 +389,19 @@ std::string MakeDemoShop(const std::filesystem::path& dir, const ui::LocalTime& 
   }
   c.NewMembersToday() = 2;
   // Yesterday's and this month's counters by band and category.
-  c.counters[counter::kRentalsToday] = 74;
-  c.counters[counter::kRentalsMonth] = 74 * yesterday.day;
+  c.counters[counters::kRentalsToday] = 74;
+  c.counters[counters::kRentalsMonth] = 74 * yesterday.day;
   for (int b = 1; b <= 8; ++b) {
-    c.counters[counter::kRentalsToday + b] = 9;
-    c.counters[counter::kRentalsMonth + b] = 9 * yesterday.day;
+    c.counters[counters::kRentalsToday + b] = 9;
+    c.counters[counters::kRentalsMonth + b] = 9 * yesterday.day;
   }
-  c.counters[counter::kOtherBandRentalsToday] = 2;
-  c.counters[counter::kOtherBandRentalsToday + counter::kMonthOffset] = 2 * yesterday.day;
+  c.counters[counters::kOtherBandRentalsToday] = 2;
+  c.counters[counters::kOtherBandRentalsToday + counters::kMonthOffset] = 2 * yesterday.day;
   for (int k = 1; k <= 9; ++k) {
-    c.counters[counter::kCategoryRentalsToday + k] = 5;
-    c.counters[counter::kCategoryRentalsMonth + k] = 5 * yesterday.day;
-    c.counters[counter::kUpperCategoryRentalsToday + k] = 3;
-    c.counters[counter::kUpperCategoryRentalsMonth + k] = 3 * yesterday.day;
+    c.counters[counters::kCategoryRentalsToday + k] = 5;
+    c.counters[counters::kCategoryRentalsMonth + k] = 5 * yesterday.day;
+    c.counters[counters::kUpperCategoryRentalsToday + k] = 3;
+    c.counters[counters::kUpperCategoryRentalsMonth + k] = 3 * yesterday.day;
   }
   c.DayFigure(figure::kFormat1RentalsToday) = 61;
   c.DayFigure(figure::kFormat2RentalsToday) = 13;
@@ -487,7 +487,7 @@ std::string MakeLargeShop(const std::filesystem::path& dir, const LargeShopSize&
   if (!e.empty()) return e;
   ConfigRecord c = InstallationConfig();
   c.lastUseDay = today.day;
-  c.SetClockCounters(counter::kShutdownMinute, At(today, 8, 0));
+  c.SetClockCounters(counters::kShutdownMinute, At(today, 8, 0));
   if (!WriteWholeFile(dir, kConfigFile, &c, sizeof c)) return "cannot write kv.cfg";
   StoreHeading h = Heading("KAVENDO LARGE SHOP");
   if (!WriteWholeFile(dir, kHeadingFile, &h, sizeof h)) return "cannot write ADDRESS.VT";
