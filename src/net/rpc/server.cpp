@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "net/rpc/access.h"
+#include "store/mutex.h"
 
 namespace kv::net::rpc {
 
@@ -86,7 +87,7 @@ struct Connection : Watched {
 
   // Orders the arming of its event, the last thing an owner does with it, before the close by
   // the thread that takes the event next.
-  std::mutex armMutex;
+  store::Mutex armMutex;
   std::atomic<Phase> phase{Phase::Unbound};
   std::atomic<std::int64_t> deadline{0};  // steady-clock ticks; the phase's time limit
   std::atomic<bool> bound{false};
@@ -149,7 +150,7 @@ struct RpcServer::Impl {
   std::vector<std::string> bindings;
   std::vector<std::uint16_t> ports;
   std::string socketPath;  // the local socket file this server created
-  std::mutex stopMutex;
+  store::Mutex stopMutex;
 
   // The acceptors only open, bind and listen; the threads below serve their sockets.
   asio::io_context setup;
@@ -166,9 +167,9 @@ struct RpcServer::Impl {
   std::atomic<bool> stopping{false};
 
   // Every open connection, so a newcomer can be given room and overdue ones closed.
-  std::mutex tableMutex;
-  std::map<std::uint64_t, std::unique_ptr<Connection>> table;
-  std::uint64_t nextId = 0;
+  store::Mutex tableMutex;
+  std::map<std::uint64_t, std::unique_ptr<Connection>> table GUARDED_BY(tableMutex);
+  std::uint64_t nextId GUARDED_BY(tableMutex) = 0;
 
   ServerError Open(std::string* detail);
   void Run();
@@ -198,7 +199,7 @@ Connection* RpcServer::Impl::Admit(std::unique_ptr<Connection> c) {
   const std::size_t budget =
       std::max<std::size_t>(c->local ? options.maxLocalConnections : options.maxConnections, 1);
   const std::size_t perPeer = std::max<std::size_t>(options.maxPerPeer, 1);
-  std::lock_guard guard(tableMutex);
+  store::MutexLock guard(tableMutex);
   std::map<std::string, std::size_t> perPeerCount;
   std::size_t sameTransport = 0;
   for (const auto& [id, e] : table) {
@@ -297,7 +298,7 @@ void RpcServer::Impl::Arm(Connection& c, std::uint32_t events) {
   ev.data.ptr = static_cast<Watched*>(&c);
   int armed;
   {
-    std::lock_guard guard(c.armMutex);
+    store::MutexLock guard(c.armMutex);
     armed = ::epoll_ctl(epoll, EPOLL_CTL_MOD, c.fd, &ev);
   }
   // Once armed, another thread may own it: only a failure lets this one touch it again.
@@ -305,9 +306,9 @@ void RpcServer::Impl::Arm(Connection& c, std::uint32_t events) {
 }
 
 void RpcServer::Impl::Close(Connection& c) {
-  std::lock_guard guard(tableMutex);
+  store::MutexLock guard(tableMutex);
   {
-    std::lock_guard armed(c.armMutex);
+    store::MutexLock armed(c.armMutex);
     ::close(c.fd);
   }
   table.erase(c.id);  // destroys c
@@ -412,7 +413,7 @@ void RpcServer::Impl::Sweep() {
   [[maybe_unused]] ssize_t r = ::read(sweepTimer, &expirations, sizeof expirations);
   const std::int64_t now = Ticks(Clock::now());
   {
-    std::lock_guard guard(tableMutex);
+    store::MutexLock guard(tableMutex);
     for (const auto& [id, c] : table)
       if (c->deadline.load(std::memory_order_relaxed) <= now && Claim(*c))
         ::shutdown(c->fd, SHUT_RDWR);
@@ -448,7 +449,7 @@ void RpcServer::Impl::Run() {
 
 void RpcServer::Impl::CloseAll() {
   {
-    std::lock_guard guard(tableMutex);
+    store::MutexLock guard(tableMutex);
     for (const auto& [id, c] : table) ::close(c->fd);
     table.clear();
   }
@@ -597,7 +598,7 @@ ServerError RpcServer::Start(std::string* detail) {
 
 void RpcServer::Stop() {
   Impl& s = *impl_;
-  std::lock_guard guard(s.stopMutex);
+  store::MutexLock guard(s.stopMutex);
   s.stopping.store(true, std::memory_order_release);
   if (s.wake >= 0) {
     const std::uint64_t one = 1;
