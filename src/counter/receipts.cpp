@@ -407,8 +407,14 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
   form.id = "Cash tendered";
   form.caption = "Cash tendered";
   form.noClose = true;
-  auto show = [&form](std::string id, std::string label, std::string text) {
-    form.Add(ui::DisplayField(std::move(id), std::move(label))).text = std::move(text);
+  // The figures line up right-aligned in one narrow column; what the clerk reads out, the due
+  // and the change, stands out largest.
+  auto show = [&form](std::string id, std::string label, std::string text) -> ui::Field& {
+    ui::Field& f = form.Add(ui::DisplayField(std::move(id), std::move(label)));
+    f.text = std::move(text);
+    f.width = 12;
+    f.alignRight = true;
+    return f;
   };
   show("arrearsToRemain", "Arrears to remain",
        f.balance > 0 ? MoneyText(store::AsDouble(f.balance)) : "");
@@ -418,9 +424,9 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
        MoneyText(f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount)
                                      : store::AsDouble(f.rentalCost)));
   show("sundries", "Sundries", f.sundries != 0 ? MoneyText(store::AsDouble(f.sundries)) : "");
-  show("totalDue", "Total due", MoneyText(store::AsDouble(due)));
-  form.Add(ui::EntryField("tendered", "Tendered", "", 12));
-  show("change", "Change", "");
+  show("totalDue", "Total due", MoneyText(store::AsDouble(due))).large = true;
+  form.Add(ui::EntryField("tendered", "Tendered", "", 12)).alignRight = true;
+  show("change", "Change", "").large = true;
   form.focus = "tendered";
   const std::pair<const char*, ReceiptLayout> layouts[] = {
       {"Standard receipt", ReceiptLayout::Standard},
