@@ -88,6 +88,10 @@ struct Connection : Watched {
   // Orders the arming of its event, the last thing an owner does with it, before the close by
   // the thread that takes the event next.
   store::Mutex armMutex;
+  // In the epoll set. A connection joins it only when its first owner, the accepting thread,
+  // lets it go: a hang-up is reported even for a descriptor waiting for nothing, and would hand
+  // the connection to a second thread while the first still serves it.
+  bool registered GUARDED_BY(armMutex) = false;
   std::atomic<Phase> phase{Phase::Unbound};
   std::atomic<std::int64_t> deadline{0};  // steady-clock ticks; the phase's time limit
   std::atomic<bool> bound{false};
@@ -244,15 +248,7 @@ Connection* RpcServer::Impl::Admit(std::unique_ptr<Connection> c) {
   table.emplace(id, std::move(c));
   added.deadline.store(Ticks(added.accepted + options.bindTimeout), std::memory_order_relaxed);
   added.phase.store(Phase::Unbound, std::memory_order_release);
-  // Registered disarmed: the accepting thread serves it first.
-  epoll_event ev{};
-  ev.events = EPOLLONESHOT;
-  ev.data.ptr = static_cast<Watched*>(&added);
-  if (::epoll_ctl(epoll, EPOLL_CTL_ADD, added.fd, &ev) != 0) {
-    ::close(added.fd);
-    table.erase(id);
-    return nullptr;
-  }
+  // Not in the epoll set yet: the accepting thread serves it first, and its Arm adds it.
   return &added;
 }
 
@@ -299,7 +295,8 @@ void RpcServer::Impl::Arm(Connection& c, std::uint32_t events) {
   int armed;
   {
     store::MutexLock guard(c.armMutex);
-    armed = ::epoll_ctl(epoll, EPOLL_CTL_MOD, c.fd, &ev);
+    armed = ::epoll_ctl(epoll, c.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &ev);
+    if (armed == 0) c.registered = true;
   }
   // Once armed, another thread may own it: only a failure lets this one touch it again.
   if (armed != 0) Close(c);
