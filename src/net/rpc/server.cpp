@@ -474,11 +474,11 @@ ServerError RpcServer::Impl::Open(std::string* detail) {
   const auto shortest = std::min({options.bindTimeout, options.idleTimeout, options.ioTimeout});
   const auto tick = std::clamp<std::chrono::nanoseconds>(
       shortest / 10, std::chrono::milliseconds(5), std::chrono::milliseconds(100));
-  itimerspec spec{};
-  spec.it_interval.tv_sec = static_cast<time_t>(tick.count() / 1000000000);
-  spec.it_interval.tv_nsec = static_cast<long>(tick.count() % 1000000000);
-  spec.it_value = spec.it_interval;
-  if (::timerfd_settime(sweepTimer, 0, &spec, nullptr) != 0) return fail(std::strerror(errno));
+  itimerspec every{};
+  every.it_interval.tv_sec = static_cast<time_t>(tick.count() / 1000000000);
+  every.it_interval.tv_nsec = static_cast<long>(tick.count() % 1000000000);
+  every.it_value = every.it_interval;
+  if (::timerfd_settime(sweepTimer, 0, &every, nullptr) != 0) return fail(std::strerror(errno));
 
   auto add = [&](int fd, Watched* w, std::uint32_t events) {
     epoll_event ev{};
