@@ -49,7 +49,7 @@ void RegisterRentalCommands(commands::CommandTable& t, const RentalHooks& hooks)
   t.Register(cmd::kOfferRental4, rental(RateType::Offer4));
   t.Register(cmd::kDayReturnRental, rental(RateType::DayReturn));
   t.Register(cmd::kRentByTelephone, [hooks](store::Shop& shop) { RentByTelephone(shop, hooks); });
-  t.Register(cmd::kReturn, ReturnItems);
+  t.Register(cmd::kReturn, [hooks](store::Shop& shop) { ReturnItems(shop, hooks); });
   t.Register(cmd::kReturnThenRent, [hooks](store::Shop& shop) { ReturnThenRent(shop, hooks); });
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "counter/client_transactions.h"
+#include "counter/pricing.h"
 #include "members/member_display.h"
 #include "members/member_maintenance.h"
 #include "store/commit.h"
@@ -728,6 +729,13 @@ bool LogAllocation(store::Shop& shop, const MemberRecord& m, float balanceBefore
   }
   if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
   return true;
+}
+
+std::optional<LateItem> LateCharge(const store::ConfigRecord& config, const store::FilmRecord& item,
+                                   const ui::LocalTime& now) {
+  const std::int64_t days = OverdueDays(config, item.dueBack.View(), now);
+  if (days <= 0) return std::nullopt;
+  return LateItem{item.number, item.title.Str(), OverdueCharge(config, item, days)};
 }
 
 }  // namespace kv::counter

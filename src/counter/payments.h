@@ -53,6 +53,10 @@ struct LateItem {
   Money charge = 0;
 };
 
+// An item back after its due time, with its overdue charge; nothing when it is on time.
+std::optional<LateItem> LateCharge(const store::ConfigRecord& config, const store::FilmRecord& item,
+                                   const ui::LocalTime& now);
+
 // The figures of a return's debt allocation, as logged.
 struct ReturnAllocation {
   Money arrears = 0;   // the member's balance when the allocation began

@@ -9,6 +9,7 @@
 #include "counter/loan_records.h"
 #include "counter/payments.h"
 #include "counter/receipts.h"
+#include "counter/store_records.h"
 #include "members/member_display.h"
 #include "members/member_photo.h"
 #include "members/member_search.h"
@@ -112,18 +113,22 @@ void AddDisplay(ui::Form& form, std::string id, std::string label, std::string t
 }
 
 // Titles of the items the member holds, read from film.dat; false when it cannot be read.
-bool ReadHeldTitles(store::Shop& shop, const MemberRecord& m, std::vector<std::string>& lines) {
-  DataLock lock(shop.dataMutex);
-  auto reader = store::FilmSlotReader::Open(lock, shop);
+bool ReadHeldTitles(ShopRecords& records, const MemberRecord& m, std::vector<std::string>& lines) {
+  bool read = true;
   for (int s = 0; s < kLoanSlots; ++s) {
     const store::ItemNumber item = m.onLoan[s];
     if (item == 0) continue;
     FilmRecord film{};
-    auto slot = store::FindFilmSlot(lock, shop, item);
-    if (slot && reader && !reader->Read(*slot, film)) return false;
+    // Without film.dat the lines show their numbers alone; a failed read ends them.
+    const Records found = read ? records.FindFilm(item, film) : Records::Absent;
+    if (found == Records::ReadFailed || found == Records::Unreachable) return false;
+    if (found == Records::FilmNotPresent) {
+      film = FilmRecord{};
+      read = false;
+    }
     lines.push_back(ui::Format("%lld, %s", AsLongLong(item), film.title.Str().c_str()));
   }
-  return reader.has_value();
+  return read;
 }
 
 }  // namespace
@@ -181,7 +186,9 @@ ui::Form RentalForm(store::Shop& shop, RentalTransaction& t) {
   // Items on loan.
   std::vector<std::string> held;
   if (m.transactionOpen != 0) {
-    if (!ReadHeldTitles(shop, m, held)) shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
+    std::optional<StoreRecords> local;
+    if (!ReadHeldTitles(RecordsOr(t.records, local, shop), m, held))
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
     t.previousValue = m.transactionTotal;
   } else {
     for (auto& n : m.onLoan) n = 0;
@@ -264,56 +271,27 @@ Entry ReadItemEntry(const std::optional<std::string>& typed, store::ItemNumber& 
   return number >= kIgnoredItemNumber ? Entry::Ignored : Entry::Number;
 }
 
-enum class Scan { Found, End, NotPresent, ReadFailed };
-
-// The next item from `slot` on that is not on loan and that `match` accepts, in record order.
-template <typename Match>
-Scan NextItem(store::Shop& shop, std::string_view pattern, std::int64_t& slot, FilmRecord& found,
-              Match match) {
-  DataLock lock(shop.dataMutex);
-  auto reader = store::FilmSlotReader::Open(lock, shop);
-  if (!reader) return Scan::NotPresent;
-  FilmRecord r;
-  for (auto next = store::NextTitleCandidate(lock, shop, pattern, slot); next;
-       next = store::NextTitleCandidate(lock, shop, pattern, *next + 1)) {
-    const std::int64_t s = *next;
-    bool failed = false;
-    const bool read =
-        store::MatchTitleRule(shop, pattern, s, r, [&](std::int64_t at, FilmRecord& rec) {
-          if (reader->Read(at, rec)) return true;
-          failed = true;
-          return false;
-        });
-    if (failed) return Scan::ReadFailed;
-    if (read && r.number > 0 && r.onLoanTo == 0 && match(r)) {
-      slot = s;
-      found = r;
-      return Scan::Found;
-    }
-  }
-  return Scan::End;
-}
-
-void ReportScan(store::Shop& shop, Scan scan) {
-  if (scan == Scan::NotPresent) shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
-  if (scan == Scan::ReadFailed) shop.ui.Message("Film.dat", ui::kProblem);
+// Why a look-up found nothing, when it was not simply absent.
+void ReportLookup(store::Shop& shop, Records result) {
+  if (result == Records::FilmNotPresent) shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
+  if (result == Records::ReadFailed) shop.ui.Message("Film.dat", ui::kProblem);
 }
 
 // The title search of "Film number:": offers each match until one is taken. 0 when none is.
-store::ItemNumber TitleSearch(store::Shop& shop, const std::string& entry) {
+store::ItemNumber TitleSearch(store::Shop& shop, ShopRecords& records, const std::string& entry) {
   const std::string pattern = entry.size() < 2 ? entry + std::string(2 - entry.size(), '?') : entry;
   auto matches = [&pattern](const FilmRecord& f) {
     return store::MatchPattern(pattern, f.title.data, sizeof f.title.data);
   };
-  for (std::int64_t slot = 0;; ++slot) {
+  for (TitleCursor cursor;;) {
     FilmRecord found;
-    const Scan scan = NextItem(shop, pattern, slot, found, matches);
-    if (scan == Scan::End) {
+    const Records scan = records.NextFilmByTitle(pattern, cursor, matches, found);
+    if (scan == Records::Absent) {
       shop.ui.Message("No match found", "Finished");
       return 0;
     }
-    if (scan != Scan::Found) {
-      ReportScan(shop, scan);
+    if (scan != Records::Done) {
+      ReportLookup(shop, scan);
       return 0;
     }
     const ui::Answer a = shop.ui.Ask(ItemText(found), "Search: Yes to accept, No to continue",
@@ -324,19 +302,19 @@ store::ItemNumber TitleSearch(store::Shop& shop, const std::string& entry) {
 }
 
 // The item on loan: offers the first copy in stock whose title begins with its whole title.
-void OfferAlternative(store::Shop& shop, const FilmRecord& loaned) {
+void OfferAlternative(store::Shop& shop, ShopRecords& records, const FilmRecord& loaned) {
   const std::string title = loaned.title.Str();
-  std::int64_t slot = 0;
+  TitleCursor cursor;
   FilmRecord found;
-  const Scan scan = NextItem(shop, title, slot, found, [&title](const FilmRecord& f) {
-    return f.title.View().starts_with(title);
-  });
-  if (scan == Scan::Found)
+  const Records scan = records.NextFilmByTitle(
+      title, cursor, [&title](const FilmRecord& f) { return f.title.View().starts_with(title); },
+      found);
+  if (scan == Records::Done)
     shop.ui.Message("Alternative: " + ItemText(found), "Rental item is on loan");
-  else if (scan == Scan::End)
+  else if (scan == Records::Absent)
     shop.ui.Message("Film is on loan", ui::kProblem);
   else
-    ReportScan(shop, scan);
+    ReportLookup(shop, scan);
 }
 
 bool PreviouslyRented(const MemberRecord& m, store::ItemNumber item) {
@@ -347,69 +325,19 @@ bool PreviouslyRented(const MemberRecord& m, store::ItemNumber item) {
 
 }  // namespace
 
-AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool free) {
+namespace {
+
+// What the form shows of one item's price: whether rental credits paid for it.
+struct ItemPrice {
+  double running = 0;  // the running total after the item
+  bool credit = false;
+};
+
+// The price of the k-th new item, and its rental and due stamps in loan slot s, as the form's
+// Days field and the carried day count make them; "Due:" and "Days" follow a band's days.
+ItemPrice PriceAndDue(store::Shop& shop, RentalTransaction& t, ui::Form& form,
+                      const FilmRecord& item, int s, bool free) {
   MemberRecord& m = shop.currentMember;
-  const int s = FirstFreeSlot(m);
-  if (s >= kLoanSlots) {
-    shop.ui.Message("TOTAL REACHED", "LIMIT OF 10 FILMS");
-    return AddResult::NotAdded;
-  }
-  store::ItemNumber number = 0;
-  std::string title;
-  switch (ReadItemEntry(shop.ui.Prompt("Film number:", ""), number, title)) {
-    case Entry::Cancelled:
-    case Entry::Ignored:
-      return AddResult::NotAdded;
-    case Entry::Finish:
-      return AddResult::Finish;
-    case Entry::Title:
-      number = TitleSearch(shop, title);
-      if (number == 0) return AddResult::NotAdded;
-      break;
-    case Entry::Number:
-      break;
-  }
-
-  for (int i = 0; i < s; ++i) {
-    if (m.onLoan[i] == number) {
-      shop.ui.Message("Rental item is on loan", ui::kProblem);
-      return AddResult::NotAdded;
-    }
-  }
-
-  enum class Read { Found, Absent, NotPresent, Failed } read = Read::Absent;
-  FilmRecord item;
-  {
-    DataLock lock(shop.dataMutex);
-    if (auto slot = store::FindFilmSlot(lock, shop, number)) {
-      if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
-        read = Read::NotPresent;
-      else
-        read = store::ReadFilmSlot(lock, shop, *slot, item) ? Read::Found : Read::Failed;
-    }
-  }
-  switch (read) {
-    case Read::Absent:
-      shop.ui.Message(ui::Format("Film %lld does not exist", AsLongLong(number)), ui::kProblem);
-      return AddResult::NotAdded;
-    case Read::NotPresent:
-      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
-      return AddResult::NotAdded;
-    case Read::Failed:
-      shop.ui.Message("Film.dat", ui::kProblem);
-      return AddResult::NotAdded;
-    case Read::Found:
-      break;
-  }
-  if (item.onLoanTo != 0) {
-    OfferAlternative(shop, item);
-    return AddResult::NotAdded;
-  }
-  if (PreviouslyRented(m, number) &&
-      shop.ui.Ask("Continue?", "Member has previously rented this item.", ui::Buttons::OkCancel) !=
-          ui::Answer::Ok)
-    return AddResult::NotAdded;
-
   const store::ConfigRecord config = store::SettingsSnapshot(shop);
   const ui::LocalTime now = shop.clock.Now();
   const int k = 1 + NewSlotCount(t);
@@ -417,14 +345,16 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
 
   // The price.
   const bool offer = IsOffer(t.rate);
-  const bool credit = !free && !offer && CoveredByCredits(m.rentalCredits, k);
-  double running = m.transactionTotal;
+  ItemPrice price;
+  price.credit = !free && !offer && CoveredByCredits(m.rentalCredits, k);
+  price.running = m.transactionTotal;
   if (!offer && !free) {
-    if (store::TaxesSet(config)) running = ui::LeadingAmount(ui::Typed(form, "subTotal"));
-    running = ItemCharge(config, shop.blanketPrices, t.rate, item, k, daysField, t.carriedDays,
-                         static_cast<Money>(running), {free, m.rentalCredits});
+    if (store::TaxesSet(config)) price.running = ui::LeadingAmount(ui::Typed(form, "subTotal"));
+    price.running =
+        ItemCharge(config, shop.blanketPrices, t.rate, item, k, daysField, t.carriedDays,
+                   static_cast<Money>(price.running), {free, m.rentalCredits});
   }
-  if (credit) {
+  if (price.credit) {
     t.creditsUsed += 1;
     form["rentalCredits"].text = std::to_string(m.rentalCredits - t.creditsUsed);
   }
@@ -442,6 +372,64 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
       form["days"].text = "Film";
     }
   }
+  return price;
+}
+
+}  // namespace
+
+AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool free) {
+  MemberRecord& m = shop.currentMember;
+  const int s = FirstFreeSlot(m);
+  if (s >= kLoanSlots) {
+    shop.ui.Message("TOTAL REACHED", "LIMIT OF 10 FILMS");
+    return AddResult::NotAdded;
+  }
+  std::optional<StoreRecords> local;
+  ShopRecords& records = RecordsOr(t.records, local, shop);
+  store::ItemNumber number = 0;
+  std::string title;
+  switch (ReadItemEntry(shop.ui.Prompt("Film number:", ""), number, title)) {
+    case Entry::Cancelled:
+    case Entry::Ignored:
+      return AddResult::NotAdded;
+    case Entry::Finish:
+      return AddResult::Finish;
+    case Entry::Title:
+      number = TitleSearch(shop, records, title);
+      if (number == 0) return AddResult::NotAdded;
+      break;
+    case Entry::Number:
+      break;
+  }
+
+  for (int i = 0; i < s; ++i) {
+    if (m.onLoan[i] == number) {
+      shop.ui.Message("Rental item is on loan", ui::kProblem);
+      return AddResult::NotAdded;
+    }
+  }
+
+  FilmRecord item;
+  switch (const Records found = records.FindFilm(number, item)) {
+    case Records::Absent:
+      shop.ui.Message(ui::Format("Film %lld does not exist", AsLongLong(number)), ui::kProblem);
+      return AddResult::NotAdded;
+    case Records::Done:
+      break;
+    default:
+      ReportLookup(shop, found);
+      return AddResult::NotAdded;
+  }
+  if (item.onLoanTo != 0) {
+    OfferAlternative(shop, records, item);
+    return AddResult::NotAdded;
+  }
+  if (PreviouslyRented(m, number) &&
+      shop.ui.Ask("Continue?", "Member has previously rented this item.", ui::Buttons::OkCancel) !=
+          ui::Answer::Ok)
+    return AddResult::NotAdded;
+
+  const ItemPrice price = PriceAndDue(shop, t, form, item, s, free);
 
   m.onLoan[s] = number;
   t.newSlot[static_cast<std::size_t>(s)] = true;
@@ -451,8 +439,8 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
   if (line < kLoanSlots) form[LineId(line)].text = t.itemTexts.back();
   t.added += 1;
 
-  if (!offer && !free && !credit) form["subTotal"].text = MoneyText(running);
-  RecomputeTaxes(config, form);
+  if (!IsOffer(t.rate) && !free && !price.credit) form["subTotal"].text = MoneyText(price.running);
+  RecomputeTaxes(store::SettingsSnapshot(shop), form);
   m.transactionTotal = static_cast<float>(ui::LeadingAmount(form["total"].text));
   t.recordedTotal = form["total"].text;
   return AddResult::Added;
@@ -462,92 +450,35 @@ AddResult AddItem(store::Shop& shop, RentalTransaction& t, ui::Form& form, bool 
 
 namespace {
 
-enum class Check { Unchanged, Changed, NotPresent, Failed };
-
-// The member on file and the rental's new items against what the rental began with: the member's
-// slot and the items as read for the commit.
-struct CommitFiles {
-  std::int64_t memberSlot = 0;
-  std::vector<HeldItem> items;
-  std::vector<int> loanSlots;  // the member's slot of each item
-};
-
-Check CheckNothingMoved(const DataLock& lock, store::Shop& shop, const RentalTransaction& t,
-                        CommitFiles& files) REQUIRES(shop.dataMutex) {
-  const MemberRecord& m = shop.currentMember;
-  auto slot = store::FindMemberSlot(lock, shop, m.number);
-  if (!slot) return Check::Changed;
-  files.memberSlot = *slot;
-  MemberRecord stored;
-  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile)) return Check::NotPresent;
-  if (!store::ReadMemberSlot(lock, shop, *slot, stored)) return Check::Failed;
-  for (int s = 0; s < kLoanSlots; ++s)
-    if (stored.onLoan[s] != t.loanSnapshot[static_cast<std::size_t>(s)]) return Check::Changed;
-
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Check::NotPresent;
-  files.items.clear();
-  files.loanSlots.clear();
-  for (int s = 0; s < kLoanSlots; ++s) {
-    if (!t.newSlot[static_cast<std::size_t>(s)]) continue;
-    auto filmSlot = store::FindFilmSlot(lock, shop, m.onLoan[s]);
-    if (!filmSlot) return Check::Changed;  // deleted meanwhile
-    FilmRecord film;
-    if (!store::ReadFilmSlot(lock, shop, *filmSlot, film)) return Check::Failed;
-    if (film.onLoanTo != 0) return Check::Changed;
-    files.items.push_back(HeldItem{*filmSlot, film, 0});
-    files.loanSlots.push_back(s);
-  }
-  return Check::Unchanged;
-}
-
-// Shows why a check failed; the rental is then abandoned.
-void ReportCheck(store::Shop& shop, Check check) {
-  switch (check) {
-    case Check::Changed:
+// Shows why the records refused or failed a rental; it is then abandoned.
+void ReportCommit(store::Shop& shop, Records result) {
+  switch (result) {
+    case Records::Moved:
+    case Records::Absent:
       shop.ui.Beep();
       shop.ui.Message(kUpdateByClient, ui::kProblem);
       break;
-    case Check::NotPresent:
-      shop.ui.Message(store::FileExists(shop.files, shop.dataDir, store::kMemberFile)
-                          ? store::kFilmNotPresent
-                          : store::kMemberNotPresent,
-                      ui::kFatalError);
+    case Records::FilmNotPresent:
+      shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       break;
-    case Check::Failed:
+    case Records::MemberNotPresent:
+      shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
+      break;
+    case Records::ReadFailed:
       shop.ui.Message("Member.dat", ui::kProblem);
       break;
-    case Check::Unchanged:
+    case Records::WriteFailed:
+      // Nothing was written: the rental did not happen.
+      shop.ui.Message("Film.dat", ui::kProblem);
+      break;
+    case Records::LogFailed:
+      shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
+      break;
+    case Records::Unreachable:
+      // The records have said so while the clerk was asked to try again.
+    case Records::Done:
       break;
   }
-}
-
-// The "Rental" entry of the log, up to and including the item lines.
-std::string RentalEntryHead(const ui::LocalTime& now, std::int64_t rentalNumber,
-                            const MemberRecord& m) {
-  return store::LogHead(now) + ui::Format("  Rental: %lld", AsLongLong(rentalNumber)) +
-         ui::Format("\r\nMember %lld %s", AsLongLong(m.number), m.lastName.Str().c_str());
-}
-
-std::string RentalEntryTail(const DataLock& lock, const store::Shop& shop,
-                            const RentalTransaction& t, const MemberRecord& m, double takingsToday)
-    REQUIRES(shop.dataMutex) {
-  std::string e;
-  const double after = store::AsDouble(m.balance);
-  if (t.balanceBefore != 0 || after != 0)
-    e += ui::Format("\r\nOwed before: %.2f, After: %.2f", static_cast<double>(t.balanceBefore),
-                    after);
-  if (t.balanceBefore != 0)
-    e += ui::Format("\r\n%s Paid: %.2f", t.arrearsText.c_str(), static_cast<double>(t.arrearsPaid));
-  if (t.reasonText.empty() || t.reasonText.front() != ' ') e += "\r\nReason: " + t.reasonText;
-  const double total = store::AsDouble(m.transactionTotal), previous = t.previousValue;
-  if (previous > 0)
-    e += ui::Format("\r\nPrevious rental(s): %.2f, Transaction cost: %.2f", previous,
-                    total - previous);
-  else
-    e += ui::Format("\r\nTransaction cost: %.2f", total);
-  e += ui::Format("    Today's takings: %.2f", takingsToday);
-  e += "\r\n" + store::OperatorLine(lock, shop);
-  return e;
 }
 
 // The Sub Total and tax texts the receipts print: with taxes set, an amendment's paid and owed
@@ -572,6 +503,73 @@ void MergeReceiptTexts(const store::ConfigRecord& config, const RentalTransactio
   }
 }
 
+// The member's counts and money as the rental leaves them, the credit settlement included.
+// False when the settlement was cancelled.
+bool SettleMoney(store::Shop& shop, RentalTransaction& t, int n) {
+  MemberRecord& m = shop.currentMember;
+  m.totalRented += n;
+  // Only the items the credits paid for use them up, as the form counted them down; an offer
+  // or a free item costs the member no credit.
+  if (m.rentalCredits > 0)
+    m.rentalCredits = m.rentalCredits < t.creditsUsed ? 0 : m.rentalCredits - t.creditsUsed;
+
+  if (t.amended) {
+    m.transactionTotal = static_cast<float>(static_cast<double>(t.amendedValue) + t.previousValue);
+    return true;
+  }
+  double running = m.transactionTotal;
+  if (t.totals.total != t.recordedTotal) {
+    // A Total typed on the form counts when it reads as an amount of 0 or more.
+    if (auto typed = ReadMoneyEntry(t.totals.total); typed && *typed >= 0) {
+      running = *typed;
+      t.reasonText = "Total amended on main dialog";
+    }
+  }
+  t.takings = running;
+  m.transactionTotal = static_cast<float>(running + t.previousValue);
+  return !(m.balance < 0 && running != 0 && !SettleCredit(shop, t, static_cast<Money>(running)));
+}
+
+// "Cash tendered" with its receipts, and the till drawer.
+void TenderAndReceipts(store::Shop& shop, const RentalTransaction& t) {
+  const MemberRecord& m = shop.currentMember;
+  const store::ConfigRecord config = store::SettingsSnapshot(shop);
+  if (config.Setting(store::setting::kCashTenderedDialog) != 0 || t.tenderAmount < 0) return;
+  ReceiptFigures r;
+  r.member = m;
+  r.newSlot = t.newSlot;
+  r.balance = m.balance;
+  r.balanceBefore = t.balanceBefore;
+  r.arrearsPaid = t.arrearsPaid;
+  r.tenderAmount = t.tenderAmount;
+  r.rentalCost = static_cast<Money>(store::AsDouble(m.transactionTotal) - t.previousValue);
+  r.sundries = t.sundries.total;
+  r.sundriesText = t.sundries.subTotal;
+  r.owedPart = t.owedPart;
+  MergeReceiptTexts(config, t, r);
+  CashTendered(shop, r);
+  if (config.Setting(store::setting::kTillInUse) == 1) printing::OpenTillDrawer(shop);
+}
+
+// The panel lines of the rental, then kv.cfg.
+void PanelAndSave(store::Shop& shop, const RentalTransaction& t, const ui::LocalTime& now) {
+  const MemberRecord& m = shop.currentMember;
+  shop.ui.Panel(ui::Format("%d:%02d Rental by %lld, %s", now.hour, now.minute, AsLongLong(m.number),
+                           m.lastName.Str().c_str()));
+  shop.ui.Panel(ui::Format("Cost: %.2f", store::AsDouble(m.transactionTotal) - t.previousValue));
+  for (const std::string& text : t.itemTexts) shop.ui.Panel("Film: " + text);
+  shop.ui.Panel("  ");
+  // A terminal keeps no kv.cfg: the main PC saves its own.
+  if (t.records && t.records->Remote()) return;
+
+  bool saved;
+  {
+    DataLock lock(shop.dataMutex);
+    saved = store::SaveConfig(lock, shop);
+  }
+  if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
+}
+
 }  // namespace
 
 bool CommitRental(store::Shop& shop, RentalTransaction& t) {
@@ -583,151 +581,47 @@ bool CommitRental(store::Shop& shop, RentalTransaction& t) {
     AbandonRental(shop, t);
     return false;
   }
-  // A first look before the credit settlement asks anything; it is repeated with the writes.
-  {
-    CommitFiles files;
-    Check check;
-    {
-      DataLock lock(shop.dataMutex);
-      check = CheckNothingMoved(lock, shop, t, files);
-    }
-    if (check != Check::Unchanged) {
-      ReportCheck(shop, check);
-      AbandonRental(shop, t);
-      return false;
-    }
+  std::optional<StoreRecords> local;
+  ShopRecords& records = RecordsOr(t.records, local, shop);
+  if (!records.RefreshSettings()) {
+    AbandonRental(shop, t);
+    return false;
   }
 
-  m.totalRented += n;
-  // Only the items the credits paid for use them up, as the form counted them down; an offer
-  // or a free item costs the member no credit.
-  if (m.rentalCredits > 0)
-    m.rentalCredits = m.rentalCredits < t.creditsUsed ? 0 : m.rentalCredits - t.creditsUsed;
-
-  double running = m.transactionTotal;
-  if (!t.amended) {
-    if (t.totals.total != t.recordedTotal) {
-      // A Total typed on the form counts when it reads as an amount of 0 or more.
-      if (auto typed = ReadMoneyEntry(t.totals.total); typed && *typed >= 0) {
-        running = *typed;
-        t.reasonText = "Total amended on main dialog";
-      }
-    }
-    t.takings = running;
-    m.transactionTotal = static_cast<float>(running + t.previousValue);
-    if (m.balance < 0 && running != 0 && !SettleCredit(shop, t, static_cast<Money>(running))) {
-      AbandonRental(shop, t);
-      return false;
-    }
-  } else {
-    m.transactionTotal = static_cast<float>(static_cast<double>(t.amendedValue) + t.previousValue);
+  // A first look before the credit settlement asks anything; it is repeated with the writes.
+  if (Records first = records.CheckRental(RentalCommit{t, m, {}}); first != Records::Done) {
+    ReportCommit(shop, first);
+    AbandonRental(shop, t);
+    return false;
+  }
+  if (!SettleMoney(shop, t, n)) {
+    AbandonRental(shop, t);
+    return false;
   }
 
   const ui::LocalTime now = shop.clock.Now();
   m.lastUsed = store::MakeTimeStamp(now);
   m.transactionOpen = 2;
-
-  // One holding of the lock from the last check to the last write, so no terminal's commit
-  // can slip in between.
-  enum class Outcome { Committed, Moved, WriteFailed, LogFailed } outcome = Outcome::Committed;
-  Check check = Check::Unchanged;
-  {
-    DataLock lock(shop.dataMutex);
-    CommitFiles files;
-    check = CheckNothingMoved(lock, shop, t, files);
-    if (check != Check::Unchanged) {
-      outcome = Outcome::Moved;
-    } else {
-      store::ConfigRecord config = shop.config;
-      const std::int64_t rentalNumber = config.rentalsLog[0] + 1;
-      config.transactionNumber += 1;
-      std::string entry = RentalEntryHead(now, rentalNumber, m);
-      MemberRecord updated = m;
-      for (std::size_t i = 0; i < files.items.size(); ++i) {
-        HeldItem& h = files.items[i];
-        const auto s = static_cast<std::size_t>(files.loanSlots[i]);
-        ItemRental rental;
-        rental.rented = std::string(m.onLoanRented[s].View());
-        rental.due = std::string(m.onLoanDue[s].View());
-        rental.dayReturn = t.rate == RateType::DayReturn;
-        rental.offer = OfferNumber(t.rate);
-        const std::int64_t price =
-            rental.dayReturn ? config.dayReturnPrice.Get() : config.BandPrice(h.after.chargeBand);
-        rental.revenue =
-            t.freeSlot[s] ? 0.0f : static_cast<float>(static_cast<double>(price) * 0.01);
-        RecordItemRental(config, updated, h.after, rental, now);
-        entry +=
-            ui::Format("\r\n%lld  %s", AsLongLong(h.after.number), h.after.title.Str().c_str());
-      }
-      config.takingsToday += static_cast<float>(t.takings);
-      entry += RentalEntryTail(lock, shop, t, updated, store::AsDouble(config.takingsToday));
-      // The items, the member, the figures and the log entry reach the disk together. A commit
-      // whose sync failed is the shop's all the same and goes out with the SaveConfig below.
-      const store::CommitResult result = CommitLoans(
-          lock, shop, files.items, HeldMember{files.memberSlot, updated}, config, std::move(entry));
-      if (result == store::CommitResult::NotWritten) {
-        outcome = Outcome::WriteFailed;
-      } else if (result == store::CommitResult::LogNotWritten) {
-        outcome = Outcome::LogFailed;
-      } else {
-        m = updated;
-      }
-    }
-  }
-  switch (outcome) {
-    case Outcome::Moved:
-      ReportCheck(shop, check);
-      AbandonRental(shop, t);
-      return false;
-    case Outcome::WriteFailed:
-      // Nothing was written: the rental did not happen.
-      shop.ui.Message("Film.dat", ui::kProblem);
-      AbandonRental(shop, t);
-      return false;
-    case Outcome::LogFailed:
-      // Nothing was written either: a rental is not made without its log entry.
-      shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
-      AbandonRental(shop, t);
-      return false;
-    case Outcome::Committed:
-      break;
+  RentalCommit rental{t, m, now};
+  if (Records result = records.CommitRental(rental); result != Records::Done) {
+    ReportCommit(shop, result);
+    AbandonRental(shop, t);
+    return false;
   }
 
-  const store::ConfigRecord config = store::SettingsSnapshot(shop);
-  if (config.Setting(store::setting::kCashTenderedDialog) == 0 && t.tenderAmount >= 0) {
-    ReceiptFigures r;
-    r.member = m;
-    r.newSlot = t.newSlot;
-    r.balance = m.balance;
-    r.balanceBefore = t.balanceBefore;
-    r.arrearsPaid = t.arrearsPaid;
-    r.tenderAmount = t.tenderAmount;
-    r.rentalCost = static_cast<Money>(store::AsDouble(m.transactionTotal) - t.previousValue);
-    r.sundries = t.sundries.total;
-    r.sundriesText = t.sundries.subTotal;
-    r.owedPart = t.owedPart;
-    MergeReceiptTexts(config, t, r);
-    CashTendered(shop, r);
-    if (config.Setting(store::setting::kTillInUse) == 1) printing::OpenTillDrawer(shop);
-  }
-
-  shop.ui.Panel(ui::Format("%d:%02d Rental by %lld, %s", now.hour, now.minute, AsLongLong(m.number),
-                           m.lastName.Str().c_str()));
-  shop.ui.Panel(ui::Format("Cost: %.2f", store::AsDouble(m.transactionTotal) - t.previousValue));
-  for (const std::string& text : t.itemTexts) shop.ui.Panel("Film: " + text);
-  shop.ui.Panel("  ");
-
-  bool saved;
-  {
-    DataLock lock(shop.dataMutex);
-    saved = store::SaveConfig(lock, shop);
-  }
-  if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
+  TenderAndReceipts(shop, t);
+  PanelAndSave(shop, t, now);
   return true;
 }
 
 void AbandonRental(store::Shop& shop, const RentalTransaction& t) {
   const store::MemberNumber number = shop.currentMember.number;
+  if (t.records && t.records->Remote()) {
+    // Nothing was written at a terminal before the commit: the member as on file again.
+    MemberRecord m;
+    if (t.records->FindMember(number, m) == Records::Done) shop.currentMember = m;
+    return;
+  }
   if (members::FindMember(shop, number, false) == 0) return;
   const MemberRecord& m = shop.currentMember;
   if (t.balanceBefore == 0 || t.balanceBefore == m.balance) return;
@@ -766,7 +660,9 @@ void AddSale(Sundries& sundries, const stock::RetailSale& sale) {
 
 void Rental(store::Shop& shop, RateType rate, std::optional<store::MemberNumber> chosen,
             const RentalHooks& hooks) {
-  if (!ChooseMember(shop, chosen)) return;
+  // A terminal takes the main PC's prices as they are now.
+  if (hooks.records && !hooks.records->RefreshSettings()) return;
+  if (!(hooks.chooseMember ? hooks.chooseMember(shop, chosen) : ChooseMember(shop, chosen))) return;
   const store::ConfigRecord settings = store::SettingsSnapshot(shop);
   MemberRecord& m = shop.currentMember;
   if (settings.Option(store::option::kPinRental) != 0) {
@@ -775,10 +671,20 @@ void Rental(store::Shop& shop, RateType rate, std::optional<store::MemberNumber>
   }
   RentalTransaction t;
   t.rate = rate;
+  t.records = hooks.records;
   for (int s = 0; s < kLoanSlots; ++s) t.loanSnapshot[static_cast<std::size_t>(s)] = m.onLoan[s];
   if (!CheckCard(shop)) return;
   t.balanceBefore = m.balance;
-  if (m.balance > 0 && !SettleArrears(shop, t)) return;
+  if (m.balance > 0) {
+    if (hooks.records && hooks.records->Remote()) {
+      // A terminal has no operation for a payment apart from a rental: the debt stays on the
+      // account, for the main PC to settle.
+      shop.ui.Message(ui::Format("Owed: %.2f  (settle at the main PC)", store::AsDouble(m.balance)),
+                      "Arrears");
+    } else if (!SettleArrears(shop, t)) {
+      return;
+    }
+  }
 
   ui::Form form = RentalForm(shop, t);
   const bool autoOffer = settings.Setting(store::setting::kAutoOfferItem) == 0;

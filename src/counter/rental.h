@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "counter/rental_state.h"
+#include "counter/shop_records.h"
 #include "stock/stock_sale.h"
 #include "store/shop.h"
 #include "ui/form.h"
@@ -19,6 +20,11 @@ struct RentalHooks {
   std::function<std::optional<stock::RetailSale>(store::Shop&)> retail;
   // The "Help" button.
   std::function<void()> openHelp;
+  // Where the records are: this PC's own data files when not set.
+  ShopRecords* records = nullptr;
+  // Chooses the member (the rental's "Rent" prompt, or the member given) and makes it the
+  // current member; false when none was chosen. Defaults to the member search.
+  std::function<bool(store::Shop&, std::optional<store::MemberNumber>)> chooseMember;
 };
 
 // The whole rental, under the rate type it was started with. With a member chosen in advance

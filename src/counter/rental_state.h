@@ -15,6 +15,8 @@
 
 namespace kv::counter {
 
+class ShopRecords;
+
 inline constexpr int kLoanSlots = 10;
 
 // Sub total, tax 1 and tax 2 of the paid or the owed part of an amended total, as entered.
@@ -34,6 +36,9 @@ struct Sundries {
 
 struct RentalTransaction {
   RateType rate = RateType::Normal;
+  // Where the member and the items are looked up and the rental is committed; this PC's own
+  // data files when not set.
+  ShopRecords* records = nullptr;
   // Per loan slot: an item added in this rental, and added as a free item.
   std::array<bool, kLoanSlots> newSlot{};
   std::array<bool, kLoanSlots> freeSlot{};

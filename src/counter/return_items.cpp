@@ -12,6 +12,7 @@
 #include "counter/loan_records.h"
 #include "counter/payments.h"
 #include "counter/pricing.h"
+#include "counter/store_records.h"
 #include "members/member_display.h"
 #include "members/member_search.h"
 #include "reservations/reservation_diary.h"
@@ -67,25 +68,11 @@ std::string Id(const char* stem, int line) {
 
 enum class Lookup { Found, Absent, Reported };
 
-// The entered item as the current film. Absent: not in the index; Reported: FindFilm has shown
-// why it could not be read.
-Lookup FindItem(store::Shop& shop, store::ItemNumber number) {
-  {
-    DataLock lock(shop.dataMutex);
-    if (!store::FindFilmSlot(lock, shop, number)) return Lookup::Absent;
-  }
-  return catalogue::FindFilm(shop, catalogue::FilmRequest::ByNumber(number), false) != 0
-             ? Lookup::Found
-             : Lookup::Reported;
-}
-
-// The holder as the current member, in the same way.
-Lookup FindHolder(store::Shop& shop, store::MemberNumber number) {
-  {
-    DataLock lock(shop.dataMutex);
-    if (!store::FindMemberSlot(lock, shop, number)) return Lookup::Absent;
-  }
-  return members::FindMember(shop, number, false) != 0 ? Lookup::Found : Lookup::Reported;
+// Why a look-up found nothing, when it was not simply absent.
+void ReportLookup(store::Shop& shop, Records result) {
+  if (result == Records::FilmNotPresent) shop.ui.Message(store::kFilmNotPresent, kFatalError);
+  if (result == Records::MemberNotPresent) shop.ui.Message(store::kMemberNotPresent, kFatalError);
+  if (result == Records::ReadFailed) shop.ui.Message("Film.dat", kProblem);
 }
 
 bool Holds(const MemberRecord& m, store::ItemNumber item) {
@@ -113,16 +100,14 @@ bool PutBackInStock(store::Shop& shop, store::ItemNumber number, store::MemberNu
 
 // The member's loans in slot order, with their titles read from film.dat. False when film.dat
 // cannot be opened or read.
-bool ReadLoanLines(store::Shop& shop, const MemberRecord& m, store::ItemNumber entered,
+bool ReadLoanLines(ShopRecords& records, const MemberRecord& m, store::ItemNumber entered,
                    bool tickAll, std::vector<ReturnLine>& lines) {
-  DataLock lock(shop.dataMutex);
-  auto reader = store::FilmSlotReader::Open(lock, shop);
-  if (!reader) return false;
   for (int s = 0; s < kLoanSlots; ++s) {
     const store::ItemNumber item = m.onLoan[s];
     if (item == 0) continue;
     FilmRecord film{};
-    if (auto slot = store::FindFilmSlot(lock, shop, item); slot && !reader->Read(*slot, film))
+    if (const Records found = records.FindFilm(item, film);
+        found != Records::Done && found != Records::Absent)
       return false;
     lines.push_back({item, LineText(item, film), DatePart(m.onLoanRented[s].View()),
                      tickAll || item == entered});
@@ -180,100 +165,27 @@ ui::Form ReturnForm(const MemberRecord& m, const std::vector<ReturnLine>& lines)
 
 // --- the writes -------------------------------------------------------------------------------
 
-enum class Taken {
-  Done,
-  UpdateByClient,
-  FilmNotPresent,
-  MemberNotPresent,
-  FilmFailed,
-  MemberFailed
-};
-
-// What the writes leave for the steps after them.
-struct TakenBack {
-  MemberRecord member{};            // as written
-  std::vector<LateItem> late;       // the late items with their charges
-  double overdue = 0;               // their total
-  std::vector<std::string> titles;  // of the items taken back
-  int mismatches = 0;               // ticked items whose record said another holder
-};
-
-// Checks the member on file against the loans shown, then takes the ticked items back: every
-// item record, the member and the figures in one holding of the lock and one journaled commit,
-// so a terminal's commit for the same member cannot slip in between and a crash leaves the
-// return wholly there or wholly absent.
-Taken TakeBack(store::Shop& shop, const std::array<std::int64_t, kLoanSlots>& snapshot,
-               const std::vector<ReturnLine>& ticked, TakenBack& out) {
-  const ui::LocalTime now = shop.clock.Now();
-  const std::string stamp = store::MakeTimeStamp(now);
-  DataLock lock(shop.dataMutex);
-  auto memberSlot = store::FindMemberSlot(lock, shop, shop.currentMember.number);
-  if (!memberSlot) return Taken::UpdateByClient;  // deleted meanwhile
-  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile))
-    return Taken::MemberNotPresent;
-  MemberRecord updated;
-  if (!store::ReadMemberSlot(lock, shop, *memberSlot, updated)) return Taken::MemberFailed;
-  for (int s = 0; s < kLoanSlots; ++s)
-    if (updated.onLoan[s] != snapshot[static_cast<std::size_t>(s)]) return Taken::UpdateByClient;
-
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Taken::FilmNotPresent;
-  store::ConfigRecord config = shop.config;
-  std::vector<HeldItem> items;
-  for (const ReturnLine& line : ticked) {
-    FilmRecord film{};
-    auto filmSlot = store::FindFilmSlot(lock, shop, line.number);
-    if (filmSlot && !store::ReadFilmSlot(lock, shop, *filmSlot, film)) return Taken::FilmFailed;
-    if (filmSlot && film.onLoanTo == updated.number) {
-      FilmRecord after = film;
-      out.titles.push_back(film.title.Str());
-      const std::int64_t days = OverdueDays(config, film.dueBack.View(), now);
-      if (days > 0) {
-        const Money charge = OverdueCharge(config, film, days);
-        after.totalRevenue += charge;
-        out.overdue += static_cast<double>(charge);
-        out.late.push_back({line.number, film.title.Str(), charge});
-      }
-      after.onLoanTo = 0;
-      after.dueBack.Clear();
-      items.push_back(HeldItem{*filmSlot, after, 0});
-    } else {
-      // The record names someone else, or nobody: the member's slot is cleared all the same,
-      // so member and item agree afterwards.
-      ++out.mismatches;
-    }
-    RecordItemReturn(config, updated, line.number, film.lastRental.View(), stamp);
-  }
-  if (!HoldsItems(updated)) updated.transactionOpen = 0;
-
-  // A commit whose sync failed is the shop's all the same and reaches the disk with the next
-  // checkpoint.
-  const store::CommitResult result =
-      CommitLoans(lock, shop, items, HeldMember{*memberSlot, updated}, config);
-  if (result == store::CommitResult::NotWritten || result == store::CommitResult::LogNotWritten)
-    return Taken::FilmFailed;
-  shop.currentMember = updated;
-  out.member = updated;
-  return Taken::Done;
-}
-
-void ReportTaken(store::Shop& shop, Taken taken) {
+void ReportTaken(store::Shop& shop, Records taken) {
   switch (taken) {
-    case Taken::UpdateByClient:
+    case Records::Moved:
+    case Records::Absent:
       shop.ui.Message("Update by client", ui::kProblem);
       break;
-    case Taken::FilmNotPresent:
+    case Records::FilmNotPresent:
       shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
       break;
-    case Taken::MemberNotPresent:
+    case Records::MemberNotPresent:
       shop.ui.Message(store::kMemberNotPresent, ui::kFatalError);
       break;
-    case Taken::FilmFailed:
+    case Records::WriteFailed:
+    case Records::LogFailed:
       shop.ui.Message("Film.dat", ui::kProblem);
       break;
-    case Taken::MemberFailed:
+    case Records::ReadFailed:
       shop.ui.Message("Member.dat", ui::kProblem);
       break;
-    case Taken::Done:
+    case Records::Unreachable:
+    case Records::Done:
       break;
   }
 }
@@ -372,30 +284,42 @@ void OfferRefund(store::Shop& shop) {
 
 }  // namespace
 
-bool ReturnItems(store::Shop& shop) {
+bool ReturnItems(store::Shop& shop, const RentalHooks& hooks) {
   auto entry = shop.ui.Prompt("Return item number:", "");
   if (!entry) return false;
   const store::ItemNumber number = ui::LeadingNumber(*entry);
   if (number < 1 || number > kHighestItem) return false;
 
-  switch (FindItem(shop, number)) {
-    case Lookup::Absent:
+  std::optional<StoreRecords> local;
+  ShopRecords& records = RecordsOr(hooks.records, local, shop);
+  if (!records.RefreshSettings()) return false;
+  switch (const Records found = records.FindFilm(number, shop.currentFilm)) {
+    case Records::Absent:
       shop.ui.Message("Film does not exist", ui::kProblem);
       return false;
-    case Lookup::Reported:
-      return false;
-    case Lookup::Found:
+    case Records::Done:
       break;
+    default:
+      ReportLookup(shop, found);
+      return false;
   }
   const store::MemberNumber holder = shop.currentFilm.onLoanTo;
   if (holder == 0) {
     shop.ui.Message(ui::Format("Film %lld is not on loan", AsLongLong(number)), ui::kProblem);
     return false;
   }
-  const Lookup found = FindHolder(shop, holder);
-  if (found == Lookup::Reported) return false;
-  if (found == Lookup::Absent || !Holds(shop.currentMember, number)) {
-    if (!PutBackInStock(shop, number, holder))
+  MemberRecord holding{};
+  const Records found = records.FindMember(holder, holding);
+  if (found != Records::Done && found != Records::Absent) {
+    ReportLookup(shop, found);
+    return false;
+  }
+  if (found == Records::Done) shop.currentMember = holding;
+  if (found == Records::Absent || !Holds(shop.currentMember, number)) {
+    // A terminal has no operation that corrects the item: the main PC's return does.
+    if (records.Remote())
+      shop.ui.Message("Internal file mismatch", ui::kProblem);
+    else if (!PutBackInStock(shop, number, holder))
       shop.ui.Message("Film.dat", ui::kProblem);
     else
       shop.ui.Message("Internal file mismatch. Corrected", ui::kProblem);
@@ -403,11 +327,12 @@ bool ReturnItems(store::Shop& shop) {
   }
 
   MemberRecord& m = shop.currentMember;
-  std::array<std::int64_t, kLoanSlots> snapshot{};
-  for (int s = 0; s < kLoanSlots; ++s) snapshot[static_cast<std::size_t>(s)] = m.onLoan[s];
+  ReturnCommit back;
+  back.memberNumber = m.number;
+  for (int s = 0; s < kLoanSlots; ++s) back.snapshot[static_cast<std::size_t>(s)] = m.onLoan[s];
   const bool tickAll = store::SettingsSnapshot(shop).returnAllItems != 0;
   std::vector<ReturnLine> lines;
-  if (!ReadLoanLines(shop, m, number, tickAll, lines)) {
+  if (!ReadLoanLines(records, m, number, tickAll, lines)) {
     shop.ui.Message(store::kFilmNotPresent, ui::kFatalError);
     return false;
   }
@@ -417,33 +342,46 @@ bool ReturnItems(store::Shop& shop) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (form[Id("return", static_cast<int>(i))].checked) ticked.push_back(lines[i]);
 
-  TakenBack taken;
-  taken.member = m;
+  back.member = m;
   if (!ticked.empty()) {
-    const Taken result = TakeBack(shop, snapshot, ticked, taken);
-    if (result != Taken::Done) {
+    for (const ReturnLine& line : ticked) back.ticked.push_back(line.number);
+    back.now = shop.clock.Now();
+    const Records result = records.CommitReturn(back);
+    if (result != Records::Done) {
       ReportTaken(shop, result);
       return false;
     }
-    for (int i = 0; i < taken.mismatches; ++i)
+    shop.currentMember = back.member;
+    for (int i = 0; i < back.mismatches; ++i)
       shop.ui.Message("Internal file mismatch, corrected.", ui::kProblem);
   }
 
-  if (taken.overdue != 0 || taken.member.balance > 0) {
+  if (records.Remote()) {
+    // The main PC logged the return. Money has no operation of its own at a terminal: what is
+    // owed stays on the member's account and is settled at the main PC.
+    if (back.overdue != 0 || back.member.balance > 0) {
+      shop.ui.Beep();
+      shop.ui.Message(ui::Format("Overdue: %.2f  Owed: %.2f  (settle at the main PC)", back.overdue,
+                                 store::AsDouble(back.member.balance)),
+                      "Arrears / overdue");
+    }
+  } else if (back.overdue != 0 || back.member.balance > 0) {
     // The allocation writes the balance, the takings and its log entry as one commit.
-    MemberRecord settled = taken.member;
-    if (!AllocateReturnDebt(shop, settled, taken.late, static_cast<Money>(taken.overdue)).logged)
+    MemberRecord settled = back.member;
+    if (!AllocateReturnDebt(shop, settled, back.late, static_cast<Money>(back.overdue)).logged)
       return false;
-  } else if (!ticked.empty() && !LogReturn(shop, taken.member, ticked)) {
+  } else if (!ticked.empty() && !LogReturn(shop, back.member, ticked)) {
     shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
     return false;
   }
   if (ticked.empty()) return false;
 
-  OfferRefund(shop);
-  if (!reservations::NotifyReserved(shop, taken.titles)) {
-    shop.ui.Message("Unable to open resn.dat in WM_CREATE.", ui::kFatalError);
-    return true;
+  if (!records.Remote()) {
+    OfferRefund(shop);
+    if (!reservations::NotifyReserved(shop, back.titles)) {
+      shop.ui.Message("Unable to open resn.dat in WM_CREATE.", ui::kFatalError);
+      return true;
+    }
   }
   const ui::LocalTime now = shop.clock.Now();
   for (const ReturnLine& line : ticked) shop.ui.Panel("Film: " + line.text);
@@ -456,7 +394,7 @@ bool ReturnItems(store::Shop& shop) {
 
 void ReturnThenRent(store::Shop& shop, const RentalHooks& hooks) {
   // A return that took nothing back leaves whoever was current before: no rental for them.
-  if (!ReturnItems(shop)) return;
+  if (!ReturnItems(shop, hooks)) return;
   const store::MemberNumber current = shop.currentMember.number;
   Rental(shop, RateType::Normal,
          current > 0 ? std::optional<store::MemberNumber>(current) : std::nullopt, hooks);

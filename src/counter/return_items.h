@@ -11,7 +11,7 @@ namespace kv::counter {
 
 // The whole return (key 2, "Return"). The member whose item was entered is the current member
 // afterwards. True when items were taken back.
-bool ReturnItems(store::Shop& shop);
+bool ReturnItems(store::Shop& shop, const RentalHooks& hooks = {});
 
 // "Return then rent" (F8): the return, then, when it took items back, a rental for the member
 // it took them from.

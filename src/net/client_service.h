@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "members/terminal_members.h"
 #include "net/client_wire.h"
 #include "net/rpc/connection.h"
 #include "store/shop.h"
@@ -14,13 +15,7 @@
 namespace kv::net {
 
 // Codes of operations 5 and 6.
-namespace member_code {
-inline constexpr std::int32_t kDone = 0;
-inline constexpr std::int32_t kOutOfRange = 2;
-inline constexpr std::int32_t kInUseOrMissing = 3;  // add: in use; amend: not found
-inline constexpr std::int32_t kFileError = 4;
-inline constexpr std::int32_t kWriteFailed = 8;
-}  // namespace member_code
+namespace member_code = members::member_code;
 
 // A key's text read as a number: blanks skipped, an optional sign and digits; a number only
 // when it is from 1 to 20000000000000.
@@ -33,8 +28,8 @@ ConfigSnapshot SettingsSnapshot(store::Shop& shop);
 // The next free member number as text, in a 40-byte area.
 std::array<char, 40> NextMemberNumberText(store::Shop& shop);
 void FetchFile(store::Shop& shop, FileChunk& chunk);
-[[nodiscard]] std::int32_t AddMember(store::Shop& shop, const store::MemberRecord& request);
-[[nodiscard]] std::int32_t AmendMember(store::Shop& shop, const store::MemberRecord& request);
+using members::AddMember;
+using members::AmendMember;
 
 // Unmarshals a request stub, runs the operation and marshals its results.
 class ClientServiceHandler : public rpc::CallHandler {

@@ -15,6 +15,13 @@ void CopyText(char* to, std::size_t size, std::string_view text) {
   if (!text.empty()) std::memcpy(to, text.data(), std::min(text.size(), size));
 }
 
+// A text area up to its terminating zero.
+std::string_view Bounded(const char* text, std::size_t size) {
+  const void* z = std::memchr(text, 0, size);
+  return std::string_view(text,
+                          z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size);
+}
+
 }  // namespace
 
 ClientMemberImage ClientImageOf(const store::MemberRecord& member) {
@@ -82,6 +89,54 @@ ConfigSnapshot MakeConfigSnapshot(const store::StoreHeading& heading,
   std::memcpy(s.spare7, c.spare7, sizeof s.spare7);
   std::memcpy(s.spare8, c.spare8, sizeof s.spare8);
   return s;
+}
+
+void ReadConfigSnapshot(const ConfigSnapshot& s, store::StoreHeading& heading,
+                        store::ConfigRecord& c) {
+  for (int i = 0; i < 6; ++i) heading.lines[i] = Bounded(s.headingLines[i], 60);
+  c.returnDeadline = Bounded(s.returnDeadline, sizeof s.returnDeadline);
+  std::memcpy(c.categoryCodes1, s.categoryCodes1, sizeof s.categoryCodes1);
+  c.closedDay = s.closedDay;
+  std::memcpy(c.rentalPrice, s.rentalPrice, sizeof s.rentalPrice);
+  c.dayReturnPrice = s.dayReturnPrice;
+  c.lastUseDay = s.lastUseDay;
+  c.takingsToday = s.takingsToday;
+  c.takingsLastDay = s.takingsLastDay;
+  std::memcpy(c.returnsLog, s.returnsLog, sizeof s.returnsLog);
+  std::memcpy(c.rentalsLog, s.rentalsLog, sizeof s.rentalsLog);
+  std::memcpy(c.counters, s.counters, sizeof s.counters);
+  std::memcpy(c.settings64, s.settings64, sizeof s.settings64);
+  c.transactionNumber = s.transactionNumber;
+  c.returnAllItems = s.returnAllItems;
+  c.currencySymbol = Bounded(s.currencySymbol, sizeof s.currencySymbol);
+  std::memcpy(&c.dailySpare, s.dailySpare, sizeof s.dailySpare);
+  std::memcpy(c.categoryCodes2, s.categoryCodes2AndFormat, sizeof c.categoryCodes2);
+  c.filmFormat = Bounded(s.categoryCodes2AndFormat + sizeof c.categoryCodes2,
+                         sizeof s.categoryCodes2AndFormat - sizeof c.categoryCodes2);
+  std::memcpy(c.dayFigures, s.dayFigures, sizeof s.dayFigures);
+  for (std::size_t i = 0; i < 20; ++i) c.operatorNames2[i] = Bounded(s.operatorNames2 + 20 * i, 20);
+  for (std::size_t i = 0; i <= store::kOperators; ++i)
+    c.operatorPasswords[i] = Bounded(s.operatorPasswords + 9 * i, 9);
+  std::memcpy(c.operatorPasswordsSpare, s.operatorPasswords + sizeof c.operatorPasswords,
+              sizeof c.operatorPasswordsSpare);
+  c.operatorSetupVersion = static_cast<std::uint8_t>(s.operatorPasswords[399]);
+  std::memcpy(c.customReceipt, s.customReceipt, sizeof s.customReceipt);
+  std::memcpy(c.bandDays, s.bandDays, sizeof s.bandDays);
+  std::memcpy(c.spare1, s.spare1, sizeof s.spare1);
+  c.printerName = Bounded(s.printerName, sizeof s.printerName);
+  c.printerDriver = Bounded(s.printerDriver, sizeof s.printerDriver);
+  c.tillPrinterOn = Bounded(s.tillPrinterOn, sizeof s.tillPrinterOn);
+  c.currentOperator = s.currentOperator;
+  for (std::size_t i = 0; i < 10; ++i) c.operatorNames1[i] = Bounded(s.operatorNames1 + 30 * i, 30);
+  std::memcpy(c.spare4, s.spare4, sizeof s.spare4);
+  std::memcpy(c.spare5, s.spare5, sizeof s.spare5);
+  c.receiptFooter = Bounded(s.receiptFooter, sizeof s.receiptFooter);
+  c.tax1Description = Bounded(s.taxDescriptions, 10);
+  c.tax2Description = Bounded(s.taxDescriptions + 10, 12);
+  std::memcpy(c.spare6, s.spare6, sizeof s.spare6);
+  std::memcpy(c.options, s.options, sizeof s.options);
+  std::memcpy(c.spare7, s.spare7, sizeof s.spare7);
+  std::memcpy(c.spare8, s.spare8, sizeof s.spare8);
 }
 
 std::uint32_t CheckClientRequest(std::uint16_t opnum, std::span<const std::uint8_t> stub) {

@@ -212,5 +212,9 @@ store::MemberRecord MemberFromClientImage(const ClientMemberImage& image);
 // The snapshot of the heading and the configuration.
 ConfigSnapshot MakeConfigSnapshot(const store::StoreHeading& heading,
                                   const store::ConfigRecord& config);
+// A terminal's side: the snapshot back into the heading and the configuration. What the
+// snapshot does not carry keeps its value in `config`.
+void ReadConfigSnapshot(const ConfigSnapshot& snapshot, store::StoreHeading& heading,
+                        store::ConfigRecord& config);
 
 }  // namespace kv::net

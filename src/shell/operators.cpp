@@ -101,7 +101,7 @@ bool Logon(store::Shop& shop) {
   return TryLogon(shop) == LogonResult::LoggedOn;
 }
 
-LogonResult TryLogon(store::Shop& shop) {
+LogonResult TryLogon(store::Shop& shop, bool logged) {
   // Names and passwords as they stand when the dialog opens; the lock is free while it waits.
   const store::ConfigRecord settings = store::SettingsSnapshot(shop);
   ui::Form form = LogonForm(settings, 1);
@@ -116,6 +116,7 @@ LogonResult TryLogon(store::Shop& shop) {
   c.currentOperator = op;
   shop.operatorNumber = op;
   c.SetClockCounters(store::counters::kBackupMinute, now);
+  if (!logged) return LogonResult::LoggedOn;
   const std::string entry = ui::Format("\r\n%02d:%02d %d/%d/%d  User %d logged on.\r\n", now.hour,
                                        now.minute, now.day, now.month, now.year, op);
   if (!store::AppendLog(lock, shop, entry)) {

@@ -26,7 +26,8 @@ bool LogonAccepted(const store::ConfigRecord& config, int op, std::string_view p
 // "User %I64d logged on." entry; Refused says nothing about which part was wrong; Closed means
 // the dialog was taken down without "OK" (only the system does that, when the program ends).
 enum class LogonResult { LoggedOn, Refused, Closed };
-[[nodiscard]] LogonResult TryLogon(store::Shop& shop);
+// `logged`: the logon's entry goes to this PC's log (a terminal keeps none).
+[[nodiscard]] LogonResult TryLogon(store::Shop& shop, bool logged = true);
 // True when an operator logged on.
 bool Logon(store::Shop& shop);
 
