@@ -7,6 +7,7 @@
 
 #include "printing/print_job.h"
 #include "store/data_file.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/settings_entry.h"
@@ -189,6 +190,13 @@ void PrintOldLogFile(store::Shop& shop) {
 void PurgeLogFiles(store::Shop& shop) {
   {
     DataLock lock(shop.dataMutex);
+    // Every journalled commit is written out first: its replay after a crash would otherwise
+    // put the purged lines back.
+    if (!shop.journal->Checkpoint(lock, shop)) {
+      lock.Release();
+      shop.ui.Message("KV.CFG", ui::kProblem);
+      return;
+    }
     // The purge reports "Complete." whether or not the files were there.
     (void)shop.files.Remove(shop.dataDir / store::kOldLogFile);
     (void)shop.files.Remove(shop.dataDir / store::kLogFile);

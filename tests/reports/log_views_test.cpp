@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "store/commit.h"
 #include "store/operations_log.h"
 #include "support/temp_shop.h"
 
@@ -164,6 +165,31 @@ TEST(PrintLog, CancelledDialogPrintsNothing) {
   t.printing.dialogAnswer.reset();
   PrintLogFile(t.shop());
   EXPECT_TRUE(t.printing.documents.empty());
+}
+
+// A commit's entry is still in the journal when the log is purged; the program stops before its
+// next checkpoint. Opening the shop again must not bring the purged line back.
+TEST(PurgeLog, AJournalledLineDoesNotComeBackAfterTheNextStart) {
+  TempShop t;
+  t.films = {test::Film(1, "ALIEN")};
+  ASSERT_TRUE(t.Open());
+  {
+    store::DataLock lock(t.shop().dataMutex);
+    store::Commit commit(t.shop());
+    commit.Film(0, test::Film(1, "ALIENS"));
+    commit.Log("Amended film 1");
+    ASSERT_EQ(commit.Apply(lock), store::CommitResult::Committed);
+  }
+  ASSERT_NE(t.ReadFile("bun4.dat").find("Amended film 1"), std::string::npos);
+  t.ui.ExpectMessage("Complete.", "Purge Log files: bun2.dat and bun4.dat");
+  PurgeLogFiles(t.shop());
+  t.ui.Verify();
+
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIENS");
+  const std::filesystem::path log = t.dir() / "bun4.dat";
+  EXPECT_TRUE(!std::filesystem::exists(log) ||
+              t.ReadFile("bun4.dat").find("Amended film 1") == std::string::npos);
 }
 
 TEST(PurgeLog, DeletesBothFilesAndReportsCompleteEvenWhenAbsent) {
