@@ -403,9 +403,11 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
       {"Two per page receipt 1", ReceiptLayout::TwoPerPage1},
       {"Two per page receipt 2", ReceiptLayout::TwoPerPage2},
       {"Custom receipt", ReceiptLayout::Custom}};
-  for (const auto& [text, layout] : layouts)
-    setup.receipts.push_back({text, [&shop, &f, layout] { PrintReceipt(shop, f, layout); },
+  for (const auto& button : layouts) {
+    const ReceiptLayout layout = button.second;
+    setup.receipts.push_back({button.first, [&shop, &f, layout] { PrintReceipt(shop, f, layout); },
                               "print" + std::to_string(static_cast<int>(layout))});
+  }
   setup.note.clear();
   setup.noClose = true;
 

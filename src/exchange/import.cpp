@@ -193,6 +193,31 @@ std::optional<ImportChoice> AskImport(store::Shop& shop) {
   return choice;
 }
 
+// The source's valid records, mapped, into the new file, their numbers into `numbers`. A file
+// without records is refused at start, so none valid writes one deleted slot, as a new shop's
+// file holds. False when the source could not be read or the new file not written.
+bool WriteRecords(const store::DataFile& source, const ImportChoice& choice,
+                  store::WholeFileWriter& out, std::vector<std::int64_t>& numbers) {
+  const ImportColumnMap& map = choice.map;
+  const std::int64_t records = choice.shape.records;
+  if (choice.kind == ImportKind::Films) {
+    if (!CopyRecords<store::FilmRecord>(source, records, out, numbers,
+                                        [&](std::string_view line, store::FilmRecord& r) {
+                                          return ReadFilmLine(line, map, r);
+                                        }))
+      return false;
+    const store::FilmRecord deleted = store::DeletedFilmRecord();
+    return !numbers.empty() || out.Write(&deleted, sizeof deleted);
+  }
+  if (!CopyRecords<store::MemberRecord>(source, records, out, numbers,
+                                        [&](std::string_view line, store::MemberRecord& r) {
+                                          return ReadMemberLine(line, map, r);
+                                        }))
+    return false;
+  const store::MemberRecord deleted = store::DeletedMemberRecord();
+  return !numbers.empty() || out.Write(&deleted, sizeof deleted);
+}
+
 // The second phase, under the lock: the data file replaced by the source's valid records and
 // its index rebuilt. The numbers of the records written, or nothing (with the message shown)
 // when the old file stays. A file replaced but not indexed is reported and still returned: the
@@ -207,42 +232,33 @@ std::optional<std::vector<std::int64_t>> ReplaceDataFile(store::Shop& shop,
   numbers.reserve(static_cast<std::size_t>(choice.shape.records) + 10);
   // Clients must not read the file while it is replaced, nor the index while it is rebuilt.
   store::DataLock lock(shop.dataMutex);
-  const auto refuse = [&](const std::string& text, std::string_view caption) {
-    lock.Release();
-    shop.ui.Message(text, caption);
-    return std::nullopt;
-  };
   std::optional<store::DataFile> source = OpenSource(choice.path);
-  if (!source) return refuse("File not present.", ui::kFatalError);
+  if (!source) {
+    lock.Release();
+    shop.ui.Message("File not present.", ui::kFatalError);
+    return std::nullopt;
+  }
   // Every commit is written out first: a replay after a crash must never put the images of
   // the old file over the new one.
-  if (!shop.journal->Checkpoint(lock, shop)) return refuse(cannotWrite, ui::kProblem);
+  if (!shop.journal->Checkpoint(lock, shop)) {
+    lock.Release();
+    shop.ui.Message(cannotWrite, ui::kProblem);
+    return std::nullopt;
+  }
   // The new file goes beside the old one and replaces it only once it is whole.
   std::optional<store::WholeFileWriter> out =
       store::WholeFileWriter::Open(shop.files, shop.dataDir, dataName);
-  if (!out) return refuse(cannotOpen, ui::kProblem);
-  const ImportColumnMap& map = choice.map;
-  bool copied =
-      choice.kind == ImportKind::Films
-          ? CopyRecords<store::FilmRecord>(*source, choice.shape.records, *out, numbers,
-                                           [&](std::string_view line, store::FilmRecord& r) {
-                                             return ReadFilmLine(line, map, r);
-                                           })
-          : CopyRecords<store::MemberRecord>(*source, choice.shape.records, *out, numbers,
-                                             [&](std::string_view line, store::MemberRecord& r) {
-                                               return ReadMemberLine(line, map, r);
-                                             });
-  // A file without records is refused at start: it holds one deleted slot, as a new shop's.
-  if (copied && numbers.empty()) {
-    if (choice.kind == ImportKind::Films) {
-      const store::FilmRecord deleted = store::DeletedFilmRecord();
-      copied = out->Write(&deleted, sizeof deleted);
-    } else {
-      const store::MemberRecord deleted = store::DeletedMemberRecord();
-      copied = out->Write(&deleted, sizeof deleted);
-    }
+  if (!out) {
+    lock.Release();
+    shop.ui.Message(cannotOpen, ui::kProblem);
+    return std::nullopt;
   }
-  if (!copied || !out->Commit()) return refuse(cannotWrite, ui::kProblem);
+  const bool copied = WriteRecords(*source, choice, *out, numbers);
+  if (!copied || !out->Commit()) {
+    lock.Release();
+    shop.ui.Message(cannotWrite, ui::kProblem);
+    return std::nullopt;
+  }
   const bool indexed = choice.kind == ImportKind::Films ? store::ReloadFilmIndex(lock, shop)
                                                         : store::ReloadMemberIndex(lock, shop);
   if (!indexed) {
