@@ -1,8 +1,6 @@
 #include "counter/receipts.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "counter/tax_settings.h"
 #include "members/member_display.h"
@@ -16,7 +14,6 @@
 #include "store/slot_reader.h"
 #include "store/tax.h"
 #include "ui/captions.h"
-#include "ui/fields.h"
 #include "ui/text.h"
 #include "ui/typed_numbers.h"
 
