@@ -1,9 +1,9 @@
 // The till receipt of an ex-rental item sold over the counter.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
+#include "printing/receipt_layout.h"
 #include "store/config_record.h"
 #include "store/tax.h"
 #include "ui/canvas.h"
@@ -16,15 +16,10 @@ struct FilmSaleReceipt {
   ui::LocalTime now;
   std::string title;
   store::TaxTexts amounts;  // sale price (sub total), taxes and total as the form showed them
-  std::int64_t tax1Rate = 0;
-  std::int64_t tax2Rate = 0;
-  std::string tax1Description;
-  std::string tax2Description;
-  std::string currency;
-  std::string footer;
+  printing::ReceiptTerms terms;
 };
 
-// The settings a receipt prints, taken from the configuration.
+// The receipt with the terms of the configuration.
 FilmSaleReceipt MakeFilmSaleReceipt(const store::ConfigRecord& config,
                                     const store::StoreHeading& heading, const ui::LocalTime& now,
                                     std::string title, store::TaxTexts amounts);

@@ -128,6 +128,8 @@ ui::Form ArrearsForm(store::Shop& shop, const MemberRecord& m, std::int64_t defa
   // The choices stand beside the member's figures, so the form fits a small screen.
   form.Add(RadioField("choice", ArrearsChoices(), defaultAllocation == 0 ? 0 : 1)).place =
       ui::Place::NewColumn;
+  // Everything above is for reading: the keyboard starts on the choice.
+  form.focus = "choice";
   form.AddOkCancel();
   return form;
 }

@@ -1,18 +1,19 @@
 #include "counter/receipts.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "counter/tax_settings.h"
 #include "members/member_display.h"
+#include "printing/cash_tendered.h"
 #include "printing/print_job.h"
+#include "printing/receipt_layout.h"
+#include "printing/receipt_parts.h"
+#include "store/dates.h"
 #include "store/file_names.h"
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
 #include "store/tax.h"
 #include "ui/captions.h"
-#include "ui/fields.h"
 #include "ui/text.h"
 #include "ui/typed_numbers.h"
 
@@ -23,8 +24,6 @@ using ui::AsLongLong;
 
 namespace {
 
-constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const std::string kRule(67, '-');
 
 // Character i of a stamp, a blank where it has none.
@@ -32,10 +31,10 @@ char Ch(std::string_view s, std::size_t i) {
   return i < s.size() && s[i] != 0 ? s[i] : ' ';
 }
 
-// The month of a stamp's date ("hh:mmDD/MM/YYYY"); "Jan" outside 1-12.
+// The month of a stamp's date ("hh:mmDD/MM/YYYY") as "Jan"; "Jan" outside 1-12.
 std::string_view StampMonth(std::string_view stamp) {
   const int month = (Ch(stamp, 8) - '0') * 10 + (Ch(stamp, 9) - '0');
-  return month >= 1 && month <= 12 ? kMonths[month - 1] : kMonths[0];
+  return store::MonthName(month >= 1 && month <= 12 ? month : 1).substr(0, 3);
 }
 
 // What the receipts show as arrears paid: only when no credit settlement took cash.
@@ -50,12 +49,11 @@ std::string LateFeesText(const ReceiptFigures& f) {
 class Drawer {
  public:
   Drawer(ui::Canvas& canvas, const ReceiptPage& page)
-      : c_(canvas), p_(page), h_(std::max(1, canvas.TextHeight())), w_(canvas.PageSize().width) {}
+      : lines_(canvas), p_(page), terms_(printing::ReadReceiptTerms(page.config)) {}
 
-  int LineHeight() const { return h_; }
-  void Centre(int n, std::string_view text) { c_.Text(w_ / 2, n * h_, text, ui::Align::Centre); }
-  void Left(int n, std::string_view text, int x = 0) { c_.Text(x, n * h_, text, ui::Align::Left); }
-  void Right(int n, std::string_view text) { c_.Text(w_ - 2, n * h_, text, ui::Align::Right); }
+  void Centre(int n, std::string_view text) { lines_.Centre(n, text); }
+  void Left(int n, std::string_view text, int x = 0) { lines_.Left(n, text, x); }
+  void Right(int n, std::string_view text) { lines_.Right(n, text); }
 
   std::string Heading(int k) const { return p_.heading.lines[k - 1].Str(); }
 
@@ -67,24 +65,19 @@ class Drawer {
     return "Rentals: " + (taxed ? f.subTotalText : MoneyText(store::AsDouble(f.rentalCost)));
   }
   std::string SundriesLine() const { return "Sundries: " + p_.figures.sundriesText; }
+  // "<tax name>: <text> (<rate>%)".
   std::string Tax(int k) const {
-    const store::ConfigRecord& c = p_.config;
     const std::string& text = k == 1 ? p_.figures.tax1Text : p_.figures.tax2Text;
-    const double rate = static_cast<double>(c.Setting(k == 1 ? store::setting::kTax1Rate
-                                                             : store::setting::kTax2Rate)) /
-                        100;
-    const std::string description = k == 1 ? c.tax1Description.Str() : c.tax2Description.Str();
-    if (!description.empty())
-      return ui::Format("%s: %s (%.2f%%)", description.c_str(), text.c_str(), rate);
-    return ui::Format("Tax %d: %s (%.2f%%)", k, text.c_str(), rate);
+    const double rate = static_cast<double>(k == 1 ? terms_.tax1Rate : terms_.tax2Rate) / 100;
+    return ui::Format("%s: %s (%.2f%%)", printing::TaxName(terms_, k).c_str(), text.c_str(), rate);
   }
   std::string Total() const {
     const ReceiptFigures& f = p_.figures;
     double total = store::AsDouble(f.rentalCost) + store::AsDouble(f.sundries);
     if (ShowsArrears(f)) total += store::AsDouble(f.arrearsPaid);
-    return ui::Format("Total: %s%.2f", p_.config.currencySymbol.Str().c_str(), total);
+    return printing::TotalLine(terms_, total);
   }
-  std::string ByLine() const { return p_.config.receiptFooter.Str(); }
+  const std::string& ByLine() const { return terms_.footer; }
 
   // The summary block from line n on; returns the last line drawn.
   int Summary(int n, bool byLine) {
@@ -145,9 +138,10 @@ class Drawer {
 
   // --- layouts -------------------------------------------------------------------------------
   bool Standard() {
-    const int quarter = w_ / 4;
-    const bool letter = !p_.letterPath.empty() &&
-                        c_.Picture(p_.letterPath, {10, 10, 10 + quarter, 10 + quarter * 3 / 4});
+    const int quarter = lines_.Width() / 4;
+    const bool letter =
+        !p_.letterPath.empty() &&
+        lines_.Canvas().Picture(p_.letterPath, {10, 10, 10 + quarter, 10 + quarter * 3 / 4});
     for (int k = 1; k <= 6; ++k) {
       if (letter)
         Left(k + 1, Heading(k), quarter + 20);
@@ -167,7 +161,7 @@ class Drawer {
   }
 
   bool Compact() {
-    for (int k = 1; k <= 6; ++k) Centre(k + 1, Heading(k));
+    lines_.CentredHeading(p_.heading);
     int n = 7;
     Centre(n += 2, "========================");
     Centre(++n, ui::Format("Sales Receipt # %d", p_.config.transactionNumber.Get()));
@@ -181,7 +175,7 @@ class Drawer {
   }
 
   bool CompactAdjusted() {
-    for (int k = 1; k <= 6; ++k) Centre(k + 1, Heading(k));
+    lines_.CentredHeading(p_.heading);
     int n = 7;
     Centre(n += 2, p_.date);
     Centre(n += 2, "RECEIPT");
@@ -241,7 +235,7 @@ class Drawer {
     return true;
   }
 
-  int SecondCopyLine() const { return c_.PageSize().height / 2 / h_ + 1; }
+  int SecondCopyLine() const { return lines_.Canvas().PageSize().height / 2 / lines_.Height() + 1; }
 
   bool Custom() {
     const store::ConfigRecord& c = p_.config;
@@ -302,10 +296,9 @@ class Drawer {
   }
 
  private:
-  ui::Canvas& c_;
+  printing::ReceiptLines lines_;
   const ReceiptPage& p_;
-  int h_;
-  int w_;
+  printing::ReceiptTerms terms_;
 };
 
 // The receipt's page, with the items read from film.dat under the lock.
@@ -339,11 +332,6 @@ ReceiptPage GatherPage(store::Shop& shop, const ReceiptFigures& figures) {
 }
 
 }  // namespace
-
-std::string ReceiptDate(const ui::LocalTime& t) {
-  const std::string_view month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : kMonths[0];
-  return ui::Format("%s %d %d", std::string(month).c_str(), t.day, t.year);
-}
 
 bool DrawReceipt(ui::Canvas& canvas, const ReceiptPage& page, ReceiptLayout layout) {
   Drawer d(canvas, page);
@@ -394,40 +382,17 @@ Money TotalDue(const ReceiptFigures& f) {
   return static_cast<Money>(due);
 }
 
-std::string ChangeText(std::string_view tendered, Money totalDue) {
-  auto amount = ReadMoneyEntry(tendered);
-  if (!amount || *amount <= 0 || *amount <= static_cast<double>(totalDue)) return "";
-  return MoneyText(*amount - static_cast<double>(totalDue));
-}
-
 void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
   const store::ConfigRecord config = store::SettingsSnapshot(shop);
-  const Money due = TotalDue(f);
-  ui::Form form;
-  form.id = "Cash tendered";
-  form.caption = "Cash tendered";
-  form.noClose = true;
-  // The figures line up right-aligned in one narrow column; what the clerk reads out, the due
-  // and the change, stands out largest.
-  auto show = [&form](std::string id, std::string label, std::string text) -> ui::Field& {
-    ui::Field& f = form.Add(ui::DisplayField(std::move(id), std::move(label)));
-    f.text = std::move(text);
-    f.width = 12;
-    f.alignRight = true;
-    return f;
+  const auto shown = [](Money amount) { return MoneyText(store::AsDouble(amount)); };
+  printing::CashTenderedSetup setup;
+  setup.figures = {
+      {"Arrears to remain", f.balance > 0 ? shown(f.balance) : "", "arrearsToRemain"},
+      {"Arrears paid", ShowsArrears(f) ? shown(f.arrearsPaid) : "", "arrearsPaid"},
+      {"Rental", shown(f.tenderAmount != 0 ? f.tenderAmount : f.rentalCost), "rental"},
+      {"Sundries", f.sundries != 0 ? shown(f.sundries) : "", "sundries"},
   };
-  show("arrearsToRemain", "Arrears to remain",
-       f.balance > 0 ? MoneyText(store::AsDouble(f.balance)) : "");
-  show("arrearsPaid", "Arrears paid",
-       ShowsArrears(f) ? MoneyText(store::AsDouble(f.arrearsPaid)) : "");
-  show("rental", "Rental",
-       MoneyText(f.tenderAmount != 0 ? store::AsDouble(f.tenderAmount)
-                                     : store::AsDouble(f.rentalCost)));
-  show("sundries", "Sundries", f.sundries != 0 ? MoneyText(store::AsDouble(f.sundries)) : "");
-  show("totalDue", "Total due", MoneyText(store::AsDouble(due))).large = true;
-  form.Add(ui::EntryField("tendered", "Tendered", "", 12)).alignRight = true;
-  show("change", "Change", "").large = true;
-  form.focus = "tendered";
+  setup.totalDue = TotalDue(f);
   const std::pair<const char*, ReceiptLayout> layouts[] = {
       {"Standard receipt", ReceiptLayout::Standard},
       {"Compact receipt", ReceiptLayout::Compact},
@@ -435,19 +400,13 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
       {"Two per page receipt 1", ReceiptLayout::TwoPerPage1},
       {"Two per page receipt 2", ReceiptLayout::TwoPerPage2},
       {"Custom receipt", ReceiptLayout::Custom}};
-  for (const auto& [text, layout] : layouts)
-    form.AddButton("print" + std::to_string(static_cast<int>(layout)), text);
-  form.AddButton("ok", "OK", true);
-  form.onEdit = [due](ui::Form& fm, ui::Field& field) {
-    if (field.id == "tendered") fm["change"].text = ChangeText(ui::Typed(fm, "tendered"), due);
-  };
-  form.onButton = [&](ui::Form& fm, const ui::Button& b) {
-    if (b.id == "ok") return true;
-    const int style = std::atoi(b.id.c_str() + 5);
-    PrintReceipt(shop, f, static_cast<ReceiptLayout>(style));
-    fm.focus = "tendered";
-    return false;
-  };
+  for (const auto& button : layouts) {
+    const ReceiptLayout layout = button.second;
+    setup.receipts.push_back({button.first, [&shop, &f, layout] { PrintReceipt(shop, f, layout); },
+                              "print" + std::to_string(static_cast<int>(layout))});
+  }
+  setup.note.clear();
+  setup.noClose = true;
 
   const int style = config.Option(store::option::kAutoReceipt);
   if (style >= 1 && style <= 6) {
@@ -455,7 +414,7 @@ void CashTendered(store::Shop& shop, const ReceiptFigures& f) {
     if (config.Option(store::option::kTwoCopies) == 2)
       PrintReceipt(shop, f, static_cast<ReceiptLayout>(style));
   }
-  shop.ui.Run(form);
+  printing::CashTendered(shop.ui, setup);
 }
 
 }  // namespace kv::counter

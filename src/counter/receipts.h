@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "counter/rental_state.h"
+#include "printing/receipt_parts.h"
 #include "store/shop.h"
 #include "ui/canvas.h"
 #include "ui/clock.h"
@@ -42,8 +43,6 @@ enum class ReceiptLayout {
 
 // "Total due" of the form: arrears paid + rental + sundries, less the owed part above 0.
 Money TotalDue(const ReceiptFigures& f);
-// "Change": tendered less the total due while tendered is above 0 and above it, else empty.
-std::string ChangeText(std::string_view tendered, Money totalDue);
 
 // The "Cash tendered" form; returns when the clerk presses OK. Prints the receipt style's
 // layout once as it opens (twice with "Two copies").
@@ -77,7 +76,7 @@ struct ReceiptPage {
 // Draws one page of a layout. False when it stopped at the item lines (film.dat missing).
 bool DrawReceipt(ui::Canvas& canvas, const ReceiptPage& page, ReceiptLayout layout);
 
-// "MMM d yyyy" in English month abbreviations.
-std::string ReceiptDate(const ui::LocalTime& t);
+// "MMM d yyyy" in English month abbreviations, as every receipt dates itself.
+using printing::ReceiptDate;
 
 }  // namespace kv::counter

@@ -1,7 +1,6 @@
 #include "exchange/import.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -120,129 +119,174 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
   return true;
 }
 
-}  // namespace
+// What the clerk chose: the kind of file to replace, the source, its shape and the column map.
+struct ImportChoice {
+  ImportKind kind = ImportKind::Films;
+  std::string path;
+  ImportShape shape;
+  ImportColumnMap map;
+};
 
-void Import(store::Shop& shop) {
+// The source's records and fields, counted; nothing (with the message shown) when it cannot be
+// read or is empty.
+std::optional<ImportShape> AskShape(store::Shop& shop, const std::string& path) {
+  std::optional<ImportShape> shape;
+  {
+    std::optional<store::DataFile> source = OpenSource(path);
+    if (!source) {
+      shop.ui.Message("File not present.", ui::kFatalError);
+      return std::nullopt;
+    }
+    if (source->Size() == 0) {
+      (void)shop.ui.Ask("File has no content", ui::kProblem, ui::Buttons::OkCancel);
+      return std::nullopt;
+    }
+    shape = CountShape(*source);
+  }
+  if (!shape) {
+    shop.ui.Message("File not present.", ui::kFatalError);
+    return std::nullopt;
+  }
+  if (shape->records == 0 || shape->columns == 0) {
+    shop.ui.Message("Non recognised format", ui::kProblem);
+    return std::nullopt;
+  }
+  return shape;
+}
+
+// The first phase: which file, from where, confirmed twice, and its column map. Nothing when the
+// clerk stops or the source will not do.
+std::optional<ImportChoice> AskImport(store::Shop& shop) {
   std::error_code ec;
   if (!std::filesystem::is_directory(shop.dataDir, ec)) {
     shop.ui.Message("Unable to locate directory.", ui::kProblem);
-    return;
+    return std::nullopt;
   }
   const std::optional<std::string> which =
       shop.ui.Prompt("Enter 1 to import films, 2 to import members", "1");
-  if (!which || which->empty() || ((*which)[0] != '1' && (*which)[0] != '2')) return;
-  const ImportKind kind = (*which)[0] == '1' ? ImportKind::Films : ImportKind::Members;
+  if (!which || which->empty() || ((*which)[0] != '1' && (*which)[0] != '2')) return std::nullopt;
+  ImportChoice choice;
+  choice.kind = (*which)[0] == '1' ? ImportKind::Films : ImportKind::Members;
 
   const std::optional<std::string> path = shop.ui.ChooseFile(
       {.mode = ui::FileChoice::Mode::Open,
        .caption = "Open",
        .directory = shop.dataDir.string(),
        .filters = {{"Text files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}});
-  if (!path) return;
+  if (!path) return std::nullopt;
+  choice.path = *path;
 
-  std::optional<ImportShape> shape;
-  {
-    std::optional<store::DataFile> source = OpenSource(*path);
-    if (!source) {
-      shop.ui.Message("File not present.", ui::kFatalError);
-      return;
-    }
-    if (source->Size() == 0) {
-      (void)shop.ui.Ask("File has no content", ui::kProblem, ui::Buttons::OkCancel);
-      return;
-    }
-    shape = CountShape(*source);
-  }
-  if (!shape) {
-    shop.ui.Message("File not present.", ui::kFatalError);
-    return;
-  }
-  if (shape->records == 0 || shape->columns == 0) {
-    shop.ui.Message("Non recognised format", ui::kProblem);
-    return;
-  }
-  char text[96];
-  std::snprintf(text, sizeof text, "%lld records of %d fields",
-                static_cast<long long>(shape->records), shape->columns);
-  if (shop.ui.Ask(text, "File import", ui::Buttons::OkCancel) != ui::Answer::Ok) return;
+  const std::optional<ImportShape> shape = AskShape(shop, choice.path);
+  if (!shape) return std::nullopt;
+  choice.shape = *shape;
+  const std::string text = ui::Format("%lld records of %d fields",
+                                      static_cast<long long>(shape->records), shape->columns);
+  if (shop.ui.Ask(text, "File import", ui::Buttons::OkCancel) != ui::Answer::Ok)
+    return std::nullopt;
   if (shop.ui.Ask("All existing data will be lost.", "Warning", ui::Buttons::OkCancel) !=
       ui::Answer::Ok)
-    return;
+    return std::nullopt;
 
-  const std::optional<ImportColumnMap> map = AskColumnMap(shop, kind, shape->columns);
-  if (!map || (*map)[0] == 0) return;
+  std::optional<ImportColumnMap> map = AskColumnMap(shop, choice.kind, shape->columns);
+  if (!map || (*map)[0] == 0) return std::nullopt;
+  choice.map = std::move(*map);
+  return choice;
+}
 
+// The source's valid records, mapped, into the new file, their numbers into `numbers`. A file
+// without records is refused at start, so none valid writes one deleted slot, as a new shop's
+// file holds. False when the source could not be read or the new file not written.
+bool WriteRecords(const store::DataFile& source, const ImportChoice& choice,
+                  store::WholeFileWriter& out, std::vector<std::int64_t>& numbers) {
+  const ImportColumnMap& map = choice.map;
+  const std::int64_t records = choice.shape.records;
+  if (choice.kind == ImportKind::Films) {
+    if (!CopyRecords<store::FilmRecord>(source, records, out, numbers,
+                                        [&](std::string_view line, store::FilmRecord& r) {
+                                          return ReadFilmLine(line, map, r);
+                                        }))
+      return false;
+    const store::FilmRecord deleted = store::DeletedFilmRecord();
+    return !numbers.empty() || out.Write(&deleted, sizeof deleted);
+  }
+  if (!CopyRecords<store::MemberRecord>(source, records, out, numbers,
+                                        [&](std::string_view line, store::MemberRecord& r) {
+                                          return ReadMemberLine(line, map, r);
+                                        }))
+    return false;
+  const store::MemberRecord deleted = store::DeletedMemberRecord();
+  return !numbers.empty() || out.Write(&deleted, sizeof deleted);
+}
+
+// The second phase, under the lock: the data file replaced by the source's valid records and
+// its index rebuilt. The numbers of the records written, or nothing (with the message shown)
+// when the old file stays. A file replaced but not indexed is reported and still returned: the
+// program closes down all the same.
+std::optional<std::vector<std::int64_t>> ReplaceDataFile(store::Shop& shop,
+                                                         const ImportChoice& choice) {
   const std::string_view dataName =
-      kind == ImportKind::Films ? store::kFilmFile : store::kMemberFile;
+      choice.kind == ImportKind::Films ? store::kFilmFile : store::kMemberFile;
   const std::string cannotOpen = "Unable to open " + std::string(dataName);
+  const std::string cannotWrite = "Unable to write " + std::string(dataName);
   std::vector<std::int64_t> numbers;
-  numbers.reserve(static_cast<std::size_t>(shape->records) + 10);
-  {
-    // Clients must not read the file while it is replaced, nor the index while it is rebuilt.
-    store::DataLock lock(shop.dataMutex);
-    std::optional<store::DataFile> source = OpenSource(*path);
-    if (!source) {
-      lock.Release();
-      shop.ui.Message("File not present.", ui::kFatalError);
-      return;
-    }
-    // Every commit is written out first: a replay after a crash must never put the images of
-    // the old file over the new one.
-    if (!shop.journal->Checkpoint(lock, shop)) {
-      lock.Release();
-      shop.ui.Message("Unable to write " + std::string(dataName), ui::kProblem);
-      return;
-    }
-    // The new file goes beside the old one and replaces it only once it is whole.
-    std::optional<store::WholeFileWriter> out =
-        store::WholeFileWriter::Open(shop.files, shop.dataDir, dataName);
-    if (!out) {
-      lock.Release();
-      shop.ui.Message(cannotOpen, ui::kProblem);
-      return;
-    }
-    bool copied =
-        kind == ImportKind::Films
-            ? CopyRecords<store::FilmRecord>(*source, shape->records, *out, numbers,
-                                             [&](std::string_view line, store::FilmRecord& r) {
-                                               return ReadFilmLine(line, *map, r);
-                                             })
-            : CopyRecords<store::MemberRecord>(*source, shape->records, *out, numbers,
-                                               [&](std::string_view line, store::MemberRecord& r) {
-                                                 return ReadMemberLine(line, *map, r);
-                                               });
-    // A file without records is refused at start: it holds one deleted slot, as a new shop's.
-    if (copied && numbers.empty()) {
-      if (kind == ImportKind::Films) {
-        const store::FilmRecord deleted = store::DeletedFilmRecord();
-        copied = out->Write(&deleted, sizeof deleted);
-      } else {
-        const store::MemberRecord deleted = store::DeletedMemberRecord();
-        copied = out->Write(&deleted, sizeof deleted);
-      }
-    }
-    if (!copied || !out->Commit()) {
-      lock.Release();
-      shop.ui.Message("Unable to write " + std::string(dataName), ui::kProblem);
-      return;
-    }
-    const bool indexed = kind == ImportKind::Films ? store::ReloadFilmIndex(lock, shop)
-                                                   : store::ReloadMemberIndex(lock, shop);
-    if (!indexed) {
-      lock.Release();
-      shop.ui.Message(cannotOpen, ui::kProblem);
-    }
+  numbers.reserve(static_cast<std::size_t>(choice.shape.records) + 10);
+  // Clients must not read the file while it is replaced, nor the index while it is rebuilt.
+  store::DataLock lock(shop.dataMutex);
+  std::optional<store::DataFile> source = OpenSource(choice.path);
+  if (!source) {
+    lock.Release();
+    shop.ui.Message("File not present.", ui::kFatalError);
+    return std::nullopt;
   }
+  // Every commit is written out first: a replay after a crash must never put the images of
+  // the old file over the new one.
+  if (!shop.journal->Checkpoint(lock, shop)) {
+    lock.Release();
+    shop.ui.Message(cannotWrite, ui::kProblem);
+    return std::nullopt;
+  }
+  // The new file goes beside the old one and replaces it only once it is whole.
+  std::optional<store::WholeFileWriter> out =
+      store::WholeFileWriter::Open(shop.files, shop.dataDir, dataName);
+  if (!out) {
+    lock.Release();
+    shop.ui.Message(cannotOpen, ui::kProblem);
+    return std::nullopt;
+  }
+  const bool copied = WriteRecords(*source, choice, *out, numbers);
+  if (!copied || !out->Commit()) {
+    lock.Release();
+    shop.ui.Message(cannotWrite, ui::kProblem);
+    return std::nullopt;
+  }
+  const bool indexed = choice.kind == ImportKind::Films ? store::ReloadFilmIndex(lock, shop)
+                                                        : store::ReloadMemberIndex(lock, shop);
+  if (!indexed) {
+    lock.Release();
+    shop.ui.Message(cannotOpen, ui::kProblem);
+  }
+  return numbers;
+}
 
-  if (numbers.size() >= 2) {
-    // A file in number order, the usual one, needs no sort.
-    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-    const auto twin = std::adjacent_find(numbers.begin(), numbers.end());
-    if (twin != numbers.end()) {
-      std::snprintf(text, sizeof text, "Item %lld duplicated", static_cast<long long>(*twin));
-      shop.ui.Message(text, "Import inconsistancy");
-    }
-  }
+// The first number the new file holds twice, if any, for the clerk to put right.
+void ReportDuplicate(store::Shop& shop, std::vector<std::int64_t>& numbers) {
+  if (numbers.size() < 2) return;
+  // A file in number order, the usual one, needs no sort.
+  if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+  const auto twin = std::adjacent_find(numbers.begin(), numbers.end());
+  if (twin != numbers.end())
+    shop.ui.Message(ui::Format("Item %lld duplicated", static_cast<long long>(*twin)),
+                    "Import inconsistancy");
+}
+
+}  // namespace
+
+void Import(store::Shop& shop) {
+  const std::optional<ImportChoice> choice = AskImport(shop);
+  if (!choice) return;
+  std::optional<std::vector<std::int64_t>> numbers = ReplaceDataFile(shop, *choice);
+  if (!numbers) return;
+  ReportDuplicate(shop, *numbers);
   shop.ui.Message("Kavendo will now close down", "File import complete");
   shop.closeDownRequested = true;
 }

@@ -21,8 +21,9 @@ ui::Field Figure(std::string id, std::string label, std::string text) {
   return f;
 }
 
-std::string ReceiptId(std::size_t i) {
-  return "receipt" + std::to_string(i);
+std::string ReceiptId(const CashTenderedSetup& setup, std::size_t i) {
+  const std::string& id = setup.receipts[i].id;
+  return id.empty() ? "receipt" + std::to_string(i) : id;
 }
 
 }  // namespace
@@ -35,9 +36,12 @@ std::string ChangeText(std::string_view tendered, double totalDue) {
 
 void CashTendered(ui::Ui& ui, const CashTenderedSetup& setup) {
   ui::Form form{.id = "Cash tendered", .caption = "Cash tendered"};
-  int n = 0;
-  for (const auto& [label, text] : setup.figures)
-    form.Add(Figure("figure" + std::to_string(n++), label, text));
+  form.noClose = setup.noClose;
+  for (std::size_t i = 0; i < setup.figures.size(); ++i) {
+    const TenderedFigure& figure = setup.figures[i];
+    form.Add(Figure(figure.id.empty() ? "figure" + std::to_string(i) : figure.id, figure.label,
+                    figure.text));
+  }
   // The change is worked out from the amount, whichever way "Total due" shows it.
   const std::string due = store::MoneyText(setup.totalDue);
   // What the clerk reads out, the due and the change, stands out largest.
@@ -48,11 +52,13 @@ void CashTendered(ui::Ui& ui, const CashTenderedSetup& setup) {
   tendered.alignRight = true;
   form.Add(std::move(tendered));
   form.Add(Figure("change", "Change", "")).large = true;
-  ui::Field note{.id = "note", .label = "", .kind = ui::FieldKind::Label};
-  note.text = "For information only";
-  form.Add(std::move(note));
+  if (!setup.note.empty()) {
+    ui::Field note{.id = "note", .label = "", .kind = ui::FieldKind::Label};
+    note.text = setup.note;
+    form.Add(std::move(note));
+  }
   for (std::size_t i = 0; i < setup.receipts.size(); ++i)
-    form.AddButton(ReceiptId(i), setup.receipts[i].text);
+    form.AddButton(ReceiptId(setup, i), setup.receipts[i].text);
   form.AddButton("ok", "OK", true);
   form.focus = std::string(kTendered);
 
@@ -63,7 +69,7 @@ void CashTendered(ui::Ui& ui, const CashTenderedSetup& setup) {
   form.onButton = [&setup](ui::Form& f, const ui::Button& button) {
     if (button.id == "ok") return true;
     for (std::size_t i = 0; i < setup.receipts.size(); ++i)
-      if (button.id == ReceiptId(i) && setup.receipts[i].print) setup.receipts[i].print();
+      if (button.id == ReceiptId(setup, i) && setup.receipts[i].print) setup.receipts[i].print();
     f.focus = std::string(kTendered);
     return false;
   };

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "store/tax.h"
@@ -14,20 +13,33 @@
 
 namespace kv::printing {
 
-// A receipt button: its text ("&Till receipt") and what it prints.
+// A receipt button: its text ("&Till receipt"), what it prints, and its id (empty: "receipt"
+// and its place among the buttons, from 0).
 struct ReceiptButton {
   std::string text;
   std::function<void()> print;
+  std::string id;
+};
+
+// A read-only figure shown above "Total due", for callers that explain the due; its id empty:
+// "figure" and its place, from 0.
+struct TenderedFigure {
+  std::string label;
+  std::string text;
+  std::string id;
 };
 
 struct CashTenderedSetup {
-  // Read-only figures shown above "Total due" (label, text), for callers that explain the due.
-  std::vector<std::pair<std::string, std::string>> figures;
+  std::vector<TenderedFigure> figures;
   store::Money totalDue = 0;
   // "Total due" as shown: the total as the clerk typed it (a film sale's "5"); empty shows
   // `totalDue` with "%.2f".
   std::string totalDueText;
   std::vector<ReceiptButton> receipts;
+  // The note under the figures; empty: none.
+  std::string note = "For information only";
+  // Only "OK" closes the form (no close box, no Escape).
+  bool noClose = false;
 };
 
 // Shows the calculator until "OK". A receipt button prints and leaves it open, with the focus

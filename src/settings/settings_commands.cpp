@@ -18,15 +18,8 @@ void RegisterSettingsCommands(commands::CommandTable& t) {
   t.Register(kGameStart, GameStart);
   t.Register(kMemberStart, MemberStart);
   t.Register(kIndentListings, IndentListings);
-  t.Register(kInhibitFilmStart, InhibitFilmStart);
-  t.Register(kInhibitMemberStart, InhibitMemberStart);
-  t.Register(kNewSearches, NewSearches);
-  t.Register(kNotifyOnReturn, NotifyOnReturn);
-  t.Register(kHiResPicture, HiResPicture);
-  t.Register(kPinRental, PinRental);
-  t.Register(kDefaultDebtIsPaid, DefaultDebtIsPaid);
-  t.Register(kDefaultOverdueIsPaid, DefaultOverdueIsPaid);
-  t.Register(kServerService, ServerService);
+  for (const MenuToggle toggle : kMenuToggles)
+    t.Register(MenuToggleCommand(toggle), [toggle](store::Shop& shop) { Toggle(shop, toggle); });
   // "&File reset" is listed and changes nothing.
   t.Register(kFileReset, [](store::Shop&) {});
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/command_numbers.h"
 #include "store/settings_entry.h"
 #include "ui/captions.h"
 #include "ui/fields.h"
@@ -213,6 +214,7 @@ void StartNumber(Shop& shop, int index, std::string_view question, std::string_v
 
 struct ToggleRule {
   std::string_view text;
+  int command;
   bool inOptions;  // an option word rather than a 64-bit setting
   int index;
   std::int64_t tickedValue;
@@ -223,19 +225,36 @@ struct ToggleRule {
 };
 
 const ToggleRule& RuleOf(MenuToggle toggle) {
+  using namespace cmd;
   static const ToggleRule kRules[] = {
-      {"Inhibit film start", false, setting::kInhibitFilmStart, 1, 0, {}, {}, {}},
-      {"Inhibit member start", false, setting::kInhibitMemberStart, 1, 0, {}, {}, {}},
-      {"New searches", false, setting::kNewSearches, 1, 0, {}, {}, {}},
-      {"&Notify on return", false, setting::kNotifyOnReturn, 2, 0, {}, {}, {}},
-      {"Hi res picture", false, setting::kHiResPicture, 2, 0, {}, {}, {}},
-      {"PIN rental", true, option::kPinRental, 2, 0, {}, {}, {}},
-      {"Default debt is paid", false, setting::kDefaultDebtAllocation, 0, 2, "Total paid",
-       "Pay another day", "Default debt allocation now set to"},
-      {"Default overdue is paid", false, setting::kDefaultOverdueAllocation, 0, 2, "Paid",
-       "Owe total", "Default overdue allocation now set to"},
-      {"Server service", true, option::kServerOff, 0, 2, "To apply, please restart Kavendo ",
-       "To apply, please restart Kavendo ", "Server service"},
+      {"Inhibit film start",
+       kInhibitFilmStart,
+       false,
+       setting::kInhibitFilmStart,
+       1,
+       0,
+       {},
+       {},
+       {}},
+      {"Inhibit member start",
+       kInhibitMemberStart,
+       false,
+       setting::kInhibitMemberStart,
+       1,
+       0,
+       {},
+       {},
+       {}},
+      {"New searches", kNewSearches, false, setting::kNewSearches, 1, 0, {}, {}, {}},
+      {"&Notify on return", kNotifyOnReturn, false, setting::kNotifyOnReturn, 2, 0, {}, {}, {}},
+      {"Hi res picture", kHiResPicture, false, setting::kHiResPicture, 2, 0, {}, {}, {}},
+      {"PIN rental", kPinRental, true, option::kPinRental, 2, 0, {}, {}, {}},
+      {"Default debt is paid", kDefaultDebtIsPaid, false, setting::kDefaultDebtAllocation, 0, 2,
+       "Total paid", "Pay another day", "Default debt allocation now set to"},
+      {"Default overdue is paid", kDefaultOverdueIsPaid, false, setting::kDefaultOverdueAllocation,
+       0, 2, "Paid", "Owe total", "Default overdue allocation now set to"},
+      {"Server service", kServerService, true, option::kServerOff, 0, 2,
+       "To apply, please restart Kavendo ", "To apply, please restart Kavendo ", "Server service"},
   };
   return kRules[static_cast<int>(toggle)];
 }
@@ -325,6 +344,10 @@ void IndentListings(Shop& shop) {
 
 std::string_view MenuToggleText(MenuToggle toggle) {
   return RuleOf(toggle).text;
+}
+
+int MenuToggleCommand(MenuToggle toggle) {
+  return RuleOf(toggle).command;
 }
 
 bool IsTicked(const ConfigRecord& config, MenuToggle toggle) {

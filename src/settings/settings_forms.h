@@ -50,39 +50,12 @@ inline constexpr std::array<MenuToggle, 9> kMenuToggles = {
 
 // The menu entry's text ("Inhibit film start", "&Notify on return", ...).
 std::string_view MenuToggleText(MenuToggle toggle);
+// The entry's command number (cmd::kInhibitFilmStart, ...).
+int MenuToggleCommand(MenuToggle toggle);
 // Whether the entry is ticked; the menus refresh their ticks from this whenever they open.
 bool IsTicked(const ConfigRecord& config, MenuToggle toggle);
 // Flips the setting and shows the entry's message, if it has one.
 void Toggle(Shop& shop, MenuToggle toggle);
-
-// The commands of the tick entries, for the command table.
-inline void InhibitFilmStart(Shop& shop) {
-  Toggle(shop, MenuToggle::InhibitFilmStart);
-}
-inline void InhibitMemberStart(Shop& shop) {
-  Toggle(shop, MenuToggle::InhibitMemberStart);
-}
-inline void NewSearches(Shop& shop) {
-  Toggle(shop, MenuToggle::NewSearches);
-}
-inline void NotifyOnReturn(Shop& shop) {
-  Toggle(shop, MenuToggle::NotifyOnReturn);
-}
-inline void HiResPicture(Shop& shop) {
-  Toggle(shop, MenuToggle::HiResPicture);
-}
-inline void PinRental(Shop& shop) {
-  Toggle(shop, MenuToggle::PinRental);
-}
-inline void DefaultDebtIsPaid(Shop& shop) {
-  Toggle(shop, MenuToggle::DefaultDebtIsPaid);
-}
-inline void DefaultOverdueIsPaid(Shop& shop) {
-  Toggle(shop, MenuToggle::DefaultOverdueIsPaid);
-}
-inline void ServerService(Shop& shop) {
-  Toggle(shop, MenuToggle::ServerService);
-}
 
 // A typed Return deadline as it is stored ("9:30" becomes "09:30"), or nothing when it is not
 // a time of day in 24-hour form.

@@ -2,14 +2,13 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/mutex.h"
 #include "ui/printing.h"
-#include "ui/ui.h"
+#include "ui/silent_ui.h"
 
 namespace kv::shell {
 
@@ -17,23 +16,11 @@ namespace kv::shell {
 // and remembered, so that it can be logged); panel lines go to standard output. A console never
 // makes a new shop on its own: a wrong data directory stays an error. Service threads may write
 // at the same time.
-class ConsoleUi : public ui::Ui {
+class ConsoleUi : public ui::SilentUi {
  public:
   void Message(std::string_view text, std::string_view caption) override;
   ui::Answer Ask(std::string_view text, std::string_view caption, ui::Buttons buttons) override;
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return std::nullopt;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return std::nullopt;
-  }
-  std::string Run(ui::Form&) override { return {}; }
-  void Beep() override {}
   void Panel(std::string_view line) override;
-  void Busy(bool) override {}
 
   // The questions accepted so far, in order.
   std::vector<std::string> Accepted() const;

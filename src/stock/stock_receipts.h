@@ -2,11 +2,11 @@
 // receipt for a full page.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "printing/receipt_layout.h"
 #include "stock/sale_basket.h"
 #include "store/shop.h"
 #include "ui/canvas.h"
@@ -20,12 +20,7 @@ struct SaleReceipt {
   ui::LocalTime now;
   std::vector<SoldUnit> units;
   SaleAmounts amounts;
-  std::int64_t tax1Rate = 0;
-  std::int64_t tax2Rate = 0;
-  std::string tax1Description;
-  std::string tax2Description;
-  std::string currency;
-  std::string footer;
+  printing::ReceiptTerms terms;
   store::MemberRecord member{};  // the current member, addressed on the page receipt
 };
 

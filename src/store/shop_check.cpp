@@ -3,6 +3,7 @@
 #include "store/opendata.h"
 #include "store/overlay_file_system.h"
 #include "store/shop.h"
+#include "ui/silent_ui.h"
 
 namespace kv::store {
 
@@ -10,7 +11,7 @@ namespace {
 
 // Takes what start-up would show and answers its one question (the usage-gap warning of an
 // older copy) with OK, since a gap says nothing about whether the files are sound.
-class CheckUi final : public ui::Ui {
+class CheckUi final : public ui::SilentUi {
  public:
   void Message(std::string_view text, std::string_view) override {
     if (first.empty()) first = text;
@@ -19,19 +20,6 @@ class CheckUi final : public ui::Ui {
     return buttons == ui::Buttons::Ok || buttons == ui::Buttons::OkCancel ? ui::Answer::Ok
                                                                           : ui::Answer::Yes;
   }
-  std::optional<std::string> Prompt(std::string_view, std::string_view, ui::PromptKind) override {
-    return std::nullopt;
-  }
-  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<int> Select(std::string_view, const std::vector<std::string>&, int) override {
-    return std::nullopt;
-  }
-  std::string Run(ui::Form&) override { return {}; }
-  void Beep() override {}
-  void Panel(std::string_view) override {}
-  void Busy(bool) override {}
 
   std::string first;
 };

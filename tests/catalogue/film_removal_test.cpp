@@ -189,15 +189,23 @@ TEST(FilmRemoval, SaleCountsTakingsLogsAndPrintsTheReceipt) {
             (std::vector<std::string>{"Film deleted: 1005 HEAT", "Sold for 11.75", "  "}));
 
   ASSERT_EQ(t.printing.documents.size(), 1u);
-  const RecordingCanvas& page = t.printing.Page(0, 0);
-  EXPECT_EQ(page.Line(9), "Dec 15 2026");
-  EXPECT_EQ(page.Line(11), "RECEIPT");
-  EXPECT_EQ(page.Line(14), "HEAT  10.00");
-  EXPECT_EQ(page.Line(16), "Tax 1: 1.75");
-  EXPECT_EQ(page.Line(17), "");
-  EXPECT_EQ(page.Line(18), "==============");
-  EXPECT_EQ(page.Line(19), "Total: $11.75");
-  EXPECT_EQ(page.Line(21), "THANK YOU");
+  // One empty line between the last tax line and the rule.
+  ExpectLines(t.printing.Page(0, 0), {{2, "KAVENDO VIDEO"},
+                                      {3, "1 HIGH STREET"},
+                                      {4, "TOWN CENTRE"},
+                                      {5, "COUNTY"},
+                                      {6, "AB1 2CD"},
+                                      {7, "01234 567890"},
+                                      {9, "Dec 15 2026"},
+                                      {11, "RECEIPT"},
+                                      {12, "======="},
+                                      {14, "HEAT  10.00"},
+                                      {16, "Tax 1: 1.75"},
+                                      {18, "=============="},
+                                      {19, "Total: $11.75"},
+                                      {21, "THANK YOU"},
+                                      {22, "  "},
+                                      {23, "  "}});
 }
 
 // Prices as typed without taxes; a negative total is refused and asked again; a text that is

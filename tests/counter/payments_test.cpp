@@ -70,7 +70,9 @@ TEST_F(PaymentsTest, ArrearsChoices) {
     t.ui.ExpectNamePrompt("Rent").Reply("100", "");
     t.ui.ExpectForm("Arrears").Answer([&c](ui::Form& f) {
       EXPECT_EQ(f["owed"].text, "5.00");
-      EXPECT_EQ(f["choice"].choice, 0);  // "Total is paid" is the default
+      EXPECT_EQ(f["choice"].choice, 0);            // "Total is paid" is the default
+      const ui::Field* start = ui::StartField(f);  // not the read-only member line
+      EXPECT_EQ(start ? start->id : "", "choice");
       f["choice"].choice = c.choice;
       return std::string("ok");
     });

@@ -14,6 +14,7 @@
 
 #include "counter/rental.h"
 #include "members/member_test_support.h"
+#include "printing/cash_tendered.h"
 
 namespace kv::test {
 namespace {
@@ -223,9 +224,9 @@ TEST(CashTendered, TotalDueAndChange) {
   counter::ReceiptFigures f;
   f.rentalCost = 7.5f;
   EXPECT_FLOAT_EQ(counter::TotalDue(f), 7.5f);
-  EXPECT_EQ(counter::ChangeText("20.00", 7.5f), "12.50");
+  EXPECT_EQ(printing::ChangeText("20.00", 7.5f), "12.50");
   for (const char* tendered : {"7.50", "5", "", "abc", "-30", "1,000"})
-    EXPECT_EQ(counter::ChangeText(tendered, 7.5f), "") << tendered;
+    EXPECT_EQ(printing::ChangeText(tendered, 7.5f), "") << tendered;
   f.rentalCost = 10.0f;
   f.owedPart = 3.0f;
   EXPECT_FLOAT_EQ(counter::TotalDue(f), 7.0f);
@@ -293,6 +294,7 @@ TEST(CashTendered, AfterARentalPrintsAndOpensTheDrawer) {
   t.ui.ExpectPrompt("Film number:").Reply("1");
   t.ui.ExpectPrompt("Film number:").Reply("");
   t.ui.ExpectForm("Cash tendered").Answer([](ui::Form& f) {
+    EXPECT_TRUE(f.noClose);  // only OK leaves the rental's calculator
     EXPECT_EQ(f["rental"].text, "7.50");
     EXPECT_EQ(f["totalDue"].text, "7.50");
     f.Type("tendered", "20.00");

@@ -43,20 +43,24 @@ TEST(OverdueLetterTest, ListsOnlyTheOverdueItemsStillOnFile) {
   for (int i = 0; i < 6; ++i) t.shop().heading.lines[i] = "HEAD " + std::to_string(i + 1);
 
   counter::PrintOverdueLetterFor(t.shop(), m, counter::OverdueLetterKind::Reminder);
-  const RecordingCanvas& page = t.printing.Page(0, 0);
-  EXPECT_EQ(page.Line(2), "HEAD 1");
-  EXPECT_EQ(page.Line(7), "HEAD 6");
-  EXPECT_EQ(page.Line(15), "MRS ANN SMITH");
-  EXPECT_EQ(page.Line(16), "1 HIGH ST");
-  EXPECT_EQ(page.Line(17), "AB1 2CD Dec 15 2026");
-  EXPECT_EQ(page.Line(21), "Dear Sir / Madam,           Member number: 5");
-  EXPECT_EQ(page.Line(24), "now overdue:");
-  EXPECT_EQ(page.Line(26),
-            "11     ALIEN                               rented at 09:15 on 10/12/2026");
-  EXPECT_EQ(page.Line(27), "");
-  EXPECT_EQ(page.Line(28), "Please return at your earliest convenience. Thank you.");
-  EXPECT_EQ(page.Line(30), "Yours sincerely,");
-  EXPECT_EQ(page.Line(37), "Manager");
+  ExpectLines(t.printing.Page(0, 0),
+              {{2, "HEAD 1"},
+               {3, "HEAD 2"},
+               {4, "HEAD 3"},
+               {5, "HEAD 4"},
+               {6, "HEAD 5"},
+               {7, "HEAD 6"},
+               {15, "MRS ANN SMITH"},
+               {16, "1 HIGH ST"},
+               {17, "AB1 2CD Dec 15 2026"},
+               {21, "Dear Sir / Madam,           Member number: 5"},
+               {23, "According to our records the following item(s) rented on your card are"},
+               {24, "now overdue:"},
+               {26, "11     ALIEN                               rented at 09:15 on 10/12/2026"},
+               {28, "Please return at your earliest convenience. Thank you."},
+               {30, "Yours sincerely,"},
+               {36, "-------------------"},
+               {37, "Manager"}});
 
   counter::PrintOverdueLetterFor(t.shop(), m, counter::OverdueLetterKind::FinalNotice);
   const std::string final = t.printing.Page(1, 0).AllText();
@@ -78,12 +82,15 @@ TEST(MemberSheetTest, DetailsShowFilledFieldsAndAlwaysTheFigures) {
   m.lastUsed = "";
   m.joinDate = "";
   members::PrintMemberDetails(t.shop(), m);
+  // No comment line: it is empty.
   const RecordingCanvas& page = t.printing.Page(0, 0);
-  EXPECT_EQ(page.Line(4), "Member number: 5");
-  EXPECT_EQ(page.Line(6), "MRS ANN SMITH");
-  EXPECT_EQ(page.Line(9), "Rented: 4");
-  EXPECT_EQ(page.Line(10), "Category: 2");
-  EXPECT_EQ(page.Line(11), "Owed: 1.50");
+  ExpectLines(page, {{4, "Member number: 5"},
+                     {6, "MRS ANN SMITH"},
+                     {7, "1 HIGH ST"},
+                     {8, "AB1 2CD"},
+                     {9, "Rented: 4"},
+                     {10, "Category: 2"},
+                     {11, "Owed: 1.50"}});
   EXPECT_EQ(page.AllText().find("Comment"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "settings/settings_commands.h"
 #include "store/config.h"
 #include "support/temp_shop.h"
 
@@ -293,10 +294,13 @@ TEST_F(SettingsTest, IndentListingsSwitchesOffOrAsks) {
   EXPECT_EQ(config().Setting(setting::kListIndent), 40);
 }
 
+// Each tick entry's command, as the menus run it, flips its own setting.
 TEST_F(SettingsTest, MenuTogglesFlipTheirSettingAndTick) {
+  commands::CommandTable table;
+  RegisterSettingsCommands(table);
   struct Case {
     MenuToggle toggle;
-    void (*command)(Shop&);
+    int command;  // its entry in the menus
     bool inOptions;
     int index;
     std::int64_t ticked, unticked;
@@ -304,21 +308,23 @@ TEST_F(SettingsTest, MenuTogglesFlipTheirSettingAndTick) {
     const char* messageUnticked;
     const char* caption;
   } cases[] = {
-      {MenuToggle::InhibitFilmStart, InhibitFilmStart, false, setting::kInhibitFilmStart, 1, 0, "",
-       "", ""},
-      {MenuToggle::InhibitMemberStart, InhibitMemberStart, false, setting::kInhibitMemberStart, 1,
+      {MenuToggle::InhibitFilmStart, cmd::kInhibitFilmStart, false, setting::kInhibitFilmStart, 1,
        0, "", "", ""},
-      {MenuToggle::NewSearches, NewSearches, false, setting::kNewSearches, 1, 0, "", "", ""},
-      {MenuToggle::NotifyOnReturn, NotifyOnReturn, false, setting::kNotifyOnReturn, 2, 0, "", "",
+      {MenuToggle::InhibitMemberStart, cmd::kInhibitMemberStart, false,
+       setting::kInhibitMemberStart, 1, 0, "", "", ""},
+      {MenuToggle::NewSearches, cmd::kNewSearches, false, setting::kNewSearches, 1, 0, "", "", ""},
+      {MenuToggle::NotifyOnReturn, cmd::kNotifyOnReturn, false, setting::kNotifyOnReturn, 2, 0, "",
+       "", ""},
+      {MenuToggle::HiResPicture, cmd::kHiResPicture, false, setting::kHiResPicture, 2, 0, "", "",
        ""},
-      {MenuToggle::HiResPicture, HiResPicture, false, setting::kHiResPicture, 2, 0, "", "", ""},
-      {MenuToggle::PinRental, PinRental, true, option::kPinRental, 2, 0, "", "", ""},
-      {MenuToggle::DefaultDebtIsPaid, DefaultDebtIsPaid, false, setting::kDefaultDebtAllocation, 0,
-       2, "Total paid", "Pay another day", "Default debt allocation now set to"},
-      {MenuToggle::DefaultOverdueIsPaid, DefaultOverdueIsPaid, false,
+      {MenuToggle::PinRental, cmd::kPinRental, true, option::kPinRental, 2, 0, "", "", ""},
+      {MenuToggle::DefaultDebtIsPaid, cmd::kDefaultDebtIsPaid, false,
+       setting::kDefaultDebtAllocation, 0, 2, "Total paid", "Pay another day",
+       "Default debt allocation now set to"},
+      {MenuToggle::DefaultOverdueIsPaid, cmd::kDefaultOverdueIsPaid, false,
        setting::kDefaultOverdueAllocation, 0, 2, "Paid", "Owe total",
        "Default overdue allocation now set to"},
-      {MenuToggle::ServerService, ServerService, true, option::kServerOff, 0, 2,
+      {MenuToggle::ServerService, cmd::kServerService, true, option::kServerOff, 0, 2,
        "To apply, please restart Kavendo ", "To apply, please restart Kavendo ", "Server service"},
   };
   auto value = [&](const Case& c) -> std::int64_t {
@@ -331,7 +337,7 @@ TEST_F(SettingsTest, MenuTogglesFlipTheirSettingAndTick) {
       const bool toTicked = !IsTicked(config(), c.toggle);
       const char* message = toTicked ? c.messageTicked : c.messageUnticked;
       if (*message) t.ui.ExpectMessage(message, c.caption);
-      c.command(t.shop());
+      EXPECT_TRUE(table.Run(t.shop(), c.command)) << MenuToggleText(c.toggle);
       EXPECT_EQ(value(c), toTicked ? c.ticked : c.unticked) << MenuToggleText(c.toggle);
       EXPECT_EQ(IsTicked(config(), c.toggle), toTicked) << MenuToggleText(c.toggle);
     }
