@@ -12,6 +12,7 @@
 #include "store/opendata.h"
 #include "store/record_files.h"
 #include "ui/captions.h"
+#include "ui/char_set.h"
 #include "ui/fields.h"
 #include "ui/form.h"
 #include "ui/text.h"
@@ -29,17 +30,25 @@ std::optional<store::DataFile> OpenSource(const std::string& path) {
   return store::DataFile::Open(p.parent_path(), p.filename().string(), store::DataFile::Mode::Read);
 }
 
-std::optional<ImportShape> CountShape(const store::DataFile& file) {
+struct SourceShape {
+  ImportShape shape;
+  ui::OutsideText text;  // 8-bit text as the shop writes it, or UTF-8 to convert (or refuse)
+};
+
+std::optional<SourceShape> CountShape(const store::DataFile& file) {
   ImportShapeCounter counter;
+  ui::OutsideTextScan scan;
   std::string block(kBlock, '\0');
   for (std::int64_t offset = 0;;) {
     const std::int64_t n = file.ReadSome(offset, block.data(), block.size());
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    counter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    const std::string_view read(block.data(), static_cast<std::size_t>(n));
+    counter.Feed(read);
+    scan.Feed(read);
     offset += n;
   }
-  return counter.Result();
+  return SourceShape{counter.Result(), scan.Result()};
 }
 
 // The map dialog: one entry per target, starting at DefaultColumnMap. Nothing on Cancel.
@@ -74,10 +83,24 @@ std::optional<ImportColumnMap> AskColumnMap(store::Shop& shop, ImportKind kind, 
 }
 
 // Writes the valid records of the source into the new file; the accepted numbers in `numbers`.
-// False when the source could not be read or the new file not written.
+// A UTF-8 source has each line converted to the shop's 8-bit text first, its length counted in
+// characters. False when the source could not be read or the new file not written.
 template <typename Record, typename ReadLine>
-bool CopyRecords(const store::DataFile& source, std::int64_t records, store::WholeFileWriter& out,
-                 std::vector<std::int64_t>& numbers, ReadLine readLine) {
+bool CopyRecords(const store::DataFile& source, std::int64_t records, bool utf8,
+                 store::WholeFileWriter& out, std::vector<std::int64_t>& numbers,
+                 ReadLine readLine) {
+  // Each character of the set takes at most three bytes of UTF-8.
+  const std::size_t longest = utf8 ? 3 * kLongestImportLine : kLongestImportLine;
+  std::string converted;
+  // The line in the shop's text; nothing when it is too long.
+  const auto text = [&](std::string_view line, bool first) -> std::optional<std::string_view> {
+    if (!utf8) return line;
+    if (first && line.starts_with(ui::kUtf8Mark)) line.remove_prefix(ui::kUtf8Mark.size());
+    std::optional<std::string> eightBit = ui::FromUtf8(line);
+    if (!eightBit || eightBit->size() > kLongestImportLine) return std::nullopt;
+    converted = std::move(*eightBit);
+    return converted;
+  };
   std::string block(kBlock, '\0');
   std::string line;      // the line being gathered across blocks
   bool tooLong = false;  // the line has passed the longest imported length
@@ -97,9 +120,9 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
       // blocks is gathered.
       const bool inPlace = lf != std::string_view::npos && line.empty() && !tooLong;
       if (inPlace) {
-        tooLong = piece.size() > kLongestImportLine;
+        tooLong = piece.size() > longest;
       } else if (!tooLong) {
-        if (line.size() + piece.size() > kLongestImportLine) {
+        if (line.size() + piece.size() > longest) {
           tooLong = true;
           line.clear();
         } else {
@@ -108,8 +131,10 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
       }
       if (lf == std::string_view::npos) break;
       rest.remove_prefix(lf + 1);
+      const std::optional<std::string_view> shopText =
+          tooLong ? std::nullopt : text(inPlace ? piece : std::string_view(line), done == 0);
       ++done;
-      if (!tooLong && readLine(inPlace ? piece : std::string_view(line), record)) {
+      if (shopText && readLine(*shopText, record)) {
         if (!out.Write(&record, sizeof record)) return false;
         numbers.push_back(record.number);
       }
@@ -140,23 +165,29 @@ void Import(store::Shop& shop) {
        .filters = {{"Text files (*.TXT)", "*.txt"}, {"All Files (*.*)", "*.*"}}});
   if (!path) return;
 
-  std::optional<ImportShape> shape;
+  std::optional<SourceShape> source;
   {
-    std::optional<store::DataFile> source = OpenSource(*path);
-    if (!source) {
+    std::optional<store::DataFile> file = OpenSource(*path);
+    if (!file) {
       shop.ui.Message("File not present.", ui::kFatalError);
       return;
     }
-    if (source->Size() == 0) {
+    if (file->Size() == 0) {
       (void)shop.ui.Ask("File has no content", ui::kProblem, ui::Buttons::OkCancel);
       return;
     }
-    shape = CountShape(*source);
+    source = CountShape(*file);
   }
-  if (!shape) {
+  if (!source) {
     shop.ui.Message("File not present.", ui::kFatalError);
     return;
   }
+  if (const std::optional<std::string> refused = ui::RefusalOf(source->text)) {
+    shop.ui.Message(*refused, ui::kProblem);
+    return;
+  }
+  const ImportShape* shape = &source->shape;
+  const bool utf8 = source->text.kind == ui::OutsideText::Kind::Utf8;
   if (shape->records == 0 || shape->columns == 0) {
     shop.ui.Message("Non recognised format", ui::kProblem);
     return;
@@ -180,8 +211,8 @@ void Import(store::Shop& shop) {
   {
     // Clients must not read the file while it is replaced, nor the index while it is rebuilt.
     store::DataLock lock(shop.dataMutex);
-    std::optional<store::DataFile> source = OpenSource(*path);
-    if (!source) {
+    std::optional<store::DataFile> from = OpenSource(*path);
+    if (!from) {
       lock.Release();
       shop.ui.Message("File not present.", ui::kFatalError);
       return;
@@ -203,11 +234,11 @@ void Import(store::Shop& shop) {
     }
     bool copied =
         kind == ImportKind::Films
-            ? CopyRecords<store::FilmRecord>(*source, shape->records, *out, numbers,
+            ? CopyRecords<store::FilmRecord>(*from, shape->records, utf8, *out, numbers,
                                              [&](std::string_view line, store::FilmRecord& r) {
                                                return ReadFilmLine(line, *map, r);
                                              })
-            : CopyRecords<store::MemberRecord>(*source, shape->records, *out, numbers,
+            : CopyRecords<store::MemberRecord>(*from, shape->records, utf8, *out, numbers,
                                                [&](std::string_view line, store::MemberRecord& r) {
                                                  return ReadMemberLine(line, *map, r);
                                                });
