@@ -131,12 +131,19 @@ std::optional<std::string> FromUtf8(std::string_view utf8) {
 void OutsideTextScan::Feed(std::string_view block) {
   if (invalid_) return;  // decided: nothing later changes it
   if (need_ == 0) {
-    // Most files are mostly ASCII: runs of it need only their line feeds counted.
+    // Most files are mostly ASCII: a block of it needs only its line feeds counted. (Byte-wide
+    // tests and a 32-bit count over runs of at most 2^31 bytes let the compiler take many bytes
+    // at once.)
+    constexpr std::size_t kRun = std::size_t{1} << 31;
     unsigned char high = 0;
     std::int64_t lineFeeds = 0;
-    for (const char c : block) {
-      high |= static_cast<unsigned char>(c);
-      lineFeeds += c == '\n' ? 1 : 0;
+    for (std::size_t at = 0; at < block.size(); at += kRun) {
+      std::uint32_t n = 0;
+      for (const char c : block.substr(at, kRun)) {
+        high |= static_cast<unsigned char>(c);
+        n += c == '\n' ? 1u : 0u;
+      }
+      lineFeeds += n;
     }
     if ((high & 0x80) == 0) {
       line_ += lineFeeds;
