@@ -80,17 +80,25 @@ class EntryView final : public FieldView {
       // Digits with an optional sign and point.
       e->setValidator(
           new QRegularExpressionValidator(QRegularExpression(R"([-+]?[0-9]*[.]?[0-9]*)"), e));
-    else if (f.upperCase)
-      e->setValidator(capitals_ = new UpperCaseValidator(e));
+    else if (!f.systemName)
+      e->setValidator(shopText_ = new ShopTextValidator(e, f.upperCase));
     if (f.masked) e->setEchoMode(QLineEdit::Password);
     if (f.alignRight) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (f.large) Enlarge(e);
     // Every change of the text counts, typed or put there by assistive technology, dictation or
     // a paste; the dialog drops the ones its own refresh makes.
-    QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString& text) {
+    QObject::connect(e, &QLineEdit::textChanged, e, [this, e](const QString& text) {
+      if (shopText_ && !InShopSet(text)) {
+        // Put in without typing (the validator turns such keys away): what the set cannot hold
+        // goes, as a key of it would, and the rest is the entry's text.
+        const QSignalBlocker block(e);
+        e->setText(WithinShopSet(text));
+      }
       Edit([&](ui::Field& field) {
         if (field.readOnly) return false;
-        field.text = ui::ApplyTypingRules(field, FromQt(text));
+        const QString shown = e->text();
+        field.text = ui::ApplyTypingRules(
+            field, field.systemName ? PathFromQt(shown).string() : FromQt(shown));
         return true;
       });
     });
@@ -102,11 +110,11 @@ class EntryView final : public FieldView {
 
   void Show(const ui::Field& f) override {
     auto* e = static_cast<QLineEdit*>(editor_);
-    const QString text = ToQt(f.text);
+    const QString text = f.systemName ? PathToQt(f.text) : ToQt(f.text);
     const bool changed = e->text() != text;
     if (changed) {
       // The form's text is shown as it is; only typing turns to capitals.
-      if (capitals_) capitals_->Accept(text);
+      if (shopText_) shopText_->Accept(text);
       e->setText(text);
     }
     e->setReadOnly(f.readOnly);
@@ -145,7 +153,7 @@ class EntryView final : public FieldView {
     e->setToolTip(f.readOnly && ToQt(f.text).size() > chars ? ToQt(f.text) : QString());
   }
 
-  UpperCaseValidator* capitals_ = nullptr;  // capitals as typed
+  ShopTextValidator* shopText_ = nullptr;  // the shop's set, in capitals when the field asks
   bool marked_ = false;
 };
 
@@ -159,9 +167,12 @@ class MultiLineView final : public FieldView {
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [this, e] {
       Edit([e](ui::Field& field) {
         if (field.readOnly) return false;
-        const std::string typed = FromQt(e->toPlainText());
+        // A character the shop's set cannot hold is not typed.
+        const QString shown = e->toPlainText();
+        const QString kept = WithinShopSet(shown);
+        const std::string typed = FromQt(kept);
         field.text = ui::ApplyTypingRules(field, typed);
-        if (field.text != typed) {
+        if (field.text != typed || kept != shown) {
           // Capitals and the limit apply while typing: put the rule's text back in place.
           QSignalBlocker block(e);
           const int pos = e->textCursor().position();
@@ -521,7 +532,7 @@ class PictureView final : public FieldView {
     if (f.text == ui::kLogoPicture)
       pixmap = LogoPicture();
     else if (!f.text.empty())
-      pixmap.load(ToQt(f.text));
+      pixmap.load(PathToQt(f.text));
     if (!pixmap.isNull())
       p->setPixmap(
           pixmap.scaled(p->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -651,6 +662,30 @@ std::unique_ptr<FieldView> MakeFieldView(FieldHost& host, const ui::Field& f, QW
   }
   const bool labelled = !f.label.empty() && !f.text.empty() && f.column.empty();
   return std::make_unique<LabelView>(host, f, parent, labelled);
+}
+
+QValidator::State ShopTextValidator::validate(QString& input, int&) const {
+  if (!InShopSet(input)) return Invalid;
+  if (capitals_) {
+    // Only what changed since the last accepted text is new typing.
+    const qsizetype shorter = std::min(input.size(), accepted_.size());
+    qsizetype head = 0;
+    while (head < shorter && input[head] == accepted_[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           input[input.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail])
+      ++tail;
+    input = input.left(head) + ShopUpperCase(input.mid(head, input.size() - head - tail)) +
+            input.right(tail);
+  }
+  accepted_ = input;
+  return Acceptable;
+}
+
+QValidator::State DigitsValidator::validate(QString& input, int&) const {
+  for (QChar c : input)
+    if (!c.isDigit() || c.unicode() > 127) return Invalid;
+  return Acceptable;
 }
 
 QString Wrapped(const std::string& text, int width) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QValidator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,28 @@ class FieldView {
   std::string id_;
   ui::FieldKind kind_;
   bool retired_ = false;
+};
+
+// An entry of the shop's text: a character the shop's set cannot hold is not typed (its key does
+// nothing, a paste holding one is refused), so the entry's limit counts the bytes the record
+// keeps. With `capitals` the set's letters turn to capitals as they are typed; text put in the
+// entry with Accept (a stored name proposed for amending) keeps its letters as they are.
+class ShopTextValidator : public QValidator {
+ public:
+  ShopTextValidator(QObject* parent, bool capitals) : QValidator(parent), capitals_(capitals) {}
+  void Accept(const QString& text) { accepted_ = text; }
+  State validate(QString& input, int& pos) const override;
+
+ private:
+  bool capitals_;
+  mutable QString accepted_;  // the entry's text as last accepted
+};
+
+// Accepts digits only.
+class DigitsValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override;
 };
 
 std::unique_ptr<FieldView> MakeFieldView(FieldHost& host, const ui::Field& field, QWidget* parent);

@@ -50,7 +50,7 @@ QLabel* MakeSplash() {
 }  // namespace
 
 std::filesystem::path InstalledHelpPage() {
-  const std::filesystem::path dir = FromQt(QCoreApplication::applicationDirPath());
+  const std::filesystem::path dir = PathFromQt(QCoreApplication::applicationDirPath());
   for (const auto& candidate :
        {dir / "help" / "index.html", dir / ".." / "share" / "kavendo" / "help" / "index.html"}) {
     std::error_code ec;
@@ -126,7 +126,7 @@ int RunKavendo(const std::filesystem::path& dataDir, const net::ServiceSettings&
   };
   hooks.openHelp = [] {
     const std::filesystem::path page = InstalledHelpPage();
-    if (!page.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(page.string())));
+    if (!page.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQt(page)));
   };
   hooks.repaintPanel = [&window] { window.panel()->update(); };
   shell::Session session(shop, hooks);

@@ -26,7 +26,7 @@ struct CommandLine {
 
   // The data directory named (the current one by default), made absolute.
   std::filesystem::path DataPath() const {
-    std::filesystem::path dir = parser.isSet(data) ? kv::app::FromQt(parser.value(data)) : ".";
+    std::filesystem::path dir = parser.isSet(data) ? kv::app::PathFromQt(parser.value(data)) : ".";
     std::error_code ec;
     return std::filesystem::absolute(dir, ec);
   }

@@ -9,31 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "field_views.h"
 #include "qt_text.h"
 #include "ui/form.h"
 
 namespace kv::app {
-
-QValidator::State UpperCaseValidator::validate(QString& input, int&) const {
-  // Only what changed since the last accepted text is new typing.
-  const qsizetype shorter = std::min(input.size(), accepted_.size());
-  qsizetype head = 0;
-  while (head < shorter && input[head] == accepted_[head]) ++head;
-  qsizetype tail = 0;
-  while (tail < shorter - head &&
-         input[input.size() - 1 - tail] == accepted_[accepted_.size() - 1 - tail])
-    ++tail;
-  input =
-      input.left(head) + input.mid(head, input.size() - head - tail).toUpper() + input.right(tail);
-  accepted_ = input;
-  return Acceptable;
-}
-
-QValidator::State DigitsValidator::validate(QString& input, int&) const {
-  for (QChar c : input)
-    if (!c.isDigit() || c.unicode() > 127) return Invalid;
-  return Acceptable;
-}
 
 int EntryWidthFor(QLineEdit* entry, int chars) {
   entry->ensurePolished();
@@ -72,7 +52,7 @@ QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& cap
   entry->setMinimumWidth(EntryWidthFor(entry, std::min(shown, kWidestPrompt)));
   // The proposed answer is offered as it is stored; what the clerk types turns to capitals.
   entry->setText(proposed.left(limit));
-  auto* capitals = new UpperCaseValidator(entry);
+  auto* capitals = new ShopTextValidator(entry, true);
   capitals->Accept(entry->text());
   entry->setValidator(capitals);
   inner->addWidget(entry);
@@ -84,7 +64,7 @@ QLineEdit* GroupedEntry(QDialog* dialog, QVBoxLayout* layout, const QString& cap
 
 PromptDialog::PromptDialog(const QString& question, const QString& proposed, ui::PromptKind kind,
                            QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), kind_(kind) {
   setObjectName("Prompt");
   setWindowTitle(question);
   auto* layout = new QVBoxLayout(this);
@@ -101,7 +81,8 @@ PromptDialog::PromptDialog(const QString& question, const QString& proposed, ui:
 }
 
 std::string PromptDialog::Value() const {
-  return FromQt(entry_->text().left(entry_->maxLength()));
+  const QString typed = entry_->text().left(entry_->maxLength());
+  return kind_ == ui::PromptKind::AsTyped ? PathFromQt(typed).string() : FromQt(typed);
 }
 
 NamePromptDialog::NamePromptDialog(const QString& caption, const QString& groupLabel,

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QValidator>
 #include <string>
 #include <vector>
 
@@ -14,25 +13,6 @@ class QLineEdit;
 class QListWidget;
 
 namespace kv::app {
-
-// Turns letters to capitals as they are typed. Text put in the entry with Accept (a stored name
-// proposed for amending) keeps its letters as they are.
-class UpperCaseValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  void Accept(const QString& text) { accepted_ = text; }
-  State validate(QString& input, int& pos) const override;
-
- private:
-  mutable QString accepted_;  // the entry's text as last accepted
-};
-
-// Accepts digits only.
-class DigitsValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override;
-};
 
 // The one-line prompt: the question is the group caption, one entry pre-filled.
 class PromptDialog : public QDialog {
@@ -45,6 +25,7 @@ class PromptDialog : public QDialog {
 
  private:
   QLineEdit* entry_;
+  ui::PromptKind kind_;
 };
 
 // The two-entry name prompt: the caption is the window's, the main entry sits under

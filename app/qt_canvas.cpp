@@ -86,7 +86,7 @@ void QtCanvas::Ellipse(const ui::Rect& rect, const ui::Pen& pen) {
 
 bool QtCanvas::Picture(const std::string& path, const ui::Rect& rect) {
   QImage image;
-  if (!image.load(ToQt(path))) return false;
+  if (!image.load(PathToQt(path))) return false;
   painter_.drawImage(ToQRect(rect), image);
   return true;
 }

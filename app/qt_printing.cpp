@@ -122,7 +122,7 @@ std::optional<ui::PrintSetup> QtPrinting::PrintDialog() {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const int copies = std::max(1, printer.copyCount());
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-    return PdfSetup(FromQt(printer.outputFileName()), copies);
+    return PdfSetup(PathFromQt(printer.outputFileName()).string(), copies);
   return ui::PrintSetup{FromQt(printer.printerName()), copies};
 }
 
@@ -147,7 +147,7 @@ std::unique_ptr<ui::PrintDocument> QtPrinting::Open(const ui::PrintSetup& setup,
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (!pdfFile_.empty() && setup.printer == pdfFile_) {
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(NumberedFile(ToQt(pdfFile_), ++pdfDocuments_));
+    printer->setOutputFileName(NumberedFile(PathToQt(pdfFile_), ++pdfDocuments_));
   } else {
     const QPrinterInfo info = setup.printer.empty()
                                   ? QPrinterInfo::defaultPrinter()

@@ -99,7 +99,11 @@ ui::Answer QtUi::Ask(std::string_view text, std::string_view caption, ui::Button
 std::optional<std::string> QtUi::Prompt(std::string_view question, std::string_view proposed,
                                         ui::PromptKind kind) {
   CheckNotLocked();
-  PromptDialog dialog(ToQt(question), ToQt(proposed), kind, Parent());
+  // An answer taken as typed is a path: it crosses as the system's names do.
+  PromptDialog dialog(
+      ToQt(question),
+      kind == ui::PromptKind::AsTyped ? PathToQt(std::string(proposed)) : ToQt(proposed), kind,
+      Parent());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Value();
 }
@@ -172,12 +176,13 @@ std::optional<std::string> QtUi::ChooseFile(const ui::FileChoice& choice) {
                           : save                  ? QString("Save")
                                                   : QString("Open");
   // QFileDialog asks before an existing file is replaced.
-  const QString chosen = save ? QFileDialog::getSaveFileName(
-                                    Parent(), caption, ToQt(choice.directory), patterns.join(";;"))
-                              : QFileDialog::getOpenFileName(
-                                    Parent(), caption, ToQt(choice.directory), patterns.join(";;"));
+  const QString chosen =
+      save ? QFileDialog::getSaveFileName(Parent(), caption, PathToQt(choice.directory),
+                                          patterns.join(";;"))
+           : QFileDialog::getOpenFileName(Parent(), caption, PathToQt(choice.directory),
+                                          patterns.join(";;"));
   if (chosen.isEmpty()) return std::nullopt;
-  return FromQt(chosen);
+  return PathFromQt(chosen).string();
 }
 
 void QtUi::SetPanelSink(std::function<void(const std::string&)> sink) {

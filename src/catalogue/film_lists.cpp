@@ -8,6 +8,7 @@
 #include "lists/printed_list.h"
 #include "store/time_stamp.h"
 #include "ui/captions.h"
+#include "ui/char_set.h"
 #include "ui/typed_numbers.h"
 
 namespace kv::catalogue {
@@ -18,12 +19,6 @@ using lists::Line;
 using lists::ListRow;
 using lists::OneLine;
 using store::FilmRecord;
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // A screen list of the films its rule selects, from `start`, each on a row of `row`.
 template <typename Select, typename MakeRow>
@@ -267,7 +262,7 @@ void ListFilmsByCategory(store::Shop& shop) {
   if (!start) return;
   const auto entry = shop.ui.Prompt("Film category:", "DRA");
   if (!entry) return;
-  const std::string category = Upper(*entry);
+  const std::string category = ui::UpperCase(*entry);
   FilmList(
       shop, "Film list by category", *start,
       [category](const FilmRecord& f) { return f.category.View() == category; }, FilmRow);
@@ -381,7 +376,9 @@ void PrintFilmsCategory(store::Shop& shop) {
   if (!entry) return;
   FilmPrint(
       shop, "Film category list: ", *range,
-      [category = Upper(*entry)](const FilmRecord& f) { return f.category.View() == category; },
+      [category = ui::UpperCase(*entry)](const FilmRecord& f) {
+        return f.category.View() == category;
+      },
       FilmLine);
 }
 

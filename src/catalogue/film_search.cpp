@@ -1,7 +1,6 @@
 #include "catalogue/film_search.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "store/settings_entry.h"
 #include "store/slot_reader.h"
 #include "ui/captions.h"
+#include "ui/char_set.h"
 #include "ui/fields.h"
 #include "ui/form.h"
 #include "ui/text.h"
@@ -32,12 +32,6 @@ constexpr std::string_view kFinished = "Finished";
 constexpr std::string_view kNoMatch = "No match found";
 // A list box holds at most this many lines.
 constexpr std::size_t kListLines = 32767;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 enum class Scan { Found, End, Missing, ReadFailed };
 
@@ -209,7 +203,7 @@ ItemNumber FromList(Shop& shop, const std::string& pattern, bool display) {
 
 ItemNumber SearchTitles(Shop& shop, std::string_view text, bool display) {
   if (text.empty()) return 0;
-  std::string pattern = Upper(store::TwoCharacterPattern(text));
+  std::string pattern = ui::UpperCase(store::TwoCharacterPattern(text));
   if (store::SettingsSnapshot(shop).MemberListBox()) return FromList(shop, pattern, display);
   return OneAtATime(shop, pattern);
 }
@@ -251,7 +245,7 @@ void FindByTitle(Shop& shop) {
 ItemNumber FindThatContain(Shop& shop) {
   auto entry = shop.ui.Prompt("Fragment:", "");
   if (!entry || entry->empty()) return 0;
-  const std::string fragment = Upper(*entry);
+  const std::string fragment = ui::UpperCase(*entry);
   std::int64_t slot = 0;
   FilmRecord record;
   for (;;) {

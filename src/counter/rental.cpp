@@ -25,6 +25,7 @@
 #include "store/tax.h"
 #include "store/time_stamp.h"
 #include "ui/captions.h"
+#include "ui/char_set.h"
 #include "ui/fields.h"
 #include "ui/text.h"
 #include "ui/typed_numbers.h"
@@ -259,8 +260,7 @@ Entry ReadItemEntry(const std::optional<std::string>& typed, store::ItemNumber& 
   const bool isNumber =
       !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
   if (!isNumber) {
-    title = std::string(s);
-    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    title = ui::UpperCase(s);
     return Entry::Title;
   }
   if (negative) return Entry::Finish;

@@ -11,6 +11,7 @@
 #include "store/opendata.h"
 #include "store/record_files.h"
 #include "ui/captions.h"
+#include "ui/char_set.h"
 #include "ui/fields.h"
 #include "ui/form.h"
 #include "ui/text.h"
@@ -28,17 +29,25 @@ std::optional<store::DataFile> OpenSource(const std::string& path) {
   return store::DataFile::Open(p.parent_path(), p.filename().string(), store::DataFile::Mode::Read);
 }
 
-std::optional<ImportShape> CountShape(const store::DataFile& file) {
+struct SourceShape {
+  ImportShape shape;
+  ui::OutsideText text;  // 8-bit text as the shop writes it, or UTF-8 to convert (or refuse)
+};
+
+std::optional<SourceShape> CountShape(const store::DataFile& file) {
   ImportShapeCounter counter;
+  ui::OutsideTextScan scan;
   std::string block(kBlock, '\0');
   for (std::int64_t offset = 0;;) {
     const std::int64_t n = file.ReadSome(offset, block.data(), block.size());
     if (n < 0) return std::nullopt;
     if (n == 0) break;
-    counter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    const std::string_view read(block.data(), static_cast<std::size_t>(n));
+    counter.Feed(read);
+    scan.Feed(read);
     offset += n;
   }
-  return counter.Result();
+  return SourceShape{counter.Result(), scan.Result()};
 }
 
 // The map dialog: one entry per target, starting at DefaultColumnMap. Nothing on Cancel.
@@ -73,10 +82,24 @@ std::optional<ImportColumnMap> AskColumnMap(store::Shop& shop, ImportKind kind, 
 }
 
 // Writes the valid records of the source into the new file; the accepted numbers in `numbers`.
-// False when the source could not be read or the new file not written.
+// A UTF-8 source has each line converted to the shop's 8-bit text first, its length counted in
+// characters. False when the source could not be read or the new file not written.
 template <typename Record, typename ReadLine>
-bool CopyRecords(const store::DataFile& source, std::int64_t records, store::WholeFileWriter& out,
-                 std::vector<std::int64_t>& numbers, ReadLine readLine) {
+bool CopyRecords(const store::DataFile& source, std::int64_t records, bool utf8,
+                 store::WholeFileWriter& out, std::vector<std::int64_t>& numbers,
+                 ReadLine readLine) {
+  // Each character of the set takes at most three bytes of UTF-8.
+  const std::size_t longest = utf8 ? 3 * kLongestImportLine : kLongestImportLine;
+  std::string converted;
+  // The line in the shop's text; nothing when it is too long.
+  const auto text = [&](std::string_view line, bool first) -> std::optional<std::string_view> {
+    if (!utf8) return line;
+    if (first && line.starts_with(ui::kUtf8Mark)) line.remove_prefix(ui::kUtf8Mark.size());
+    std::optional<std::string> eightBit = ui::FromUtf8(line);
+    if (!eightBit || eightBit->size() > kLongestImportLine) return std::nullopt;
+    converted = std::move(*eightBit);
+    return converted;
+  };
   std::string block(kBlock, '\0');
   std::string line;      // the line being gathered across blocks
   bool tooLong = false;  // the line has passed the longest imported length
@@ -96,9 +119,9 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
       // blocks is gathered.
       const bool inPlace = lf != std::string_view::npos && line.empty() && !tooLong;
       if (inPlace) {
-        tooLong = piece.size() > kLongestImportLine;
+        tooLong = piece.size() > longest;
       } else if (!tooLong) {
-        if (line.size() + piece.size() > kLongestImportLine) {
+        if (line.size() + piece.size() > longest) {
           tooLong = true;
           line.clear();
         } else {
@@ -107,8 +130,10 @@ bool CopyRecords(const store::DataFile& source, std::int64_t records, store::Who
       }
       if (lf == std::string_view::npos) break;
       rest.remove_prefix(lf + 1);
+      const std::optional<std::string_view> shopText =
+          tooLong ? std::nullopt : text(inPlace ? piece : std::string_view(line), done == 0);
       ++done;
-      if (!tooLong && readLine(inPlace ? piece : std::string_view(line), record)) {
+      if (shopText && readLine(*shopText, record)) {
         if (!out.Write(&record, sizeof record)) return false;
         numbers.push_back(record.number);
       }
@@ -124,13 +149,14 @@ struct ImportChoice {
   ImportKind kind = ImportKind::Films;
   std::string path;
   ImportShape shape;
+  bool utf8 = false;  // the source is UTF-8, converted line by line
   ImportColumnMap map;
 };
 
-// The source's records and fields, counted; nothing (with the message shown) when it cannot be
-// read or is empty.
-std::optional<ImportShape> AskShape(store::Shop& shop, const std::string& path) {
-  std::optional<ImportShape> shape;
+// The source's records and fields, counted, and how its text is written; nothing (with the
+// message shown) when it cannot be read, is empty or holds text the shop's set cannot.
+std::optional<SourceShape> AskShape(store::Shop& shop, const std::string& path) {
+  std::optional<SourceShape> shape;
   {
     std::optional<store::DataFile> source = OpenSource(path);
     if (!source) {
@@ -147,7 +173,11 @@ std::optional<ImportShape> AskShape(store::Shop& shop, const std::string& path) 
     shop.ui.Message("File not present.", ui::kFatalError);
     return std::nullopt;
   }
-  if (shape->records == 0 || shape->columns == 0) {
+  if (const std::optional<std::string> refused = ui::RefusalOf(shape->text)) {
+    shop.ui.Message(*refused, ui::kProblem);
+    return std::nullopt;
+  }
+  if (shape->shape.records == 0 || shape->shape.columns == 0) {
     shop.ui.Message("Non recognised format", ui::kProblem);
     return std::nullopt;
   }
@@ -176,9 +206,11 @@ std::optional<ImportChoice> AskImport(store::Shop& shop) {
   if (!path) return std::nullopt;
   choice.path = *path;
 
-  const std::optional<ImportShape> shape = AskShape(shop, choice.path);
-  if (!shape) return std::nullopt;
-  choice.shape = *shape;
+  const std::optional<SourceShape> source = AskShape(shop, choice.path);
+  if (!source) return std::nullopt;
+  choice.shape = source->shape;
+  choice.utf8 = source->text.kind == ui::OutsideText::Kind::Utf8;
+  const ImportShape* shape = &choice.shape;
   const std::string text = ui::Format("%lld records of %d fields",
                                       static_cast<long long>(shape->records), shape->columns);
   if (shop.ui.Ask(text, "File import", ui::Buttons::OkCancel) != ui::Answer::Ok)
@@ -201,7 +233,7 @@ bool WriteRecords(const store::DataFile& source, const ImportChoice& choice,
   const ImportColumnMap& map = choice.map;
   const std::int64_t records = choice.shape.records;
   if (choice.kind == ImportKind::Films) {
-    if (!CopyRecords<store::FilmRecord>(source, records, out, numbers,
+    if (!CopyRecords<store::FilmRecord>(source, records, choice.utf8, out, numbers,
                                         [&](std::string_view line, store::FilmRecord& r) {
                                           return ReadFilmLine(line, map, r);
                                         }))
@@ -209,7 +241,7 @@ bool WriteRecords(const store::DataFile& source, const ImportChoice& choice,
     const store::FilmRecord deleted = store::DeletedFilmRecord();
     return !numbers.empty() || out.Write(&deleted, sizeof deleted);
   }
-  if (!CopyRecords<store::MemberRecord>(source, records, out, numbers,
+  if (!CopyRecords<store::MemberRecord>(source, records, choice.utf8, out, numbers,
                                         [&](std::string_view line, store::MemberRecord& r) {
                                           return ReadMemberLine(line, map, r);
                                         }))

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "ui/char_set.h"
+
 namespace kv::exchange {
 
 namespace {
@@ -54,7 +56,8 @@ double DecimalNumber(std::string_view from, std::size_t& comma) {
 
 // A text field into `field` (`size` bytes, zero-filled after the text): up to the next comma or
 // line end (CR, or LF when the line has no CR), and a NUL ends it as it ends a stored text; at
-// most `limit` characters, in capitals when asked. The comma's place when the text ended at one.
+// most `limit` characters, in the shop's capitals when asked. The comma's place when the text ended
+// at one.
 std::size_t PutText(std::string_view from, char* field, std::size_t size, std::size_t limit,
                     bool capitals) {
   const std::size_t n = std::min(from.size(), limit);
@@ -62,7 +65,7 @@ std::size_t PutText(std::string_view from, char* field, std::size_t size, std::s
   for (; i < n; ++i) {
     const char c = from[i];
     if (c == ',' || c == '\r' || c == '\n' || c == '\0') break;
-    field[i] = capitals && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    field[i] = capitals ? ui::UpperCase(c) : c;
   }
   std::memset(field + i, 0, size - i);
   return i < from.size() && from[i] == ',' ? i : kUnknown;

@@ -8,6 +8,7 @@
 #include "store/data_file.h"
 #include "store/dates.h"
 #include "ui/captions.h"
+#include "ui/char_set.h"
 #include "ui/form.h"
 #include "ui/text.h"
 #include "ui/typed_numbers.h"
@@ -64,13 +65,30 @@ std::optional<std::vector<std::string>> RentedLines(store::Shop& shop, const Mem
   return lines;
 }
 
-// The file the clerk chose is opened as named: choosing it is the point of the dialog.
+// The file the clerk chose is opened as named: choosing it is the point of the dialog. It holds
+// 8-bit text as "Save" writes it; a UTF-8 text (another editor's) is converted when the shop's
+// character set can hold it, and the limits count characters.
 void LoadMailmergeText(store::Shop& shop, const std::string& path, std::string& text) {
   const std::filesystem::path file(path);
-  const auto bytes = store::ReadWholeFile(file.parent_path(), file.filename().string());
-  if (!bytes)
+  std::optional<std::string> bytes =
+      store::ReadWholeFile(file.parent_path(), file.filename().string());
+  if (!bytes) {
     shop.ui.Message("File not present.", ui::kFatalError);
-  else if (bytes->empty() || bytes->size() > kMailmergeFileLimit)
+    return;
+  }
+  ui::OutsideTextScan scan;
+  scan.Feed(*bytes);
+  const ui::OutsideText kind = scan.Result();
+  if (const std::optional<std::string> refused = ui::RefusalOf(kind)) {
+    shop.ui.Message(*refused, ui::kProblem);
+    return;
+  }
+  if (kind.kind == ui::OutsideText::Kind::Utf8) {
+    std::string_view utf8 = *bytes;
+    if (utf8.starts_with(ui::kUtf8Mark)) utf8.remove_prefix(ui::kUtf8Mark.size());
+    bytes = ui::FromUtf8(utf8);  // the scan found it convertible
+  }
+  if (!bytes || bytes->empty() || bytes->size() > kMailmergeFileLimit)
     shop.ui.Message("File of incorrect type", ui::kProblem);
   else
     text = ui::WithLineEnds(bytes->substr(0, kMailmergeLimit), "\n");  // as the text box holds them

@@ -1,7 +1,6 @@
 #include "reservations/reservation_diary.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #include "catalogue/film_display.h"
@@ -9,6 +8,7 @@
 #include "store/record_files.h"
 #include "store/reservation_file.h"
 #include "ui/captions.h"
+#include "ui/char_set.h"
 #include "ui/text.h"
 
 namespace kv::reservations {
@@ -93,9 +93,7 @@ void RemovePlace(ReservationBook& book, int place) {
 }
 
 std::string Capitals(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+  return ui::UpperCase(text);
 }
 
 // --- days -----------------------------------------------------------------------------------

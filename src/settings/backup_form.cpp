@@ -23,7 +23,7 @@ void ScheduledBackups(Shop& shop) {
   form.id = "Scheduled backups";
   form.caption = "Scheduled backups";
   // A path keeps its case as typed.
-  form.Add(ui::EntryField("directory", "Backup directory", old.directory, 0));
+  form.Add(ui::EntryField("directory", "Backup directory", old.directory, 0)).systemName = true;
   form.Add(ui::EntryField("hours", "Every (hours, 0 = off)", std::to_string(old.hours), 0,
                           ui::FieldKind::Number));
   form.Add(ui::EntryField("keep", "Copies kept (1-999)", std::to_string(old.keep), 0,

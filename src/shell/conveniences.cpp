@@ -77,8 +77,8 @@ const std::array<std::string_view, kTipCount>& Tips() {
       "The cash tendered box displayed after each rental can be omitted by unchecking the cash "
       "tendered dialog item on the Utilities menu",
       "The list overdues item on the toolbar shows more detail than the lists on the menus",
-      "The print size and indent can be set using the \xE2\x80\x98List font size\xE2\x80\x99 and "
-      "\xE2\x80\x98Indent listing\xE2\x80\x99 items on the FILE menu",
+      "The print size and indent can be set using the \x91List font size\x92 and "
+      "\x91Indent listing\x92 items on the FILE menu",
       "The Investigate item on the Member menu lists members with identical address, telephone "
       "and join date as the target",
       "The reservation feature can be used for reminders",

@@ -1,11 +1,11 @@
 #include "store/reservation_file.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 
 #include "store/data_file.h"
 #include "store/record_files.h"
+#include "ui/char_set.h"
 
 namespace kv::store {
 
@@ -28,8 +28,8 @@ std::optional<ReservationBook> ReadReservationBook(const DataLock&, const Shop& 
 ReservedResult TitleReserved(const DataLock& lock, const Shop& shop, std::string_view title,
                              int& day) {
   // The diary stores its texts in capitals and cut to its field.
-  std::string wanted(title.substr(0, sizeof(ReservationBook::itemText[0].data) - 1));
-  for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string wanted =
+      ui::UpperCase(title.substr(0, sizeof(ReservationBook::itemText[0].data) - 1));
   if (wanted.empty()) return ReservedResult::NotReserved;
   for (int d = 0; d < kReservationDays; ++d) {
     const auto book = ReadReservationBook(lock, shop, d);

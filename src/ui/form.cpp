@@ -1,9 +1,10 @@
 #include "ui/form.h"
 
 #include <cassert>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+
+#include "ui/char_set.h"
 
 namespace kv::ui {
 
@@ -153,8 +154,8 @@ std::string ApplyTypingRules(const Field& field, std::string_view value) {
     if (!field.digitsOnly || (c >= '0' && c <= '9')) out += c;
   if (field.limit > 0 && out.size() > static_cast<std::size_t>(field.limit))
     out.resize(field.limit);
-  if (field.upperCase)
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Capitals of the shop's character set, so "é" becomes "É" as "e" becomes "E".
+  if (field.upperCase) return UpperCase(out);
   return out;
 }
 

@@ -101,6 +101,9 @@ struct Field {
   bool upperCase = false;   // letters turned to capitals as they are typed
   bool masked = false;      // typed characters are hidden (passwords)
   bool digitsOnly = false;  // keys other than digits are refused as they are typed
+  // A path or another name of the operating system: it takes any character and keeps the
+  // system's spelling, where other texts hold only the shop's character set.
+  bool systemName = false;
   bool enabled = true;
   bool visible = true;
   std::string group;  // group box caption the field sits in

@@ -18,7 +18,9 @@ enum class Answer { Ok, Cancel, Yes, No };
 
 // The one-line prompt: free text (turned to capitals, at most kPromptLimit characters), masked
 // digits for passwords, or an answer kept as typed, in its case and length: a path, a file
-// name, an e-mail address or a host name, which capitals or a cut would change.
+// name, an e-mail address or a host name, which capitals or a cut would change. Such an answer
+// is a name of the operating system, spelt as the system spells it (as FileChoice's directory
+// and answer are); every other text is in the shop's character set.
 enum class PromptKind { Text, Password, AsTyped };
 
 // The one-line prompt returns at most this many characters (text and passwords).

@@ -6,6 +6,7 @@
 #include "exchange/import_format.h"
 #include "store/commit.h"
 #include "support/crash_runs.h"
+#include "ui/char_set.h"
 
 namespace kv::exchange {
 namespace {
@@ -185,6 +186,53 @@ TEST_F(ImportTest, LinesAcrossReadBlocks) {
   EXPECT_EQ(t.ReadFilm(1).title.View(), "AFTER THE LONG LINE");
   EXPECT_EQ(t.ReadFilm(2).number, 800000);
   EXPECT_EQ(t.ReadFilm(2).title.View(), "ACROSS THE BLOCK");
+}
+
+// The shop's 8-bit file and the same text saved as UTF-8 (with and without the mark) import to
+// the same bytes, in the set's capitals, cut to the field in characters; a UTF-8 file with a
+// character the set cannot hold, or marked UTF-8 that is not, is refused before anything changes.
+TEST_F(ImportTest, EightBitAndUtf8FilesGiveTheSameRecords) {
+  const std::string full(29, '\xE9');  // a name field-full of "é"
+  const std::string eightBit = "3,m.,jos\xE9,m\xFCller \x80,\xE9t\xE9 \x9C\xDF\r\n4,mme,z,fa" +
+                               full + "\xE9\xE9," + full + "\r\n";
+  struct Case {
+    std::string name, bytes, refusal;
+  } cases[] = {
+      {"latin.txt", eightBit, ""},
+      {"utf8.txt", ui::ToUtf8(eightBit), ""},
+      {"marked.txt", std::string(ui::kUtf8Mark) + ui::ToUtf8(eightBit), ""},
+      {"arrow.txt", "3,mr,a,b \xE2\x86\x92 c\r\n",
+       "The file holds a character that cannot be stored (U+2192 on line 1). Replace it, or save "
+       "the file as Western (Windows-1252) text."},
+      {"broken.txt", std::string(ui::kUtf8Mark) + "3,mr,a,b\r\n4,mr,a,caf\xE9\r\n",
+       "The file is marked as UTF-8 text but is not valid UTF-8 (line 2). Save it again as UTF-8 "
+       "or as Western (Windows-1252) text."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.WriteFile(c.name, c.bytes);
+    t.shop().closeDownRequested = false;
+    if (!c.refusal.empty()) {
+      t.ui.ExpectPrompt("Enter 1 to import films, 2 to import members").Reply("2");
+      t.ui.ExpectFile("Open").Reply(Path(c.name));
+      t.ui.ExpectMessage(c.refusal, "Problem");
+      Import(t.shop());
+      EXPECT_FALSE(t.shop().closeDownRequested);
+      continue;
+    }
+    StartImport("2", c.name, "2 records of 5 fields");
+    t.ui.ExpectForm("EXSE08").Answer([](ui::Form&) { return "ok"; });
+    t.ui.ExpectMessage("Kavendo will now close down", "File import complete");
+    Import(t.shop());
+    ASSERT_TRUE(t.shop().closeDownRequested);
+    const store::MemberRecord a = t.ReadMember(0), b = t.ReadMember(1);
+    EXPECT_EQ(a.title.View(), "M.");
+    EXPECT_EQ(a.firstName.View(), "JOS\xC9");
+    EXPECT_EQ(a.lastName.View(), "M\xDCLLER \x80");
+    EXPECT_EQ(a.road.View(), "\xC9T\xC9 \x8C\xDF");                // é->É, œ->Œ, ß stays
+    EXPECT_EQ(b.lastName.View(), "FA" + std::string(27, '\xC9'));  // 29 characters, 29 bytes
+    EXPECT_EQ(b.road.View(), std::string(29, '\xC9'));
+  }
 }
 
 TEST_F(ImportTest, RefusalsLeaveTheOldFileAsItWas) {

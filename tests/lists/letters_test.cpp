@@ -7,6 +7,7 @@
 #include "lists/letter_page.h"
 #include "members/member_letters.h"
 #include "support/temp_shop.h"
+#include "ui/char_set.h"
 
 namespace kv::test {
 namespace {
@@ -186,6 +187,70 @@ TEST(MailmergeTest, DialogLoadsAndSavesTextsAndChecksTheRange) {
   EXPECT_EQ(t.ui.lastFileChoice.mode, ui::FileChoice::Mode::Save);  // the dialog asks to replace
   EXPECT_EQ(t.ReadFile("saved.txt"), "Hello");
   EXPECT_TRUE(t.printing.documents.empty());
+}
+
+// A text saved by "Save" is 8-bit; a UTF-8 text from another editor loads as the same
+// characters, its limits counted in characters; one with a character the set cannot hold, or
+// marked UTF-8 that is not, is refused and the box keeps its text.
+TEST(MailmergeTest, LoadsEightBitAndUtf8TextsAndSavesEightBit) {
+  TempShop t;
+  t.members = {Member(3, "ONE")};
+  ASSERT_TRUE(t.Open());
+  const std::string cafe =
+      "Caf\xE9 \x80"
+      "5\r\n\x93"
+      "Bient\xF4t\x94";
+  const std::string accented(1000, '\xE9');  // 1000 characters, 2000 bytes of UTF-8
+  t.WriteFile("latin.txt", cafe);
+  t.WriteFile("utf8.txt", "Café €5\r\n“Bientôt”");
+  t.WriteFile("marked.txt",
+              "\xEF\xBB\xBF"
+              "Café €5\r\n“Bientôt”");
+  t.WriteFile("accented.txt", ui::ToUtf8(accented));
+  t.WriteFile("toolong.txt", ui::ToUtf8(accented + "\xE9"));
+  t.WriteFile("arrow.txt", "Turn → here");
+  t.WriteFile("broken.txt",
+              "\xEF\xBB\xBF"
+              "Caf\xE9");
+  const std::string dir = t.dir().string();
+  const std::string loaded =
+      "Caf\xE9 \x80"
+      "5\n\x93"
+      "Bient\xF4t\x94";
+  t.ui.ExpectForm("BODYEDIT").Answer([&](ui::Form& f) {
+    for (const char* file : {"latin", "utf8", "marked"}) {
+      f["body"].text.clear();
+      EXPECT_FALSE(f.Press("load"));
+      EXPECT_EQ(f["body"].text, loaded) << file;
+    }
+    EXPECT_FALSE(f.Press("load"));
+    EXPECT_EQ(f["body"].text, accented.substr(0, 998));
+    for (int refused = 0; refused < 3; ++refused) {
+      EXPECT_FALSE(f.Press("load"));
+      EXPECT_EQ(f["body"].text, accented.substr(0, 998));
+    }
+    f["body"].text = loaded;
+    EXPECT_FALSE(f.Press("save"));
+    return std::string("cancel");
+  });
+  for (const char* file : {"latin", "utf8", "marked", "accented"})
+    t.ui.ExpectFile("Load").Reply(dir + "/" + file + ".txt");
+  t.ui.ExpectFile("Load").Reply(dir + "/toolong.txt");
+  t.ui.ExpectMessage("File of incorrect type", "Problem");
+  t.ui.ExpectFile("Load").Reply(dir + "/arrow.txt");
+  t.ui.ExpectMessage(
+      "The file holds a character that cannot be stored (U+2192 on line 1). Replace it, or save "
+      "the file as Western (Windows-1252) text.",
+      "Problem");
+  t.ui.ExpectFile("Load").Reply(dir + "/broken.txt");
+  t.ui.ExpectMessage(
+      "The file is marked as UTF-8 text but is not valid UTF-8 (line 1). Save it again as UTF-8 "
+      "or as Western (Windows-1252) text.",
+      "Problem");
+  t.ui.ExpectFile("Save").Reply(dir + "/saved.txt");
+  members::Mailmerge(t.shop());
+  t.ui.Verify();
+  EXPECT_EQ(t.ReadFile("saved.txt"), cafe);
 }
 
 // The text box hands over bare line feeds: a line typed after Enter prints on a line of its

@@ -204,6 +204,43 @@ TEST_F(ClientOperations, AmendMemberKeepsLoansBalanceFiguresAndPhoto) {
   EXPECT_EQ(CallAmendMember(*client, ClientImageOf(request)), 2);
 }
 
+// The wire carries the shop's 8-bit text as it is: what a terminal amends is stored byte for
+// byte, found again by its name and read back the same; nothing is guessed from the bytes.
+TEST_F(ClientOperations, AmendedTextsCrossTheWireOneByteACharacter) {
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"plain", "BROWN"},
+      {"accented", "JOS\xC9 M\xDCLLER"},
+      {"euro sign",
+       "CAF\xC9 \x80"
+       "5"},
+      // A terminal's bytes of a character outside the set are three characters of it.
+      {"outside the set",
+       "A\xE2\x86\x92"
+       "B"},
+      {"bytes that happen to form UTF-8", "\xC3\xA9TOILE"},
+      {"a field-full of accented letters", std::string(29, '\xC9')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto current = CallMemberLookup(*client, MakeMemberKey(0, "102"));
+    ASSERT_TRUE(current);
+    store::MemberRecord m = MemberFromClientImage(*current);
+    m.lastName = c.name;
+    m.road = c.name;
+    ASSERT_EQ(m.lastName.View(), c.name);
+    EXPECT_EQ(CallAmendMember(*client, ClientImageOf(m)), 0);
+    EXPECT_EQ(shop.ReadMember(2).lastName.View(), c.name);
+    EXPECT_EQ(MemberFound(0, c.name), 102);
+    auto back = CallMemberLookup(*client, MakeMemberKey(0, "102"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(MemberFromClientImage(*back).lastName.View(), c.name);
+    EXPECT_EQ(MemberFromClientImage(*back).road.View(), c.name);
+  }
+}
+
 TEST_F(ClientOperations, FaultsForUnreadableStubsAndUnknownOperations) {
   const auto live = shop.shop().members.liveCount;
   std::vector<std::uint8_t> shortMember(1000, 1);

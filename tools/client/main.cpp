@@ -6,12 +6,14 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "client_tool.h"
 #include "net/client_calls.h"
 #include "net/service_registration.h"
 #include "store/data_file.h"
+#include "ui/char_set.h"
 
 namespace {
 
@@ -40,13 +42,22 @@ int Usage() {
   return 2;
 }
 
+// The wire's texts are in the shop's 8-bit set; this terminal speaks UTF-8.
 std::string Text(const char* data, std::size_t size) {
-  return std::string(data, strnlen(data, size));
+  return ui::ToUtf8(std::string_view(data, strnlen(data, size)));
 }
 
 template <std::size_t N>
 std::string Text(const store::FixedText<N>& t) {
-  return t.Str();
+  return ui::ToUtf8(t.View());
+}
+
+// A text typed on this terminal (UTF-8) in the shop's set; nothing, with a message, when the
+// set cannot hold it.
+std::optional<std::string> ShopText(const std::string& typed) {
+  std::optional<std::string> text = ui::FromUtf8(typed);
+  if (!text) std::cerr << "Not in the shop's character set (Windows-1252): " << typed << "\n";
+  return text;
 }
 
 void PrintFilm(const store::FilmRecord& f) {
@@ -205,13 +216,15 @@ int main(int argc, char** argv) {
     std::string after = Option(args, "--after", "0"), first = Option(args, "--first");
     if (args.size() != 1) return Usage();
     std::int64_t afterNumber = std::atoll(after.c_str());
+    const std::optional<std::string> pattern = ShopText(args[0]), firstName = ShopText(first);
+    if (!pattern || !firstName) return 2;
     if (command == "film") {
-      auto film = net::CallFilmLookup(*client, net::MakeFilmKey(afterNumber, args[0]), &outcome);
+      auto film = net::CallFilmLookup(*client, net::MakeFilmKey(afterNumber, *pattern), &outcome);
       if (!film) return Failed(outcome);
       PrintFilm(*film);
     } else {
-      auto m =
-          net::CallMemberLookup(*client, net::MakeMemberKey(afterNumber, args[0], first), &outcome);
+      auto m = net::CallMemberLookup(*client, net::MakeMemberKey(afterNumber, *pattern, *firstName),
+                                     &outcome);
       if (!m) return Failed(outcome);
       PrintMember(net::MemberFromClientImage(*m));
     }
@@ -283,8 +296,13 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
       auto eq = args[i].find('=');
-      if (eq == std::string::npos ||
-          !SetMemberField(m, args[i].substr(0, eq), args[i].substr(eq + 1))) {
+      if (eq == std::string::npos) {
+        std::cerr << "Unknown field: " << args[i] << "\n";
+        return 2;
+      }
+      const std::optional<std::string> value = ShopText(args[i].substr(eq + 1));
+      if (!value) return 2;
+      if (!SetMemberField(m, args[i].substr(0, eq), *value)) {
         std::cerr << "Unknown field: " << args[i] << "\n";
         return 2;
       }
