@@ -9,8 +9,9 @@
 // - something else has replaced or removed it (the directory lock keeps other copies of the
 //   program out, but not a hand at the shell): a write looks the name up first, one stat, so it
 //   never lands in a file no longer in place; a read looks it up when that was last done more
-//   than `RecheckEvery` ago (0.1 s unless set), so a look-up sees such a file that late at most
-//   and pays no system call but its read.
+//   than `RecheckEvery` ago, by default at every read, so that a file taken away is "not
+//   present" at once as before. One stat of the name stands in for the open, check and close
+//   of every access; a caller that can let reads trust the kept file a while may set it.
 //
 // No fcntl record locks are taken on the data files: the one lock between processes is the
 // directory lock on its own file, which no descriptor of a data file can let go. (A POSIX record
@@ -80,7 +81,7 @@ class KeptFiles final : private FileSystem::Keeper {
   const std::filesystem::path& dir_;
   std::vector<Kept> kept_;  // a handful: the record files, the log and the journal
   std::uint64_t seenChanges_ = 0;
-  Clock::duration recheck_ = std::chrono::milliseconds(100);
+  Clock::duration recheck_ = Clock::duration::zero();
   bool gone_ = false;  // the file system went first: nothing more is opened
 };
 
