@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,8 +139,10 @@ void BM_FindSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSlot)->RangeMultiplier(16)->Range(1 << 10, 1 << 22)->Complexity(benchmark::oLogN);
 
-// The name index of state.range(0) varied titles taken as a read of film.dat takes them, and put
-// in order by the first search after start: that search's one-time cost.
+// The name index of state.range(0) varied titles taken as a read of film.dat takes them, and its
+// order put together as the shop does it (store/name_orders.h): the copy of the keys taken under
+// the DataMutex, the sort done without it, and what a search pays until the order is in place
+// (a read of every key).
 void BM_NameIndexOrder(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::vector<store::NameIndex::Key> keys(n);
@@ -150,13 +153,33 @@ void BM_NameIndexOrder(benchmark::State& state) {
         std::string(words[rng() % 8]) + words[rng() % 8] + std::to_string(rng() % 1000);
     k = store::NameIndex::KeyOf(title);
   }
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  double locked = 0, apart = 0, search = 0;
   for (auto _ : state) {
     store::NameIndex index;
     index.BeginLoad(n);
     for (const auto k : keys) index.AddLoaded(k);
     index.EndLoad();
-    benchmark::DoNotOptimize(index.NextMatch(store::NamePattern("STAR"), 0));
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(index.NextMatch(store::NamePattern("ZZ"), 0));
+    const auto t1 = Clock::now();
+    store::NameIndex::OrderBuild build = index.StartOrder();
+    const auto t2 = Clock::now();
+    store::NameIndex::SortOrder(build);
+    const auto t3 = Clock::now();
+    benchmark::DoNotOptimize(index.FinishOrder(std::move(build)));
+    const auto t4 = Clock::now();
+    search += ms(t1 - t0);
+    locked += ms(t2 - t1) + ms(t4 - t3);
+    apart += ms(t3 - t2);
   }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["unordered_search_ms"] = search / runs;
+  state.counters["under_lock_ms"] = locked / runs;
+  state.counters["sort_apart_ms"] = apart / runs;
 }
 BENCHMARK(BM_NameIndexOrder)
     ->Arg(1 << 20)

@@ -1,4 +1,5 @@
-// A data file opened by its plain name in the data directory for one access and closed at once.
+// A data file opened by its plain name in the data directory, closed when it goes (the shop's
+// record files, log and journal stay open between accesses: store/kept_files.h).
 // Everything goes through a FileSystem: the shop's (`shop.files`), or the POSIX one for tools
 // that work on a directory without a shop.
 #pragma once
@@ -32,6 +33,10 @@ class DataFile {
   DataFile& operator=(const DataFile&) = delete;
   ~DataFile();
 
+  // The file system's handle, for asking it about the file.
+  int Handle() const { return handle_; }
+  // Forgets the handle without closing it, for a file system that is gone.
+  void Abandon() { handle_ = -1; }
   // Size in bytes, or -1 on failure.
   [[nodiscard]] std::int64_t Size() const;
   // Reads exactly `size` bytes at `offset`; false on a short read.

@@ -8,6 +8,30 @@
 
 namespace kv::store {
 
+void FileSystem::AddKeeper(Keeper* keeper) {
+  std::lock_guard guard(keepersMutex_);
+  keepers_.push_back(keeper);
+}
+
+void FileSystem::RemoveKeeper(Keeper* keeper) {
+  std::lock_guard guard(keepersMutex_);
+  std::erase(keepers_, keeper);
+}
+
+void FileSystem::LetKeepersGo(bool canClose) {
+  std::vector<Keeper*> keepers;
+  {
+    std::lock_guard guard(keepersMutex_);
+    keepers.swap(keepers_);
+  }
+  for (Keeper* keeper : keepers) keeper->FileSystemGone(canClose);
+}
+
+// A derived file system has let its keepers go already where its Close could still run.
+FileSystem::~FileSystem() {
+  LetKeepersGo(false);
+}
+
 int PosixFileSystem::Open(const std::filesystem::path& path, OpenMode mode) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -70,11 +94,15 @@ bool PosixFileSystem::Truncate(int handle, std::int64_t size) {
 }
 
 bool PosixFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  const bool ok = ::rename(from.c_str(), to.c_str()) == 0;
+  NoteNameChange();
+  return ok;
 }
 
 bool PosixFileSystem::Remove(const std::filesystem::path& path) {
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  const bool ok = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  NoteNameChange();
+  return ok;
 }
 
 FileKind PosixFileSystem::Kind(const std::filesystem::path& path) {
@@ -112,7 +140,20 @@ std::optional<std::vector<std::string>> PosixFileSystem::List(const std::filesys
 bool PosixFileSystem::RemoveTree(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+  NoteNameChange();
   return !ec;
+}
+
+std::optional<FileId> PosixFileSystem::IdOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileId> PosixFileSystem::IdOf(int handle) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 FileSystem& PosixFiles() {

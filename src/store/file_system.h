@@ -3,9 +3,11 @@
 // chosen write or sync, fill the disk, or stop at any write and open the shop again.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +23,30 @@ enum class OpenMode {
 
 enum class FileKind { Missing, Regular, Directory, Other };
 
+// Which file a name or a handle leads to: two that compare equal are the same file.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 class FileSystem {
  public:
-  virtual ~FileSystem() = default;
+  // Whoever keeps handles of this file system open between calls (a shop's kept files), told
+  // when the file system goes first, as a test's may.
+  class Keeper {
+   public:
+    // `canClose`: the handles may still be closed through the file system; else they are only
+    // to be let go.
+    virtual void FileSystemGone(bool canClose) = 0;
+
+   protected:
+    ~Keeper() = default;
+  };
+  void AddKeeper(Keeper* keeper);
+  void RemoveKeeper(Keeper* keeper);
+
+  virtual ~FileSystem();
 
   // A handle of 0 or more, or -1. Only regular files open: a pipe, socket or device under a
   // data file's name is refused without waiting on it. New files are made 0640, since the data
@@ -54,6 +77,28 @@ class FileSystem {
       const std::filesystem::path& dir) = 0;
   // Removes a directory and everything in it; true when it is gone (also when it was not there).
   [[nodiscard]] virtual bool RemoveTree(const std::filesystem::path& dir) = 0;
+
+  // The file behind a name or a handle; nothing where the file system cannot tell (a file kept
+  // open is then trusted until this file system replaces or removes a name).
+  [[nodiscard]] virtual std::optional<FileId> IdOf(const std::filesystem::path&) {
+    return std::nullopt;
+  }
+  [[nodiscard]] virtual std::optional<FileId> IdOf(int) { return std::nullopt; }
+
+  // Rises whenever a name may have come to lead to another file or to none (a rename, a
+  // removal), so that whoever keeps files open knows to look again.
+  std::uint64_t NameChanges() const { return nameChanges_.load(std::memory_order_acquire); }
+
+ protected:
+  // Called by Rename, Remove and RemoveTree once they have acted, whether or not they succeeded.
+  void NoteNameChange() { nameChanges_.fetch_add(1, std::memory_order_acq_rel); }
+  // Called first by the destructor of a file system whose Close still works then.
+  void LetKeepersGo(bool canClose);
+
+ private:
+  std::atomic<std::uint64_t> nameChanges_{0};
+  std::mutex keepersMutex_;
+  std::vector<Keeper*> keepers_;
 };
 
 // The real file system. With `syncs` false, Sync and SyncDirectory do nothing and succeed: the
@@ -61,6 +106,7 @@ class FileSystem {
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(bool syncs = true) : syncs_(syncs) {}
+  ~PosixFileSystem() override { LetKeepersGo(true); }
 
   int Open(const std::filesystem::path& path, OpenMode mode) override;
   void Close(int handle) override;
@@ -76,12 +122,15 @@ class PosixFileSystem : public FileSystem {
   bool CreateDirectories(const std::filesystem::path& dir) override;
   std::optional<std::vector<std::string>> List(const std::filesystem::path& dir) override;
   bool RemoveTree(const std::filesystem::path& dir) override;
+  std::optional<FileId> IdOf(const std::filesystem::path& path) override;
+  std::optional<FileId> IdOf(int handle) override;
 
  private:
   const bool syncs_;
 };
 
-// The POSIX file system, for shops and tools given no other. It holds no state.
+// The POSIX file system, for shops and tools given no other. It holds no state but the count
+// of name changes.
 FileSystem& PosixFiles();
 
 }  // namespace kv::store

@@ -324,9 +324,9 @@ void Journal::SetBase(const ConfigRecord& onDisk) {
   generation_ = JournalGeneration(onDisk);
 }
 
-bool Journal::SyncJournalFile(const Shop& shop) {
-  auto file = DataFile::Open(shop.files, shop.dataDir, kJournalFile, DataFile::Mode::Create);
-  return file && file->Sync();
+std::shared_ptr<DataFile> Journal::JournalFile(const Shop& shop) {
+  shop.dataMutex.AssertHeld();  // the header cannot name the shop's mutex
+  return shop.keptFiles.Get(kJournalFile, OpenMode::Create);
 }
 
 bool Journal::WriteConfigNextGeneration(const Shop& shop, ConfigRecord config) {
@@ -343,7 +343,7 @@ bool Journal::WriteConfigNextGeneration(const Shop& shop, ConfigRecord config) {
   return true;
 }
 
-bool Journal::WaitDurable(const Shop& shop, std::uint64_t seq) {
+bool Journal::WaitDurable(const std::shared_ptr<DataFile>& journal, std::uint64_t seq) {
   MutexLock guard(syncMutex_);
   while (durable_ < seq) {
     if (failed_ >= seq) return false;
@@ -355,7 +355,8 @@ bool Journal::WaitDurable(const Shop& shop, std::uint64_t seq) {
     syncing_ = true;
     const std::uint64_t target = appended_;
     guard.unlock();
-    const bool ok = SyncJournalFile(shop);
+    // Any handle of journal.dat syncs the whole file: the one this entry went through will do.
+    const bool ok = journal->Sync();
     guard.lock();
     syncing_ = false;
     if (ok)
@@ -369,18 +370,19 @@ bool Journal::WaitDurable(const Shop& shop, std::uint64_t seq) {
 
 namespace {
 
-// Record files by RecordFile, opened once each for a run of slot writes. resn.dat is made when
-// it is missing, as a rebuilt diary may be.
+// The record files a run of slot writes goes to, as the shop keeps them open; each is looked
+// up once a run. resn.dat is made when it is missing, as a rebuilt diary may be.
 class RecordFiles {
  public:
   explicit RecordFiles(const Shop& shop) : shop_(shop) {}
   DataFile* Get(RecordFile file) {
+    shop_.dataMutex.AssertHeld();  // the analysis cannot tie shop_ to the caller's holding
     auto& f = files_[static_cast<int>(file)];
     if (!f)
-      f = DataFile::Open(
-          shop_.files, shop_.dataDir, FileNameOf(file),
-          file == RecordFile::Reservation ? DataFile::Mode::Create : DataFile::Mode::ReadWrite);
-    return f ? &*f : nullptr;
+      f = shop_.keptFiles.Get(FileNameOf(file), file == RecordFile::Reservation
+                                                    ? OpenMode::Create
+                                                    : OpenMode::ReadWrite);
+    return f.get();
   }
   bool SyncAll() {
     for (auto& f : files_)
@@ -390,14 +392,15 @@ class RecordFiles {
 
  private:
   const Shop& shop_;
-  std::optional<DataFile> files_[5];
+  std::shared_ptr<DataFile> files_[5];
 };
 
 }  // namespace
 
 bool Journal::WriteLogLines(const Shop& shop, std::uint64_t upTo) {
   if (unlogged_.empty() || unlogged_.begin()->first > upTo) return true;
-  auto log = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+  shop.dataMutex.AssertHeld();  // the header cannot name the shop's mutex
+  auto log = shop.keptFiles.Get(kLogFile, OpenMode::Create);
   for (auto it = unlogged_.begin(); it != unlogged_.end() && it->first <= upTo;) {
     if (!log || !log->Append(it->second.data(), it->second.size())) return false;
     it = unlogged_.erase(it);
@@ -443,7 +446,7 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
   if (!log.empty()) {
     // The line is appended once the entry is on disk (a line of a commit lost on the way would
     // be a lie); a log that cannot be opened now refuses the commit.
-    auto logFile = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+    auto logFile = shop.keptFiles.Get(kLogFile, OpenMode::Create);
     entry.logOffset = logFile ? logFile->Size() : -1;
     if (entry.logOffset < 0) return CommitResult::LogNotWritten;
     entry.log = std::string(log);
@@ -451,20 +454,27 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
   const std::string bytes = EncodeJournalEntry(entry);
 
   const bool created = size_ < 0;
-  auto file = DataFile::Open(shop.files, shop.dataDir, kJournalFile, DataFile::Mode::Create);
+  std::shared_ptr<DataFile> file = JournalFile(shop);
   if (!file) return CommitResult::NotWritten;
   // A journal made now must keep its name through a power cut, or its entries go with it.
   if (created && !shop.files.SyncDirectory(shop.dataDir)) return CommitResult::NotWritten;
-  const std::int64_t end = file->Size();
+  const std::int64_t end = size_ >= 0 && sized_.lock() == file ? size_ : file->Size();
   if (end < 0) return CommitResult::NotWritten;
   size_ = end;
-  if (!file->Append(bytes.data(), bytes.size())) {
-    // Part of an entry that stays would hide the entries after it from the replay.
-    if (file->Size() != end) broken_ = true;
+  if (!file->WriteAt(end, bytes.data(), bytes.size())) {
+    // Part of an entry that stays would hide the entries after it from the replay: it is cut
+    // back, and when even that fails the checkpoint empties the journal before anything more.
+    const bool cut = file->TruncateTo(end);
+    const std::int64_t now = file->Size();
+    if (!cut || now != end) {
+      broken_ = true;
+      size_ = now;
+    }
+    sized_.reset();
     return CommitResult::NotWritten;
   }
   ++nextSeq_;
-  file.reset();
+  sized_ = file;
 
   // From here on the commit is the shop's: every reader sees it.
   for (SlotImage& image : entry.images) {
@@ -486,7 +496,8 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
   }
 
   // Concurrent commits share one sync; the lock is taken again before anything is touched.
-  bool durable = WithoutLock(shop.dataMutex, [&] { return WaitDurable(shop, entry.seq); });
+  bool durable = WithoutLock(shop.dataMutex, [&] { return WaitDurable(file, entry.seq); });
+  file.reset();
   if (!durable) {
     broken_ = true;
     durable = Checkpoint(lock, shop);
@@ -515,7 +526,9 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
     MutexLock guard(syncMutex_);
     appended = appended_;
   }
-  const bool journalSynced = appended == 0 || SyncJournalFile(shop);
+  std::shared_ptr<DataFile> journalFile;
+  if (appended != 0) journalFile = JournalFile(shop);
+  const bool journalSynced = appended == 0 || (journalFile && journalFile->Sync());
   bool ok = WriteLogLines(shop, UINT64_MAX);
   Flush(shop, UINT64_MAX);
   ok = ok && pending_.empty();
@@ -524,13 +537,14 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
     bool written = false;
     for (const Key& key : touched_) written = written || key.first == file;
     if (!written) continue;
-    auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
+    auto f = shop.keptFiles.Get(
+        FileNameOf(file), file == RecordFile::Reservation ? OpenMode::Create : OpenMode::ReadWrite);
     ok = ok && f && f->Sync();
   }
   // Once kv.cfg is of the next generation the entries are never replayed: their log lines must
   // be on disk first.
   if (ok && logged_) {
-    auto log = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+    auto log = shop.keptFiles.Get(kLogFile, OpenMode::Create);
     ok = log && log->Sync();
   }
   ok = ok && WriteConfigNextGeneration(shop, shop.config);
@@ -541,14 +555,14 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
   // kv.cfg holds every figure now and the journal's entries are of the generation before: an
   // empty journal is only tidier, but until it is emptied nothing more is journaled, so that
   // the file does not grow without end.
-  std::optional<DataFile> journal;
-  if (size_ != 0)
-    journal = DataFile::Open(shop.files, shop.dataDir, kJournalFile, DataFile::Mode::Create);
+  std::shared_ptr<DataFile> journal;
+  if (size_ != 0) journal = JournalFile(shop);
   if (size_ != 0 && (!journal || !journal->TruncateTo(0) || !journal->Sync() ||
                      (size_ < 0 && !shop.files.SyncDirectory(shop.dataDir)))) {
     broken_ = true;
     return false;
   }
+  if (journal) sized_ = journal;
   touched_.clear();
   broken_ = false;
   logged_ = false;

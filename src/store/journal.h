@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,7 @@ namespace kv::store {
 
 struct Shop;
 class DataLock;
+class DataFile;
 
 inline constexpr std::string_view kJournalFile = "journal.dat";
 
@@ -163,11 +165,13 @@ class Journal {
     std::string bytes;
   };
 
-  bool SyncJournalFile(const Shop& shop);
+  // journal.dat as the shop keeps it open (made when missing), or null.
+  static std::shared_ptr<DataFile> JournalFile(const Shop& shop);
   // Writes kv.cfg from `config` under the next generation; true once it is durable.
   bool WriteConfigNextGeneration(const Shop& shop, ConfigRecord config);
-  // Waits, without the DataMutex, until entry `seq` is synced; false when its sync failed.
-  bool WaitDurable(const Shop& shop, std::uint64_t seq);
+  // Waits, without the DataMutex, until entry `seq` is synced, syncing `journal` (the handle the
+  // entry went through) when no sync is running; false when its sync failed.
+  bool WaitDurable(const std::shared_ptr<DataFile>& journal, std::uint64_t seq);
   // Writes the images whose entries are synced; those not written stay in memory.
   void Flush(const Shop& shop, std::uint64_t upTo);
   // Appends the log lines of the entries up to `upTo`, in order; false when one could not be.
@@ -182,6 +186,9 @@ class Journal {
   bool logged_ = false;           // an entry since the last checkpoint carried a log line
   bool broken_ = false;  // a sync failed: nothing is acknowledged until a checkpoint succeeds
   std::int64_t size_ = -1;
+  // The handle size_ was last known through: while the shop keeps that one, size_ is the file's
+  // size without asking (this journal is journal.dat's only writer).
+  std::weak_ptr<DataFile> sized_;
   std::uint64_t nextSeq_ = 1;
 
   // The shared sync.

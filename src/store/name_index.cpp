@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -53,6 +54,7 @@ NameIndex::Key NameIndex::KeyOf(std::string_view name) {
 }
 
 void NameIndex::BeginLoad(std::size_t slots) {
+  ++version_;
   keys_.clear();
   order_.clear();
   order_.shrink_to_fit();
@@ -68,19 +70,21 @@ void NameIndex::Reserve(std::size_t slots) {
 
 void NameIndex::EndLoad() {}
 
-void NameIndex::Order() const {
-  if (ordered_) return;
-  order_.reserve(keys_.capacity());
-#pragma pack(push, 4)
-  struct Item {
-    Key key;
-    std::uint32_t slot;
-  };
-#pragma pack(pop)
-  std::vector<Item> items;
-  items.reserve(keys_.size());
+NameIndex::OrderBuild NameIndex::StartOrder() const {
+  OrderBuild build;
+  build.version = version_;
+  build.items.reserve(keys_.size());
   for (std::size_t s = 0; s < keys_.size(); ++s)
-    if (keys_[s] != 0) items.push_back(Item{keys_[s], static_cast<std::uint32_t>(s)});
+    if (keys_[s] != 0)
+      build.items.push_back(OrderBuild::Item{keys_[s], static_cast<std::uint32_t>(s)});
+  // Room for the index to grow into, as Reserve keeps it.
+  build.order.reserve(keys_.capacity());
+  return build;
+}
+
+void NameIndex::SortOrder(OrderBuild& build) {
+  using Item = OrderBuild::Item;
+  std::vector<Item>& items = build.items;
   const auto before = [](const Item& a, const Item& b) { return a.key < b.key; };
   if (!std::is_sorted(items.begin(), items.end(), before)) {
     // A radix sort of 11 bits a pass from the lowest: stable, so equal keys keep their slots in
@@ -105,9 +109,25 @@ void NameIndex::Order() const {
       items.swap(other);
     }
   }
-  order_.resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) order_[i] = items[i].slot;
+  build.order.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) build.order[i] = items[i].slot;
+  std::vector<Item>().swap(items);
+}
+
+bool NameIndex::FinishOrder(OrderBuild&& build) {
+  if (ordered_) return true;
+  if (build.version != version_) return false;
+  order_ = std::move(build.order);
   ordered_ = true;
+  return true;
+}
+
+void NameIndex::Order() {
+  if (ordered_) return;
+  OrderBuild build = StartOrder();
+  SortOrder(build);
+  [[maybe_unused]] const bool placed = FinishOrder(std::move(build));
+  assert(placed);
 }
 
 std::size_t NameIndex::OrderPosition(Key key, std::uint32_t slot) const {
@@ -120,6 +140,7 @@ std::size_t NameIndex::OrderPosition(Key key, std::uint32_t slot) const {
 }
 
 void NameIndex::Append(Key key) {
+  ++version_;
   Reserve(keys_.size() + 1);
   keys_.push_back(key);
   const auto slot = static_cast<std::uint32_t>(keys_.size() - 1);
@@ -128,6 +149,7 @@ void NameIndex::Append(Key key) {
 }
 
 void NameIndex::PopBack() {
+  ++version_;
   Set(keys_.size() - 1, 0);
   keys_.pop_back();
 }
@@ -136,6 +158,7 @@ void NameIndex::Set(std::size_t slot, Key key) {
   if (slot >= keys_.size()) return;
   const Key old = keys_[slot];
   if (old == key) return;
+  ++version_;
   const auto s = static_cast<std::uint32_t>(slot);
   const auto at = [this](std::size_t p) { return order_.begin() + static_cast<std::ptrdiff_t>(p); };
   if (ordered_ && old != 0) order_.erase(at(OrderPosition(old, s)));
@@ -144,7 +167,7 @@ void NameIndex::Set(std::size_t slot, Key key) {
 }
 
 std::pair<std::size_t, std::size_t> NameIndex::Range(const NamePattern& pattern) const {
-  Order();
+  assert(ordered_);
   const std::size_t literal = pattern.LiteralBytes();
   const Key top = ~Key{0} << (8 * (NamePattern::kKeyBytes - literal));
   const Key low = pattern.Value() & top;
@@ -162,8 +185,8 @@ std::optional<std::int64_t> NameIndex::NextMatch(const NamePattern& pattern,
   const std::size_t slots = keys_.size();
   std::size_t s = static_cast<std::size_t>(std::max<std::int64_t>(from, 0));
   if (s >= slots) return std::nullopt;
-  if (pattern.LiteralBytes() == 0) {
-    // A "?" first: only the keys themselves can tell.
+  if (pattern.LiteralBytes() == 0 || !ordered_) {
+    // A "?" first, or no order yet: only the keys themselves can tell.
     for (; s < slots; ++s)
       if (pattern.Matches(keys_[s])) return static_cast<std::int64_t>(s);
     return std::nullopt;
@@ -194,7 +217,7 @@ std::optional<std::int64_t> NameIndex::NextMatch(const NamePattern& pattern,
 
 std::vector<std::int64_t> NameIndex::AllMatches(const NamePattern& pattern) const {
   std::vector<std::int64_t> slots;
-  if (pattern.LiteralBytes() == 0) {
+  if (pattern.LiteralBytes() == 0 || !ordered_) {
     for (std::size_t s = 0; s < keys_.size(); ++s)
       if (pattern.Matches(keys_[s])) slots.push_back(static_cast<std::int64_t>(s));
     return slots;

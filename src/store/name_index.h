@@ -1,8 +1,10 @@
 // The first eight bytes of each slot's name (a film's title, a member's last name) and the slots
 // in the order of those bytes, so that a name pattern finds its records without reading any
 // other: 12 bytes a slot. A slot's two-letter prefix is the top of its key. The keys are taken
-// as the file is read; the order is put together at the first search that needs it, so that
-// start-up does not wait for a sort of every name.
+// as the file is read; the order is put together apart from the index (store/name_orders.h),
+// from a copy of the keys sorted without the DataMutex, so that neither start-up nor the other
+// terminals wait for a sort of every name. Until it is in place a search reads the keys in slot
+// order, which finds the same slots.
 #pragma once
 
 #include <algorithm>
@@ -82,7 +84,30 @@ class NameIndex {
   // Every slot whose key matches, in slot order.
   std::vector<std::int64_t> AllMatches(const NamePattern& pattern) const;
 
-  // Memory held, with the order as it is once a search has put it together.
+  // --- the order ----------------------------------------------------------------------------
+  bool Ordered() const { return ordered_; }
+  // An order being put together: taken from the keys (StartOrder, under the lock), sorted
+  // (SortOrder, with no lock) and put in place (FinishOrder, under the lock again).
+  struct OrderBuild {
+#pragma pack(push, 4)
+    struct Item {
+      Key key;
+      std::uint32_t slot;
+    };
+#pragma pack(pop)
+    std::vector<Item> items;
+    std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> order;
+    std::uint64_t version = 0;
+  };
+  OrderBuild StartOrder() const;
+  static void SortOrder(OrderBuild& build);
+  // Puts the order in place when no key has changed since StartOrder; false (and nothing
+  // changed) when one has, and the build must start again.
+  bool FinishOrder(OrderBuild&& build);
+  // All three at once, under the lock.
+  void Order();
+
+  // Memory held, with the order as it is once it has been put together.
   std::size_t MemoryBytes() const {
     return keys_.capacity() * sizeof(Key) +
            std::max(order_.capacity(), keys_.capacity()) * sizeof(std::uint32_t);
@@ -92,14 +117,12 @@ class NameIndex {
   // The positions in order_ of the keys that begin with the pattern's literal start.
   std::pair<std::size_t, std::size_t> Range(const NamePattern& pattern) const;
   std::size_t OrderPosition(Key key, std::uint32_t slot) const;
-  // Puts the order together when it is not yet. The index is read under one lock with its
-  // changes, so a look-up may do this.
-  void Order() const;
-
   std::vector<Key, HugePageAllocator<Key>> keys_;  // by slot
   // The slots whose key is not 0, by key and then slot, once `ordered_`.
-  mutable std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> order_;
-  mutable bool ordered_ = true;
+  std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> order_;
+  bool ordered_ = true;
+  // Rises with every change of the keys, so that an order built meanwhile is known stale.
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace kv::store

@@ -18,7 +18,7 @@ std::string OperatorLine(const DataLock&, const Shop& shop) {
 }
 
 bool AppendLog(const DataLock&, const Shop& shop, std::string_view text) {
-  auto file = DataFile::Open(shop.files, shop.dataDir, kLogFile, DataFile::Mode::Create);
+  auto file = shop.keptFiles.Get(kLogFile, OpenMode::Create);
   return file && file->Append(text.data(), text.size());
 }
 

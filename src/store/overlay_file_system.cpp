@@ -6,6 +6,7 @@
 namespace kv::store {
 
 OverlayFileSystem::~OverlayFileSystem() {
+  LetKeepersGo(true);
   for (auto& [id, h] : handles_)
     if (h.base >= 0) base_.Close(h.base);
 }
@@ -135,11 +136,13 @@ bool OverlayFileSystem::Rename(const std::filesystem::path& from, const std::fil
   if (!bytes) return false;
   changed_[to.string()] = std::move(bytes);
   changed_[from.string()] = std::nullopt;
+  NoteNameChange();
   return true;
 }
 
 bool OverlayFileSystem::Remove(const std::filesystem::path& path) {
   changed_[path.string()] = std::nullopt;
+  NoteNameChange();
   return true;
 }
 

@@ -19,7 +19,7 @@ bool ReadSlot(const DataLock&, const Shop& shop, RecordFile file, std::int64_t s
     std::memcpy(&record, held, sizeof(Record));
     return true;
   }
-  auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::Read);
+  auto f = shop.keptFiles.Get(FileNameOf(file), OpenMode::Read);
   return f && f->ReadSlot(slot, &record, sizeof(Record));
 }
 
@@ -29,7 +29,7 @@ template <typename Record>
 bool WriteSlot(const DataLock& lock, const Shop& shop, RecordFile file, std::int64_t slot,
                const Record& record) REQUIRES(shop.dataMutex) {
   if (shop.journal->Touched(file, slot) && !shop.journal->Checkpoint(lock, shop)) return false;
-  auto f = DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
+  auto f = shop.keptFiles.Get(FileNameOf(file), OpenMode::ReadWrite);
   return f && f->WriteSlot(slot, &record, sizeof(Record));
 }
 
@@ -42,8 +42,7 @@ std::optional<std::int64_t> AddRecord(const DataLock& lock, RecordIndex& index, 
     index.UndoInsert(ins);
     // A partly appended record would leave a file whose size is no longer whole slots.
     if (!ins.reusedSlot) {
-      auto f =
-          DataFile::Open(shop.files, shop.dataDir, FileNameOf(file), DataFile::Mode::ReadWrite);
+      auto f = shop.keptFiles.Get(FileNameOf(file), OpenMode::ReadWrite);
       if (!f || !f->TruncateTo(ins.slot * static_cast<std::int64_t>(sizeof(Record))))
         LogFailure(lock, shop, shop.clock.Now(),
                    "Unable to cut " + std::string(FileNameOf(file)) + " back to whole records.");
@@ -52,6 +51,11 @@ std::optional<std::int64_t> AddRecord(const DataLock& lock, RecordIndex& index, 
   }
   index.CommitInsert(ins);
   return ins.slot;
+}
+
+// A search without its index's order reads the keys in slot order; the order is sorted apart.
+void AskForOrder(const Shop& shop, const RecordIndex& index) REQUIRES(shop.dataMutex) {
+  if (!index.Names().Ordered()) shop.nameOrders.Request();
 }
 
 }  // namespace
@@ -136,10 +140,12 @@ bool MatchTitlePattern(const DataLock& lock, const Shop& shop, std::string_view 
 
 std::optional<std::int64_t> NextTitleCandidate(const DataLock&, const Shop& shop,
                                                std::string_view pattern, std::int64_t from) {
+  AskForOrder(shop, shop.films);
   return shop.films.Names().NextMatch(NamePattern(TwoCharacterPattern(pattern)), from);
 }
 std::vector<std::int64_t> TitleCandidates(const DataLock&, const Shop& shop,
                                           std::string_view pattern) {
+  AskForOrder(shop, shop.films);
   return shop.films.Names().AllMatches(NamePattern(TwoCharacterPattern(pattern)));
 }
 
@@ -202,10 +208,12 @@ bool MemberNameMatches(const MemberRecord& record, std::string_view lastPattern,
 }
 std::optional<std::int64_t> NextNameCandidate(const DataLock&, const Shop& shop,
                                               std::string_view lastPattern, std::int64_t from) {
+  AskForOrder(shop, shop.members);
   return shop.members.Names().NextMatch(NamePattern(TwoCharacterPattern(lastPattern)), from);
 }
 std::vector<std::int64_t> NameCandidates(const DataLock&, const Shop& shop,
                                          std::string_view lastPattern) {
+  AskForOrder(shop, shop.members);
   return shop.members.Names().AllMatches(NamePattern(TwoCharacterPattern(lastPattern)));
 }
 MemberNumber NextFreeMemberNumber(const DataLock&, const Shop& shop) {

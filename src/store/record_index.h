@@ -88,6 +88,7 @@ class RecordIndex {
   // The first two bytes of a live slot's name; zeros for a deleted or nameless slot.
   Prefix PrefixOf(std::int64_t slot) const { return NameIndex::PrefixOfKey(names_.KeyAt(slot)); }
   const NameIndex& Names() const { return names_; }
+  NameIndex& Names() { return names_; }
 
   // --- counts ------------------------------------------------------------------------------
   std::int64_t slotCount = 0;

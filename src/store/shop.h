@@ -11,7 +11,9 @@
 #include "store/file_system.h"
 #include "store/film_record.h"
 #include "store/journal.h"
+#include "store/kept_files.h"
 #include "store/member_record.h"
+#include "store/name_orders.h"
 #include "store/record_index.h"
 #include "store/reservation_book.h"
 #include "store/status_tally.h"
@@ -62,12 +64,17 @@ struct Shop {
   FileSystem& files;
   // Mutable: reading guarded state through a const Shop takes the lock too.
   mutable DataMutex dataMutex;
+  // The record files, the log and the journal, kept open between accesses. Mutable: a read
+  // through a const Shop may open one.
+  mutable KeptFiles keptFiles GUARDED_BY(dataMutex){files, dataDir};
   // The commit journal and the committed images not yet in their slots (store/commit.h).
   std::unique_ptr<Journal> journal PT_GUARDED_BY(dataMutex) = std::make_unique<Journal>();
 
   FilmIndex films GUARDED_BY(dataMutex);
   MemberIndex members GUARDED_BY(dataMutex);
   StockIndex stock GUARDED_BY(dataMutex);
+  // Sorts the name indexes' orders apart from the lock; goes before the indexes do.
+  mutable NameOrders nameOrders{*this};
 
   ConfigRecord config GUARDED_BY(dataMutex){};
   StoreHeading heading GUARDED_BY(dataMutex){};

@@ -27,7 +27,7 @@ std::vector<char>& SpareWindow() {
 }  // namespace
 
 SlotReader::SlotReader(const DataLock* lock, const Journal* journal, std::string_view name,
-                       DataFile file, std::size_t recordSize)
+                       std::shared_ptr<const DataFile> file, std::size_t recordSize)
     : lock_(lock),
       journal_(journal),
       file_(journal ? RecordFileNamed(name) : std::nullopt),
@@ -59,9 +59,9 @@ SlotReader::~SlotReader() {
 std::optional<SlotReader> SlotReader::Open(const DataLock& lock, const Shop& shop,
                                            std::string_view file, std::size_t recordSize) {
   assert(lock.Held());
-  auto f = DataFile::Open(shop.files, shop.dataDir, file, DataFile::Mode::Read);
+  auto f = shop.keptFiles.Get(file, OpenMode::Read);
   if (!f) return std::nullopt;
-  return SlotReader(&lock, shop.journal.get(), file, std::move(*f), recordSize);
+  return SlotReader(&lock, shop.journal.get(), file, std::move(f), recordSize);
 }
 
 std::optional<SlotReader> SlotReader::OpenOnDisk(FileSystem& files,
@@ -69,7 +69,8 @@ std::optional<SlotReader> SlotReader::OpenOnDisk(FileSystem& files,
                                                  std::string_view file, std::size_t recordSize) {
   auto f = DataFile::Open(files, dir, file, DataFile::Mode::Read);
   if (!f) return std::nullopt;
-  return SlotReader(nullptr, nullptr, file, std::move(*f), recordSize);
+  return SlotReader(nullptr, nullptr, file, std::make_shared<const DataFile>(std::move(*f)),
+                    recordSize);
 }
 
 bool SlotReader::Fill(std::int64_t slot) {
@@ -90,14 +91,14 @@ bool SlotReader::Fill(std::int64_t slot) {
   failed_ = false;
   if (slot < 0) return false;
   std::int64_t n =
-      data_.ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
+      data_->ReadSome(slot * size, buffer_.data(), static_cast<std::size_t>(window_ * size));
   failed_ = n < 0;
   count_ = n < 0 ? 0 : n / size;
   return count_ > 0;
 }
 
 std::int64_t SlotReader::Size() const {
-  const std::int64_t size = data_.Size();
+  const std::int64_t size = data_->Size();
   if (size < 0 || !file_ || !journal_->AnyPending()) return size;
   return std::max(size, journal_->PendingEnd(*file_) * static_cast<std::int64_t>(recordSize_));
 }
@@ -115,7 +116,7 @@ bool SlotReader::ReadRun(std::int64_t first, std::int64_t count, void* into) {
   if (first < 0 || count < 0) return false;
   const auto size = static_cast<std::int64_t>(recordSize_);
   auto* bytes = static_cast<char*>(into);
-  std::int64_t n = data_.ReadSome(first * size, bytes, static_cast<std::size_t>(count * size));
+  std::int64_t n = data_->ReadSome(first * size, bytes, static_cast<std::size_t>(count * size));
   failed_ = n < 0;
   if (n < 0) return false;
   std::int64_t held = n / size;  // slots read whole from the file

@@ -1,12 +1,13 @@
 // Reading many slots of a record file through one open handle, for scans that walk the file.
-// Opening, seeking and closing per record costs three system calls a slot; this keeps the file
-// open for one holding of the DataMutex and reads runs of consecutive slots into a window that
-// grows while the scan is dense and shrinks while it jumps (a prefix-filtered title search).
+// It reads through the shop's kept handle of the file (store/kept_files.h), and reads runs of
+// consecutive slots into a window that grows while the scan is dense and shrinks while it jumps
+// (a prefix-filtered title search).
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,8 @@ namespace kv::store {
 
 class SlotReader {
  public:
-  // Opens the file for reading; nothing when it cannot be opened. The reader must not outlive
-  // the holding of the lock it was opened under.
+  // Reads the file through the shop's kept handle; nothing when it cannot be opened. The reader
+  // must not outlive the holding of the lock it was opened under.
   [[nodiscard]] static std::optional<SlotReader> Open(const DataLock& lock, const Shop& shop,
                                                       std::string_view file, std::size_t recordSize)
       REQUIRES(shop.dataMutex);
@@ -54,14 +55,14 @@ class SlotReader {
   bool Failed() const { return failed_; }
 
  private:
-  SlotReader(const DataLock* lock, const Journal* journal, std::string_view name, DataFile file,
-             std::size_t recordSize);
+  SlotReader(const DataLock* lock, const Journal* journal, std::string_view name,
+             std::shared_ptr<const DataFile> file, std::size_t recordSize);
   bool Fill(std::int64_t slot);
 
   const DataLock* lock_;            // null for a reader of the file on disk
   const Journal* journal_;          // null for a reader of the file on disk
   std::optional<RecordFile> file_;  // a record file, whose committed images are read first
-  DataFile data_;
+  std::shared_ptr<const DataFile> data_;
   std::size_t recordSize_;
   std::vector<char> buffer_;  // borrowed from the thread's spare window while the reader lives
   std::int64_t first_ = 0;    // first slot held in the window

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "exchange/exchange_fixture.h"
 #include "exchange/import_format.h"
@@ -135,6 +136,13 @@ TEST_F(ImportTest, FilmFileReplacedIndexRebuiltAndDuplicateReported) {
   });
   t.ui.ExpectMessage("Item 7 duplicated", "Import inconsistancy");
   t.ui.ExpectMessage("Kavendo will now close down", "File import complete");
+  {
+    // The shop keeps the old film.dat open from here on.
+    store::DataLock lock(t.shop().dataMutex);
+    store::FilmRecord before;
+    ASSERT_TRUE(store::ReadFilmSlot(lock, t.shop(), 0, before));
+    t.shop().keptFiles.RecheckEvery(std::chrono::hours(1));
+  }
   Import(t.shop());
 
   EXPECT_EQ(t.ui.lastFileChoice.mode, ui::FileChoice::Mode::Open);
@@ -150,6 +158,13 @@ TEST_F(ImportTest, FilmFileReplacedIndexRebuiltAndDuplicateReported) {
   EXPECT_FALSE(store::FindFilmSlot(lock, t.shop(), 1).has_value());
   EXPECT_EQ(store::FindFilmSlot(lock, t.shop(), 20), 0);
   EXPECT_EQ(t.shop().films.liveCount, 3);
+  // The new file, not the one kept open before it: read, and written.
+  store::FilmRecord seven;
+  ASSERT_TRUE(store::ReadFilmSlot(lock, t.shop(), 2, seven));
+  EXPECT_EQ(seven.title.View(), "SEVEN AGAIN");
+  seven.title = "SEVEN AT LAST";
+  ASSERT_TRUE(store::WriteFilmSlot(lock, t.shop(), 2, seven));
+  EXPECT_EQ(t.ReadFilm(2).title.View(), "SEVEN AT LAST");
 }
 
 // The file is read a megabyte at a time: a line that runs across two reads is one record, and a

@@ -407,6 +407,36 @@ TEST_F(JournalShop, FailuresBeforeTheJournalIsSyncedChangeNothing) {
   EXPECT_FLOAT_EQ(t.ReadConfig().takingsToday, 11.0f);
 }
 
+// The journal stays open between commits and its end is known without asking the disk: an
+// entry cut short is taken back, and the next one goes where it began.
+TEST_F(JournalShop, AnEntryCutShortIsTakenBackAndTheNextTakesItsPlace) {
+  FaultyFileSystem disk;
+  t.files = &disk;
+  ASSERT_TRUE(t.Open());
+  ASSERT_EQ(Rename("ALIENS"), CommitResult::Committed);
+  const std::string first = Journal();
+  ASSERT_FALSE(first.empty());
+  disk.SpaceLeft(10);
+  EXPECT_EQ(Rename("ALIEN 3"), CommitResult::NotWritten);
+  EXPECT_EQ(Journal(), first);
+  disk.Reset();
+  EXPECT_EQ(Rename("ALIEN 4"), CommitResult::Committed);
+  const store::JournalScan scan =
+      store::ScanJournal(Journal(), store::JournalGeneration(t.ReadConfig()));
+  EXPECT_FALSE(scan.damaged);
+  EXPECT_EQ(scan.entries.size(), 2u);
+  EXPECT_EQ(scan.validBytes, Journal().size());
+  // Started again as after a crash: both commits replay, the lost one nowhere.
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIEN 4");
+  EXPECT_FLOAT_EQ(t.shop().config.takingsToday, 12.0f);
+  const std::string log = t.ReadFile("bun4.dat");
+  std::size_t lines = 0;
+  for (auto at = log.find("renamed"); at != std::string::npos; at = log.find("renamed", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << log;
+}
+
 // A commit with its log line, cut at any write or sync and the shop opened again: the rename, the
 // takings and the line are there together, the line once, or none of them is.
 TEST(JournalCrash, ACommitAndItsLogLineAtEveryCut) {

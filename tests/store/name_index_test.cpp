@@ -66,9 +66,12 @@ TEST(NameIndex, AgreesWithTheRuleThroughChanges) {
         ASSERT_EQ(index.NextMatch(p, from), first) << pattern << " from " << from;
       }
     };
-    // The order is put together at the first search, before or after some changes.
-    if (round % 2 == 0) check();
+    // Searches without the order read the keys; the order is put in place before or after some
+    // changes, and kept up to date by them from then on.
+    check();
+    if (round % 2 == 0) index.Order();
     for (int change = 0; change < 60; ++change) {
+      if (change == 30) index.Order();
       const int what = std::uniform_int_distribution<int>(0, 3)(rng);
       if (what == 0 || names.empty()) {
         names.push_back(RandomText(rng, 11, "AB"));
@@ -84,6 +87,41 @@ TEST(NameIndex, AgreesWithTheRuleThroughChanges) {
       if (change % 10 == 9) check();
     }
   }
+}
+
+// An order sorted apart from the index is put in place only when no key changed meanwhile.
+TEST(NameIndex, AnOrderOvertakenByAChangeIsNotPutInPlace) {
+  NameIndex index;
+  index.BeginLoad(3);
+  for (std::string_view name : {"CC", "AA", "BB"}) index.AddLoaded(NameIndex::KeyOf(name));
+  index.EndLoad();
+  const NamePattern b("B");
+  for (int change = 0; change < 4; ++change) {
+    NameIndex::OrderBuild build = index.StartOrder();
+    NameIndex::SortOrder(build);
+    switch (change) {
+      case 0:
+        index.Set(2, NameIndex::KeyOf("AB"));
+        break;
+      case 1:
+        index.Append(NameIndex::KeyOf("BA"));
+        break;
+      case 2:
+        index.PopBack();
+        break;
+      case 3:
+        index.Set(0, NameIndex::KeyOf("BC"));
+        break;
+    }
+    EXPECT_FALSE(index.FinishOrder(std::move(build))) << change;
+    EXPECT_FALSE(index.Ordered());
+  }
+  NameIndex::OrderBuild build = index.StartOrder();
+  NameIndex::SortOrder(build);
+  ASSERT_TRUE(index.FinishOrder(std::move(build)));
+  EXPECT_EQ(index.AllMatches(b), (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(index.NextMatch(NamePattern("A"), 0), 1);
+  EXPECT_EQ(index.NextMatch(NamePattern("A"), 2), 2);
 }
 
 TEST(NameIndex, KeyIsTheNameUpToItsEndThenZeros) {
@@ -228,6 +266,14 @@ TEST(NameIndex, SearchesFindWhatAScanOfEveryRecordFinds) {
   }
   model.t.films.push_back(Film(model.nextFilm++, ""));  // a title-less film never matches
   ASSERT_TRUE(model.t.Open());
+  // The first searches read the keys while the order is sorted apart; then it is in place.
+  model.CompareSearches();
+  model.t.shop().nameOrders.Wait();
+  {
+    DataLock lock(model.t.shop().dataMutex);
+    EXPECT_TRUE(model.t.shop().films.Names().Ordered());
+    EXPECT_TRUE(model.t.shop().members.Names().Ordered());
+  }
   model.CompareSearches();
   for (int round = 0; round < 8; ++round) {
     for (int c = 0; c < 25; ++c) ASSERT_NO_FATAL_FAILURE(model.Change());

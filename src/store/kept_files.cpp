@@ -1,0 +1,79 @@
+#include "store/kept_files.h"
+
+#include <algorithm>
+
+namespace kv::store {
+
+KeptFiles::KeptFiles(FileSystem& files, const std::filesystem::path& dir)
+    : files_(files), dir_(dir) {
+  files_.AddKeeper(this);
+}
+
+KeptFiles::~KeptFiles() {
+  if (!gone_) files_.RemoveKeeper(this);
+}
+
+void KeptFiles::FileSystemGone(bool canClose) {
+  gone_ = true;
+  if (!canClose)
+    for (Kept& k : kept_) k.file->Abandon();
+  kept_.clear();
+}
+
+bool KeptFiles::StillCurrent(Kept& kept, Clock::time_point now, bool trustUnknown) {
+  kept.checked = now;
+  if (!kept.id) return trustUnknown;
+  const std::optional<FileId> now_id = files_.IdOf(dir_ / kept.name);
+  return now_id && *now_id == *kept.id;
+}
+
+void KeptFiles::RecheckAll(Clock::time_point now) {
+  // Read before the look-ups: a change made while they run is seen by the next Get.
+  seenChanges_ = files_.NameChanges();
+  std::erase_if(kept_, [&](Kept& k) { return !StillCurrent(k, now, false); });
+}
+
+std::shared_ptr<DataFile> KeptFiles::Get(std::string_view name, OpenMode mode) {
+  if (gone_) return nullptr;
+  const Clock::time_point now = Clock::now();
+  if (files_.NameChanges() != seenChanges_) RecheckAll(now);
+  const bool write = mode != OpenMode::Read;
+  auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.name == name; });
+  // A write looks the name up every time, so that it never goes to a file no longer in place;
+  // a read trusts the kept file for a while (see kept_files.h).
+  if (it != kept_.end() && (write || now - it->checked >= recheck_) &&
+      !StillCurrent(*it, now, true)) {
+    kept_.erase(it);
+    it = kept_.end();
+  }
+  if (it != kept_.end() && (it->writable || !write)) return it->file;
+
+  // Opened for writing when it may be, so that reads and writes share the one handle.
+  bool writable = true;
+  std::optional<DataFile> opened =
+      DataFile::Open(files_, dir_, name, write ? mode : OpenMode::ReadWrite);
+  if (!opened && !write) {
+    writable = false;
+    opened = DataFile::Open(files_, dir_, name, OpenMode::Read);
+  }
+  if (!opened) return nullptr;
+  Kept kept{std::string(name), std::make_shared<DataFile>(std::move(*opened)), std::nullopt,
+            writable, now};
+  kept.id = files_.IdOf(kept.file->Handle());
+  if (it != kept_.end()) {
+    *it = std::move(kept);
+    return it->file;
+  }
+  kept_.push_back(std::move(kept));
+  return kept_.back().file;
+}
+
+void KeptFiles::Forget(std::string_view name) {
+  std::erase_if(kept_, [&](const Kept& k) { return k.name == name; });
+}
+
+void KeptFiles::ForgetAll() {
+  kept_.clear();
+}
+
+}  // namespace kv::store

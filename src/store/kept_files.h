@@ -1,0 +1,88 @@
+// The shop's data files kept open between accesses. Opening, checking, reading and closing a
+// record file for every record cost more than the read itself; a file is opened here once and
+// handed out again until its name may lead elsewhere.
+//
+// A kept file is let go and opened afresh when:
+// - this program renamed or removed a name through the shop's file system (a whole-file write
+//   such as the import's, the reservation diary's rewrite, the log's roll or purge): every kept
+//   file's name is then looked up again, and those that lead to another file or none are let go;
+// - something else has replaced or removed it (the directory lock keeps other copies of the
+//   program out, but not a hand at the shell): a write looks the name up first, one stat, so it
+//   never lands in a file no longer in place; a read looks it up when that was last done more
+//   than `RecheckEvery` ago, by default at every read, so that a file taken away is "not
+//   present" at once as before. One stat of the name stands in for the open, check and close
+//   of every access; a caller that can let reads trust the kept file a while may set it.
+//
+// No fcntl record locks are taken on the data files: the one lock between processes is the
+// directory lock on its own file, which no descriptor of a data file can let go. (A POSIX record
+// lock would be, by any close of any descriptor of its file, so none may be added here.)
+//
+// Handles are shared: a kept file let go stays open for whoever still holds it (the journal's
+// sync, run without the DataMutex, or a SlotReader) and closes when the last holder drops it.
+// Everything here runs with the shop's DataMutex held.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/data_file.h"
+#include "store/file_system.h"
+
+namespace kv::store {
+
+class KeptFiles final : private FileSystem::Keeper {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // `dir` is the shop's data directory, which must outlive this.
+  KeptFiles(FileSystem& files, const std::filesystem::path& dir);
+  ~KeptFiles();
+  KeptFiles(const KeptFiles&) = delete;
+  KeptFiles& operator=(const KeptFiles&) = delete;
+
+  // The data file `name`, open for `mode`: Read, ReadWrite, or Create (made when missing). A
+  // file is opened for writing whenever it can be, so that a later write finds it open; one
+  // kept for reading only is opened again when a write asks for it. Null when it cannot be
+  // opened, as DataFile::Open.
+  [[nodiscard]] std::shared_ptr<DataFile> Get(std::string_view name, OpenMode mode);
+
+  // Lets go of one file, or of all of them.
+  void Forget(std::string_view name);
+  void ForgetAll();
+
+  // How long a read trusts a kept file's name before it is looked up again (zero: every time).
+  void RecheckEvery(Clock::duration interval) { recheck_ = interval; }
+  // The files kept open now.
+  std::size_t Count() const { return kept_.size(); }
+
+ private:
+  struct Kept {
+    std::string name;
+    std::shared_ptr<DataFile> file;
+    std::optional<FileId> id;  // of the file when it was opened
+    bool writable = false;
+    Clock::time_point checked;  // when its name was last looked up
+  };
+  // True when the name still leads to the kept file; `trustUnknown` keeps a file whose identity
+  // the file system cannot tell.
+  bool StillCurrent(Kept& kept, Clock::time_point now, bool trustUnknown);
+  // Looks every kept name up again after a name change; drops those that moved.
+  void RecheckAll(Clock::time_point now);
+  void FileSystemGone(bool canClose) override;
+
+  FileSystem& files_;
+  const std::filesystem::path& dir_;
+  std::vector<Kept> kept_;  // a handful: the record files, the log and the journal
+  std::uint64_t seenChanges_ = 0;
+  Clock::duration recheck_ = Clock::duration::zero();
+  bool gone_ = false;  // the file system went first: nothing more is opened
+};
+
+}  // namespace kv::store
