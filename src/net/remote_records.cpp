@@ -97,6 +97,7 @@ bool RemoteRecords::RefreshSettings() {
   if (r != Reached::Answered) return false;
   store::DataLock lock(shop_.dataMutex);
   ReadConfigSnapshot(*snapshot, shop_.heading, shop_.config);
+  if (afterSnapshot) afterSnapshot(shop_.config);
   return true;
 }
 

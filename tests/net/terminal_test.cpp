@@ -12,6 +12,8 @@
 #include "members/member_test_support.h"
 #include "net/remote_records.h"
 #include "net/service_registration.h"
+#include "shell/menu_model.h"
+#include "shell/shell_fixture.h"
 #include "shell/terminal_session.h"
 #include "store/config.h"
 #include "store/settings_entry.h"
@@ -219,6 +221,7 @@ TEST_F(TerminalTest, APriceChangedAtTheMainPcReachesTheNextRental) {
 
 TEST_F(TerminalTest, MembersAreAddedAndAmendedAtTheMainPc) {
   tui().ExpectForm("MEMBERFORM").Answer([](ui::Form& f) {
+    EXPECT_FALSE(f["fee"].visible);  // no operation carries a fee: taken at the main PC
     f["lastName"].text = "BROWN";
     f["firstName"].text = "AMY";
     return std::string("ok");
@@ -236,6 +239,64 @@ TEST_F(TerminalTest, MembersAreAddedAndAmendedAtTheMainPc) {
   });
   RunAtTerminal(cmd::kAmendMember);
   EXPECT_EQ(StoredMember(served, 1).road.View(), "1 HIGH STREET");
+  tui().Verify();
+}
+
+TEST_F(TerminalTest, TheSessionLogsOnWithTheMainPcsOperatorsAndKeepsItsOwnDrawer) {
+  {
+    store::DataLock lock(served.shop().dataMutex);
+    served.shop().config.SetOperatorName(4, "EVE");
+    served.shop().config.SetOperatorPassword(4, "77");
+    served.shop().config.Setting(store::setting::kTillRepeat) = 2;
+  }
+  terminalShop->operatorNumber = 0;
+  std::string title = "none";
+  std::vector<shell::TerminalPrinter> saved;
+  shell::FrontEndHooks hooks;
+  hooks.setTitle = [&title](const std::string& t) { title = t; };
+  shell::TerminalSession session(*terminalShop, *records, hooks, {{"tillPort", "3"}},
+                                 [&saved](const shell::TerminalPrinter& p) { saved.push_back(p); });
+
+  // The main PC's passwords: a wrong one shows the dialog again.
+  tui().ExpectForm("KAVENDO LOGON").Answer(LogonAs(4, "78"));
+  tui().ExpectForm("KAVENDO LOGON").Answer(LogonAs(4, "77"));
+  ASSERT_TRUE(session.LogonLoop());
+  EXPECT_EQ(terminalShop->operatorNumber, 4);
+  EXPECT_EQ(title, "Kavendo SC    Assoc: 4, EVE");
+  // A terminal's logon is not the main PC's: nothing is logged there.
+  EXPECT_EQ(served.ReadFile("bun4.dat").find("User 4 logged on"), std::string::npos);
+
+  // F11: the bare title while the dialog shows, then the next operator.
+  tui().ExpectForm("KAVENDO LOGON").Answer([&](ui::Form& f) {
+    EXPECT_EQ(title, "Kavendo SC");
+    return LogonAs(1, "")(f);
+  });
+  session.Run(shell::CommandForKey("F11"));
+  EXPECT_EQ(title, "Kavendo SC    Assoc: 1, Administrator");
+
+  for (int offered : {cmd::kRent, cmd::kReturn, cmd::kReturnThenRent, cmd::kNewMember,
+                      cmd::kAddMember, cmd::kFindFilm, cmd::kFindMember, cmd::kOpenTill,
+                      cmd::kTillConfiguration, cmd::kLogOff, cmd::kExit})
+    EXPECT_TRUE(session.Offers(offered)) << offered;
+  for (int absent : {cmd::kStockSale, cmd::kAddReservation, cmd::kDailyOverview,
+                     cmd::kConfiguration, cmd::kBackup, cmd::kFilmListAlphabetically, cmd::kNewFilm,
+                     cmd::kExitPrintStatus, cmd::kPasswordControl})
+    EXPECT_FALSE(session.Offers(absent)) << absent;
+
+  // The drawer is the terminal's: its port stays over every snapshot, and what the clerk
+  // changes is kept at the terminal, never sent to the main PC.
+  EXPECT_EQ(terminalShop->config.Setting(store::setting::kTillPort), 3);
+  EXPECT_EQ(terminalShop->config.Setting(store::setting::kTillRepeat), 2);
+  tui().ExpectForm("Till configuration").Answer([](ui::Form& f) {
+    f["repeat"].text = "5";
+    return std::string("ok");
+  });
+  session.Run(cmd::kTillConfiguration);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0], (shell::TerminalPrinter{{"tillPort", "3"}, {"tillRepeat", "5"}}));
+  ASSERT_TRUE(records->RefreshSettings());
+  EXPECT_EQ(terminalShop->config.Setting(store::setting::kTillRepeat), 5);
+  EXPECT_EQ(store::SettingsSnapshot(served.shop()).Setting(store::setting::kTillRepeat), 2);
   tui().Verify();
 }
 
