@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "front_end.h"
+#include "net/rpc/client.h"
 #include "net/service_registration.h"
 #include "qt_text.h"
 #include "startup_probe.h"
@@ -21,6 +22,7 @@ struct CommandLine {
     parser.addHelpOption();
     parser.addOption(data);
     parser.addOption(port);
+    parser.addOption(listen);
     parser.addOption(allow);
   }
 
@@ -36,6 +38,11 @@ struct CommandLine {
                                 "DIR"};
   const QCommandLineOption port{"tcp-port", "TCP port of the client-terminal service (loopback).",
                                 "N"};
+  const QCommandLineOption listen{
+      "listen",
+      "Address and port the client-terminal service listens on, in place of the loopback "
+      "address (repeatable; another machine's terminals need it, with --allow).",
+      "ADDR:PORT"};
   const QCommandLineOption allow{
       "allow", "Client address or network allowed to call the service (repeatable).", "ADDR"};
 };
@@ -75,6 +82,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     service.tcp.front().port = static_cast<std::uint16_t>(p);
+  }
+  if (line.parser.isSet(line.listen)) {
+    service.tcp.clear();
+    for (const QString& l : line.parser.values(line.listen)) {
+      auto hp = kv::net::rpc::ParseHostPort(kv::app::FromQt(l));
+      if (!hp) {
+        std::fprintf(stderr, "kavendo: --listen takes ADDR:PORT\n");
+        return 1;
+      }
+      service.tcp.push_back({hp->first, hp->second});
+    }
   }
   for (const QString& a : line.parser.values(line.allow))
     service.allow.push_back(kv::app::FromQt(a));

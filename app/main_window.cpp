@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <vector>
 
 #include "panel_widget.h"
 #include "pictures.h"
@@ -99,8 +100,9 @@ class CounterArea : public QWidget {
   MainWindow* window_;
 };
 
-MainWindow::MainWindow(store::Shop& shop, shell::MessagePanel& panel, QWidget* parent)
-    : QMainWindow(parent), shop_(shop) {
+MainWindow::MainWindow(store::Shop& shop, shell::MessagePanel& panel, Offers offers,
+                       QWidget* parent)
+    : QMainWindow(parent), shop_(shop), offers_(std::move(offers)) {
   setObjectName("KAVENDO");
   setWindowTitle("Kavendo SC");
   BuildMenus();
@@ -134,8 +136,20 @@ QAbstractButton* MainWindow::bigButton(int k) const {
 void MainWindow::BuildMenus() {
   menuBar()->setObjectName("KAVENDO");
   for (const shell::Menu& m : shell::MenuBar()) {
-    QMenu* menu = menuBar()->addMenu(ToQt(m.title));
+    // The entries offered, with a separator only between two groups that both keep some.
+    std::vector<const shell::MenuEntry*> kept;
     for (const shell::MenuEntry& e : m.entries) {
+      if (e.separator) {
+        if (!kept.empty() && !kept.back()->separator) kept.push_back(&e);
+      } else if (Offered(e.command)) {
+        kept.push_back(&e);
+      }
+    }
+    if (!kept.empty() && kept.back()->separator) kept.pop_back();
+    if (kept.empty()) continue;
+    QMenu* menu = menuBar()->addMenu(ToQt(m.title));
+    for (const shell::MenuEntry* entry : kept) {
+      const shell::MenuEntry& e = *entry;
       if (e.separator) {
         menu->addSeparator();
         continue;
@@ -161,7 +175,9 @@ void MainWindow::BuildToolbar() {
   toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
   int k = 0;
   for (const shell::ToolButton& b : shell::Toolbar()) {
-    QAction* a = toolbar_->addAction(ToolbarIcon(k++), ToQt(b.name));
+    const QPixmap icon = ToolbarIcon(k++);
+    if (!Offered(b.command)) continue;
+    QAction* a = toolbar_->addAction(icon, ToQt(b.name));
     a->setToolTip(ToQt(b.tooltip));
     a->setData(b.command);
     const int command = b.command;
@@ -239,7 +255,7 @@ bool MainWindow::HandleKey(QKeyEvent* event) {
     }
   }
   const int command = shell::CommandForKey(KeyName(*event));
-  if (command == 0) return false;
+  if (command == 0 || !Offered(command)) return false;
   Run(command);
   return true;
 }

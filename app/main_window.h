@@ -27,7 +27,11 @@ std::string KeyName(const QKeyEvent& event);
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  MainWindow(store::Shop& shop, shell::MessagePanel& panel, QWidget* parent = nullptr);
+  // The commands this window offers; everything by default. A menu entry, toolbar button or
+  // key of another command is left out (a menu left empty goes with it).
+  using Offers = std::function<bool(int command)>;
+  MainWindow(store::Shop& shop, shell::MessagePanel& panel, Offers offers = {},
+             QWidget* parent = nullptr);
 
   // Where commands go, and the big-button focus they share (the session's).
   void SetRun(std::function<void(int)> run) { run_ = std::move(run); }
@@ -45,6 +49,7 @@ class MainWindow : public QMainWindow {
   // Handles a key of the main window; false when it is not one of the window's keys.
   bool HandleKey(QKeyEvent* event);
   void Run(int command);
+  bool Offered(int command) const { return !offers_ || offers_(command); }
   // A picture in place of the logo (the clipboard preview); a null image brings the logo back.
   void ShowPicture(const QImage& picture);
 
@@ -57,6 +62,7 @@ class MainWindow : public QMainWindow {
   void LayoutCounter();
 
   store::Shop& shop_;
+  Offers offers_;
   std::function<void(int)> run_;
   int ownFocus_ = 0;
   int* focus_ = &ownFocus_;

@@ -622,11 +622,10 @@ void AmendInCredit(store::Shop& shop, MemberRecord& m, AllocationState& a) {
 
 }  // namespace
 
-ReturnAllocation AllocateReturnDebt(store::Shop& shop, MemberRecord& member,
-                                    const std::vector<LateItem>& lateItems, Money overdueTotal) {
+ReturnSettlement SettleReturnDebt(store::Shop& shop, MemberRecord& member,
+                                  const std::vector<LateItem>& lateItems, Money overdueTotal) {
   shop.ui.Beep();
   const store::ConfigRecord config = store::SettingsSnapshot(shop);
-  const float balanceBefore = member.balance;
   AllocationState a;
   a.arrears = store::AsDouble(member.balance);
   a.overdue = overdueTotal;
@@ -662,10 +661,18 @@ ReturnAllocation AllocateReturnDebt(store::Shop& shop, MemberRecord& member,
       done = true;
     }
   }
-  ReturnAllocation result{static_cast<Money>(a.arrears), static_cast<Money>(a.overdue),
-                          static_cast<Money>(a.cash), static_cast<Money>(a.owed), false};
-  result.logged = LogAllocation(shop, member, balanceBefore, result, a.takings);
-  return result;
+  return {{static_cast<Money>(a.arrears), static_cast<Money>(a.overdue), static_cast<Money>(a.cash),
+           static_cast<Money>(a.owed), false},
+          a.takings};
+}
+
+ReturnAllocation AllocateReturnDebt(store::Shop& shop, MemberRecord& member,
+                                    const std::vector<LateItem>& lateItems, Money overdueTotal) {
+  const float balanceBefore = member.balance;
+  ReturnSettlement settled = SettleReturnDebt(shop, member, lateItems, overdueTotal);
+  settled.allocation.logged =
+      LogAllocation(shop, member, balanceBefore, settled.allocation, settled.takings);
+  return settled.allocation;
 }
 
 bool LogAllocation(store::Shop& shop, const MemberRecord& m, float balanceBefore,

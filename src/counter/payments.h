@@ -66,10 +66,20 @@ struct ReturnAllocation {
   bool logged = false;
 };
 
-// After a return whose overdue total is not 0 or whose member owes money: a warning sound, the
-// "Arrears / overdue" form and its choices. Changes `member` (the returning member as on file)
-// and commits its balance with today's takings and the "Overdue return / arrears" entry, then
-// saves kv.cfg (LogAllocation); `logged` is false when that failed (the message is shown).
+// The clerk's settlement of a return's money, nothing written yet: a warning sound, the
+// "Arrears / overdue" form and its choices. Changes `member`'s balance; `takings` is the cash
+// taken into today's takings.
+struct ReturnSettlement {
+  ReturnAllocation allocation;
+  double takings = 0;
+};
+ReturnSettlement SettleReturnDebt(store::Shop& shop, store::MemberRecord& member,
+                                  const std::vector<LateItem>& lateItems, Money overdueTotal);
+
+// After a return whose overdue total is not 0 or whose member owes money: SettleReturnDebt on
+// `member` (the returning member as on file), then its balance committed with today's takings
+// and the "Overdue return / arrears" entry, and kv.cfg saved (LogAllocation); `logged` is false
+// when that failed (the message is shown).
 ReturnAllocation AllocateReturnDebt(store::Shop& shop, store::MemberRecord& member,
                                     const std::vector<LateItem>& lateItems, Money overdueTotal);
 

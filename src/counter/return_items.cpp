@@ -346,6 +346,12 @@ bool ReturnItems(store::Shop& shop, const RentalHooks& hooks) {
   if (!ticked.empty()) {
     for (const ReturnLine& line : ticked) back.ticked.push_back(line.number);
     back.now = shop.clock.Now();
+    back.settle = [&shop](ReturnCommit& b) {
+      MemberRecord settled = b.member;
+      b.balanceBefore = settled.balance;
+      b.takings = SettleReturnDebt(shop, settled, b.late, static_cast<Money>(b.overdue)).takings;
+      b.balanceAfter = settled.balance;
+    };
     const Records result = records.CommitReturn(back);
     if (result != Records::Done) {
       ReportTaken(shop, result);
@@ -356,23 +362,17 @@ bool ReturnItems(store::Shop& shop, const RentalHooks& hooks) {
       shop.ui.Message("Internal file mismatch, corrected.", ui::kProblem);
   }
 
-  if (records.Remote()) {
-    // The main PC logged the return. Money has no operation of its own at a terminal: what is
-    // owed stays on the member's account and is settled at the main PC.
+  // A terminal's return was logged by the main PC, its money settled with it.
+  if (!records.Remote()) {
     if (back.overdue != 0 || back.member.balance > 0) {
-      shop.ui.Beep();
-      shop.ui.Message(ui::Format("Overdue: %.2f  Owed: %.2f  (settle at the main PC)", back.overdue,
-                                 store::AsDouble(back.member.balance)),
-                      "Arrears / overdue");
-    }
-  } else if (back.overdue != 0 || back.member.balance > 0) {
-    // The allocation writes the balance, the takings and its log entry as one commit.
-    MemberRecord settled = back.member;
-    if (!AllocateReturnDebt(shop, settled, back.late, static_cast<Money>(back.overdue)).logged)
+      // The allocation writes the balance, the takings and its log entry as one commit.
+      MemberRecord settled = back.member;
+      if (!AllocateReturnDebt(shop, settled, back.late, static_cast<Money>(back.overdue)).logged)
+        return false;
+    } else if (!ticked.empty() && !LogReturn(shop, back.member, ticked)) {
+      shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
       return false;
-  } else if (!ticked.empty() && !LogReturn(shop, back.member, ticked)) {
-    shop.ui.Message(store::kLogNotPresent, ui::kFatalError);
-    return false;
+    }
   }
   if (ticked.empty()) return false;
 

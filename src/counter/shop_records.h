@@ -61,6 +61,16 @@ struct ReturnCommit {
   double overdue = 0;               // their total
   std::vector<std::string> titles;  // of the items taken back
   int mismatches = 0;               // ticked items whose record named another holder
+
+  // Where the money must go with the return (a terminal's, in one operation), `settle` is
+  // called once `member`, `late` and `overdue` are known and before anything is sent, when
+  // there is something to settle: it sets the balance the settlement began from and ended at,
+  // and the cash taken. Where the return is written first and its money settled after (this
+  // PC's files) it is not called.
+  std::function<void(ReturnCommit&)> settle;
+  float balanceBefore = 0;
+  float balanceAfter = 0;
+  double takings = 0;
 };
 
 // The answer of a member add or amend.

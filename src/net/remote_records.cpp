@@ -97,6 +97,7 @@ bool RemoteRecords::RefreshSettings() {
   if (r != Reached::Answered) return false;
   store::DataLock lock(shop_.dataMutex);
   ReadConfigSnapshot(*snapshot, shop_.heading, shop_.config);
+  if (afterSnapshot) afterSnapshot(shop_.config);
   return true;
 }
 
@@ -298,7 +299,6 @@ Records RemoteRecords::CommitReturn(counter::ReturnCommit& back) {
   if (!SameLoans(stored, back.snapshot)) return Records::Moved;
 
   const store::ConfigRecord config = store::SettingsSnapshot(shop_);
-  counter::ReturnCommit result = back;
   std::vector<FilmRecord> films;
   for (store::ItemNumber item : back.ticked) {
     FilmRecord film;
@@ -309,16 +309,31 @@ Records RemoteRecords::CommitReturn(counter::ReturnCommit& back) {
     films.push_back(film);
   }
 
+  // The late charges as the counter's own return finds them; the money goes with the return.
+  back.late.clear();
+  back.overdue = 0;
+  for (const FilmRecord& film : films)
+    if (auto late = counter::LateCharge(config, film, back.now)) {
+      back.overdue += static_cast<double>(late->charge);
+      back.late.push_back(*late);
+    }
+  back.balanceBefore = stored.balance.Get();
+  back.balanceAfter = back.balanceBefore;
+  back.takings = 0;
+  if (back.settle && (back.overdue != 0 || stored.balance > 0)) {
+    back.member = stored;
+    back.settle(back);
+  }
+
   counter::ClientReturnRequest request;
   std::memset(&request, 0, sizeof request);
   CopyText(request.clientText, sizeof request.clientText, clientText_);
   request.member = stored.number;
   for (std::size_t i = 0; i < back.ticked.size() && i < counter::kLoanSlots; ++i)
     request.items[i] = back.ticked[i];
-  // The money of a return is not settled here: the balance stays as it is on file.
-  request.balanceBefore = stored.balance.Get();
-  request.balanceAfter = stored.balance.Get();
-  request.takings = 0;
+  request.balanceBefore = back.balanceBefore;
+  request.balanceAfter = back.balanceAfter;
+  request.takings = static_cast<float>(back.takings);
 
   for (;;) {
     std::optional<std::int32_t> code;
@@ -356,12 +371,9 @@ Records RemoteRecords::CommitReturn(counter::ReturnCommit& back) {
   store::ConfigRecord figures = config;
   const std::string stamp = store::MakeTimeStamp(back.now);
   MemberRecord updated = stored;
+  updated.balance = counter::ClientBalance(stored.balance, back.balanceBefore, back.balanceAfter);
   for (const FilmRecord& film : films) {
     back.titles.push_back(film.title.Str());
-    if (auto late = counter::LateCharge(config, film, back.now)) {
-      back.overdue += static_cast<double>(late->charge);
-      back.late.push_back(*late);
-    }
     counter::RecordItemReturn(figures, updated, film.number, film.lastRental.View(), stamp);
   }
   if (!counter::HoldsItems(updated)) updated.transactionOpen = 0;

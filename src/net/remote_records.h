@@ -63,6 +63,8 @@ class RemoteRecords final : public counter::ShopRecords {
   bool Connect();
   // Drops the connection, as a server restart would (tests).
   void Disconnect() { client_.reset(); }
+  // Lays the terminal's own settings over each settings snapshot, under the data lock.
+  std::function<void(store::ConfigRecord&)> afterSnapshot;
   // Called once a commit request has been sent and before its answer is read (tests: a lost
   // answer).
   std::function<void()> afterCommitSent;

@@ -11,7 +11,9 @@
 #include "members/member_form.h"
 #include "members/member_photo.h"
 #include "members/member_search.h"
+#include "printing/printer_settings.h"
 #include "printing/till.h"
+#include "shell/conveniences.h"
 #include "shell/operators.h"
 #include "store/config.h"
 #include "store/file_names.h"
@@ -117,6 +119,8 @@ void NewMember(store::Shop& shop, ShopRecords& records) {
   if (!proposed) return;
   ui::Form form =
       members::MemberForm(shop, store::NewMemberRecord(), members::MemberFormMode::New, *proposed);
+  // No operation of the main PC's takes a membership fee apart: it is taken there.
+  if (ui::Field* fee = form.Find("fee")) fee->visible = false;
   for (;;) {
     const std::string button = shop.ui.Run(form);
     if (button != "ok" && button != "next") return;
@@ -242,7 +246,8 @@ void RegisterTerminalCommands(commands::CommandTable& t, ShopRecords& records,
   t.Register(cmd::kReturn, [hooks](store::Shop& shop) { counter::ReturnItems(shop, hooks); });
   t.Register(cmd::kReturnThenRent,
              [hooks](store::Shop& shop) { counter::ReturnThenRent(shop, hooks); });
-  t.Register(cmd::kNewMember, [&records](store::Shop& shop) { NewMember(shop, records); });
+  for (int add : {cmd::kNewMember, cmd::kAddMember})
+    t.Register(add, [&records](store::Shop& shop) { NewMember(shop, records); });
   for (int amend : {cmd::kAmendMember, cmd::kAmendMemberButton})
     t.Register(amend, [&records](store::Shop& shop) { AmendMember(shop, records, false); });
   t.Register(cmd::kAmendCurrentMember,
@@ -253,9 +258,42 @@ void RegisterTerminalCommands(commands::CommandTable& t, ShopRecords& records,
 }
 
 TerminalSession::TerminalSession(store::Shop& shop, net::RemoteRecords& records,
-                                 FrontEndHooks hooks)
-    : shop_(shop), records_(records), hooks_(std::move(hooks)) {
+                                 FrontEndHooks hooks, TerminalPrinter printer,
+                                 std::function<void(const TerminalPrinter&)> savePrinter)
+    : shop_(shop),
+      records_(records),
+      hooks_(std::move(hooks)),
+      printer_(std::move(printer)),
+      savePrinter_(std::move(savePrinter)) {
+  records_.afterSnapshot = [this](store::ConfigRecord& config) {
+    ApplyTerminalPrinter(printer_, config);
+  };
   Register();
+}
+
+TerminalSession::~TerminalSession() {
+  records_.afterSnapshot = nullptr;
+}
+
+void TerminalSession::PrinterForm(void (*form)(store::Shop&)) {
+  auto current = [this] {
+    store::DataLock lock(shop_.dataMutex);
+    return TerminalPrinterOf(shop_.config);
+  };
+  const TerminalPrinter shown = current();
+  form(shop_);
+  const TerminalPrinter chosen = current();
+  // Only what the clerk changed becomes the terminal's own; the rest goes on following the
+  // main PC.
+  bool changed = false;
+  for (const auto& [name, value] : chosen)
+    if (shown.at(name) != value) {
+      printer_[name] = value;
+      changed = true;
+    }
+  if (changed && savePrinter_) savePrinter_(printer_);
+  // The receipt footer and every other setting stay the main PC's.
+  (void)records_.RefreshSettings();
 }
 
 void TerminalSession::Register() {
@@ -267,9 +305,16 @@ void TerminalSession::Register() {
     if (hooks_.requestExit) hooks_.requestExit();
   });
   commands_.Register(cmd::kLogOff, [this](store::Shop&) { LogOff(); });
-  commands_.Register(cmd::kHelpContents, [this](store::Shop&) {
-    if (hooks_.openHelp) hooks_.openHelp();
-  });
+  for (int help : {cmd::kHelpContents, cmd::kUsingHelp})
+    commands_.Register(help, [this](store::Shop&) {
+      if (hooks_.openHelp) hooks_.openHelp();
+    });
+  commands_.Register(cmd::kReceipts,
+                     [this](store::Shop&) { PrinterForm(printing::ReceiptPrinterSettings); });
+  commands_.Register(cmd::kTillConfiguration,
+                     [this](store::Shop&) { PrinterForm(printing::TillConfiguration); });
+  commands_.Register(cmd::kCalendar, Calendar);
+  commands_.Register(cmd::kAbout, About);
 }
 
 void TerminalSession::SetTitle(const std::string& title) {

@@ -1,6 +1,6 @@
 // A counter terminal: the counter's commands over the main PC's records, with no data files of
-// its own. The menus offer what a terminal can do (rent, return, members, film look-up); the
-// rest is absent.
+// its own. The menus offer what a terminal can do (rent, return, members, film look-up, its own
+// printer and drawer); the rest is absent.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "net/remote_records.h"
 #include "shell/session.h"
+#include "shell/terminal_printer.h"
 #include "store/shop.h"
 
 namespace kv::shell {
@@ -16,9 +17,14 @@ namespace kv::shell {
 class TerminalSession {
  public:
   // `shop` is the terminal's: its data directory holds only the pictures fetched for display.
-  TerminalSession(store::Shop& shop, net::RemoteRecords& records, FrontEndHooks hooks = {});
+  // `printer`: the terminal's own printer and drawer settings as last saved; `savePrinter`
+  // keeps them when the clerk changes them ("Receipts", "Till configuration").
+  TerminalSession(store::Shop& shop, net::RemoteRecords& records, FrontEndHooks hooks = {},
+                  TerminalPrinter printer = {},
+                  std::function<void(const TerminalPrinter&)> savePrinter = {});
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession();
 
   store::Shop& shop() { return shop_; }
   commands::CommandTable& commands() { return commands_; }
@@ -36,10 +42,14 @@ class TerminalSession {
  private:
   void Register();
   void SetTitle(const std::string& title);
+  // A printer or drawer form, its changes kept as the terminal's own.
+  void PrinterForm(void (*form)(store::Shop&));
 
   store::Shop& shop_;
   net::RemoteRecords& records_;
   FrontEndHooks hooks_;
+  TerminalPrinter printer_;
+  std::function<void(const TerminalPrinter&)> savePrinter_;
   commands::CommandTable commands_;
   bool exitRequested_ = false;
 };

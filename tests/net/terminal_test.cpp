@@ -12,6 +12,8 @@
 #include "members/member_test_support.h"
 #include "net/remote_records.h"
 #include "net/service_registration.h"
+#include "shell/menu_model.h"
+#include "shell/shell_fixture.h"
 #include "shell/terminal_session.h"
 #include "store/config.h"
 #include "store/settings_entry.h"
@@ -79,12 +81,16 @@ class TerminalTest : public ::testing::Test {
   }
   void RunAtTerminal(int command) { terminal.Run(*terminalShop, command); }
   // The records both sides wrote, field by field where they must agree.
-  void ExpectSameRecords() {
+  // `revenue`: an item's revenue is compared too (a client return adds one day's overdue price
+  // to it, late or not, where the counter adds the item's whole charge).
+  void ExpectSameRecords(bool revenue = true) {
     for (int slot = 0; slot < 4; ++slot) {
       const store::FilmRecord a = served.ReadFilm(slot), b = mainPc.ReadFilm(slot);
       EXPECT_EQ(a.onLoanTo, b.onLoanTo) << slot;
       EXPECT_EQ(a.rentalCount, b.rentalCount) << slot;
-      EXPECT_FLOAT_EQ(a.totalRevenue, b.totalRevenue) << slot;
+      if (revenue) {
+        EXPECT_FLOAT_EQ(a.totalRevenue, b.totalRevenue) << slot;
+      }
       // A client return blanks the due time with spaces, the counter's empties it.
       if (a.onLoanTo != 0) {
         EXPECT_EQ(a.dueBack.View(), b.dueBack.View()) << slot;
@@ -142,6 +148,45 @@ TEST_F(TerminalTest, RentalAndReturnWriteWhatTheMainPcWrites) {
   EXPECT_NE(served.ReadFile("bun4.dat").find("Client return\r\nClient: Till 2\r\nMember 100 SMITH"),
             std::string::npos);
   tui().Verify();
+}
+
+TEST_F(TerminalTest, ALateReturnIsSettledAsAtTheMainPcAndItsMoneySentWithIt) {
+  for (TempShop* side : {&served, &mainPc}) {
+    store::DataLock lock(side->shop().dataMutex);
+    side->shop().config.SetBandOverdue(1, 100);
+    side->shop().config.SetBandOverdue(2, 50);
+  }
+  RentAt(tui(), "100", {"1", "2"});
+  RunAtTerminal(cmd::kRent);
+  RentAt(mainPc.ui, "100", {"1", "2"});
+  counter::Rental(mainPc.shop(), counter::RateType::Normal);
+  // Due on the 18th, back on the 22nd in the evening: both late.
+  for (TempShop* side : {&served, &mainPc, &terminalDir}) side->clock.Set(2026, 12, 22, 21, 0);
+
+  // The fine of the first paid in cash, the second left owing; each as at the main PC.
+  struct Case {
+    const char* item;
+    const char* button;
+  } cases[] = {{"1", "paid"}, {"2", "owed"}};
+  for (const Case& c : cases) {
+    for (ScriptedUi* ui : {&tui(), &mainPc.ui}) {
+      ui->ExpectPrompt("Return item number:").Reply(c.item);
+      ui->ExpectForm("RETURN").Answer([](ui::Form&) { return std::string("return"); });
+      ui->ExpectForm("Arrears / overdue").Answer([&c](ui::Form& f) {
+        EXPECT_NE(f["overdue"].text, "0.00");
+        return std::string(c.button);
+      });
+      if (std::string(c.button) == "owed")
+        ui->ExpectMessage("Amount left as owed", "Debt allocation");
+    }
+    mainPc.ui.ExpectForm("Return complete");
+    RunAtTerminal(cmd::kReturn);
+    counter::ReturnItems(mainPc.shop());
+    ExpectSameRecords(false);
+  }
+  EXPECT_GT(StoredMember(served, 100).balance, 0.0f);
+  tui().Verify();
+  mainPc.ui.Verify();
 }
 
 TEST_F(TerminalTest, TheItemsAlreadyOutAndTheWireCodesGiveTheCounterMessages) {
@@ -219,6 +264,7 @@ TEST_F(TerminalTest, APriceChangedAtTheMainPcReachesTheNextRental) {
 
 TEST_F(TerminalTest, MembersAreAddedAndAmendedAtTheMainPc) {
   tui().ExpectForm("MEMBERFORM").Answer([](ui::Form& f) {
+    EXPECT_FALSE(f["fee"].visible);  // no operation carries a fee: taken at the main PC
     f["lastName"].text = "BROWN";
     f["firstName"].text = "AMY";
     return std::string("ok");
@@ -236,6 +282,64 @@ TEST_F(TerminalTest, MembersAreAddedAndAmendedAtTheMainPc) {
   });
   RunAtTerminal(cmd::kAmendMember);
   EXPECT_EQ(StoredMember(served, 1).road.View(), "1 HIGH STREET");
+  tui().Verify();
+}
+
+TEST_F(TerminalTest, TheSessionLogsOnWithTheMainPcsOperatorsAndKeepsItsOwnDrawer) {
+  {
+    store::DataLock lock(served.shop().dataMutex);
+    served.shop().config.SetOperatorName(4, "EVE");
+    served.shop().config.SetOperatorPassword(4, "77");
+    served.shop().config.Setting(store::setting::kTillRepeat) = 2;
+  }
+  terminalShop->operatorNumber = 0;
+  std::string title = "none";
+  std::vector<shell::TerminalPrinter> saved;
+  shell::FrontEndHooks hooks;
+  hooks.setTitle = [&title](const std::string& t) { title = t; };
+  shell::TerminalSession session(*terminalShop, *records, hooks, {{"tillPort", "3"}},
+                                 [&saved](const shell::TerminalPrinter& p) { saved.push_back(p); });
+
+  // The main PC's passwords: a wrong one shows the dialog again.
+  tui().ExpectForm("KAVENDO LOGON").Answer(LogonAs(4, "78"));
+  tui().ExpectForm("KAVENDO LOGON").Answer(LogonAs(4, "77"));
+  ASSERT_TRUE(session.LogonLoop());
+  EXPECT_EQ(terminalShop->operatorNumber, 4);
+  EXPECT_EQ(title, "Kavendo SC    Assoc: 4, EVE");
+  // A terminal's logon is not the main PC's: nothing is logged there.
+  EXPECT_EQ(served.ReadFile("bun4.dat").find("User 4 logged on"), std::string::npos);
+
+  // F11: the bare title while the dialog shows, then the next operator.
+  tui().ExpectForm("KAVENDO LOGON").Answer([&](ui::Form& f) {
+    EXPECT_EQ(title, "Kavendo SC");
+    return LogonAs(1, "")(f);
+  });
+  session.Run(shell::CommandForKey("F11"));
+  EXPECT_EQ(title, "Kavendo SC    Assoc: 1, Administrator");
+
+  for (int offered : {cmd::kRent, cmd::kReturn, cmd::kReturnThenRent, cmd::kNewMember,
+                      cmd::kAddMember, cmd::kFindFilm, cmd::kFindMember, cmd::kOpenTill,
+                      cmd::kTillConfiguration, cmd::kLogOff, cmd::kExit})
+    EXPECT_TRUE(session.Offers(offered)) << offered;
+  for (int absent : {cmd::kStockSale, cmd::kAddReservation, cmd::kDailyOverview,
+                     cmd::kConfiguration, cmd::kBackup, cmd::kFilmListAlphabetically, cmd::kNewFilm,
+                     cmd::kExitPrintStatus, cmd::kPasswordControl})
+    EXPECT_FALSE(session.Offers(absent)) << absent;
+
+  // The drawer is the terminal's: its port stays over every snapshot, and what the clerk
+  // changes is kept at the terminal, never sent to the main PC.
+  EXPECT_EQ(terminalShop->config.Setting(store::setting::kTillPort), 3);
+  EXPECT_EQ(terminalShop->config.Setting(store::setting::kTillRepeat), 2);
+  tui().ExpectForm("Till configuration").Answer([](ui::Form& f) {
+    f["repeat"].text = "5";
+    return std::string("ok");
+  });
+  session.Run(cmd::kTillConfiguration);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0], (shell::TerminalPrinter{{"tillPort", "3"}, {"tillRepeat", "5"}}));
+  ASSERT_TRUE(records->RefreshSettings());
+  EXPECT_EQ(terminalShop->config.Setting(store::setting::kTillRepeat), 5);
+  EXPECT_EQ(store::SettingsSnapshot(served.shop()).Setting(store::setting::kTillRepeat), 2);
   tui().Verify();
 }
 
