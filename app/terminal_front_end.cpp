@@ -35,8 +35,7 @@ constexpr const char* kPrinterGroup = "printer";
 
 std::optional<net::ServerAddress> LocalAddress(const QString& dir, std::string& problem) {
   std::error_code ec;
-  const std::filesystem::path path =
-      std::filesystem::absolute(std::filesystem::path(FromQt(dir)), ec);
+  const std::filesystem::path path = std::filesystem::absolute(PathFromQt(dir), ec);
   if (dir.isEmpty() || ec || !std::filesystem::is_directory(path, ec)) {
     problem = "kavendo-terminal: " + FromQt(dir) + " is not a directory";
     return std::nullopt;
@@ -57,7 +56,7 @@ std::optional<net::ServerAddress> TcpAddress(const QString& text, std::string& p
 std::filesystem::path PictureCache() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
   if (base.isEmpty()) base = QDir::tempPath();
-  const std::filesystem::path dir = std::filesystem::path(FromQt(base)) / "kavendo-terminal";
+  const std::filesystem::path dir = PathFromQt(base) / "kavendo-terminal";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
@@ -99,7 +98,7 @@ void RememberServer(const net::ServerAddress& address, QSettings& settings) {
     settings.setValue(kServerKey, ToQt(address.Text()));
   } else {
     settings.remove(kServerKey);
-    settings.setValue(kLocalKey, ToQt(address.localSocket.parent_path().string()));
+    settings.setValue(kLocalKey, PathToQt(address.localSocket.parent_path()));
   }
   settings.sync();
 }
@@ -151,7 +150,7 @@ int RunTerminal(const net::ServerAddress& address, QSettings& settings) {
   };
   hooks.openHelp = [] {
     const std::filesystem::path page = InstalledHelpPage();
-    if (!page.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(page.string())));
+    if (!page.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQt(page)));
   };
   hooks.repaintPanel = [&shown] {
     if (shown) shown->panel()->update();
