@@ -1,11 +1,12 @@
-// Opens a shop headless and prints what it loaded: the index counts and the day's figures.
-// With --check it only verifies a directory (a backup copy) the way start-up opens it, writing
-// nothing there.
+// Opens a shop headless and prints what it loaded: the index counts and the day's figures. It
+// takes the data directory's lock as the counter and the server do. With --check it only verifies a
+// directory (a backup copy) the way start-up opens it, writing nothing there.
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "shell/console_ui.h"
+#include "shell/session.h"
 #include "store/opendata.h"
 #include "store/shop.h"
 #include "store/shop_check.h"
@@ -24,6 +25,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: kavendo-open DATA-DIRECTORY\n"
                  "       kavendo-open --check DIRECTORY\n";
     return 2;
+  }
+  // Opening replays the journal and may roll the day over: never beside the counter or the
+  // server writing the same files.
+  kv::shell::DirectoryLock::Refusal refused{};
+  const auto directoryLock = kv::shell::DirectoryLock::Acquire(argv[1], &refused);
+  if (!directoryLock) {
+    std::cerr << kv::shell::DirectoryLock::RefusalText(refused, argv[1]) << "\n";
+    return 1;
   }
   kv::shell::ConsoleUi ui;
   kv::ui::SystemClock clock;
