@@ -1,0 +1,252 @@
+// A counter terminal beside the main PC on the same shop, in one run, interleaved round by round:
+//   - a 3-item rental as the clerk makes it (member by number, two items by number and one by
+//     title, "Film number:" left empty to finish): at the terminal through RemoteRecords over the
+//     loopback to the client-terminal service of this process (settings snapshot at the start and
+//     before the commit, the look-ups, the commit's own look-ups and operation 7), at the main PC
+//     through StoreRecords on the shop's files;
+//   - the title look-up a terminal makes (operation 0 with a title prefix through RemoteRecords:
+//     first match, next match, no match) against the main PC's (StoreRecords) of the same prefix.
+// Each figure is the median of the rounds; each ratio is the terminal's over the main PC's of the
+// figures printed. Targets: the rental within 2x, the title look-up within 1.5x at 1,000,000 films.
+//
+// Sizes: 10,000 and 1,000,000 films with a fifth as many members, or the comma-separated film
+// counts of KV_TERMINAL_FILMS. KV_TERMINAL_ROUNDS sets the rounds (default 21).
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "commands/command_numbers.h"
+#include "commands/command_table.h"
+#include "counter/rental.h"
+#include "counter/store_records.h"
+#include "counter_bench_shop.h"
+#include "net/remote_records.h"
+#include "net/service_registration.h"
+#include "shell/terminal_session.h"
+#include "store/config.h"
+#include "store/record_files.h"
+
+namespace {
+
+using namespace kv;
+
+// Look-ups a round makes of each kind, so that one figure is not a single clock reading.
+constexpr int kCallsPerRound = 100;
+
+// The clerk of the rental: the member's number at "Rent", then the items in turn at
+// "Film number:" and an empty entry to finish; a title search's first offer is taken.
+class RentalClerk final : public bench::ScriptedClerk {
+ public:
+  std::string member;
+  std::vector<std::string> items;
+
+  void Begin() { next_ = 0; }
+  std::optional<ui::NameAnswer> NamePrompt(std::string_view, std::string_view) override {
+    return ui::NameAnswer{member, ""};
+  }
+  std::optional<std::string> Prompt(std::string_view caption, std::string_view,
+                                    ui::PromptKind) override {
+    if (caption != "Film number:") return std::nullopt;
+    return next_ < items.size() ? items[next_++] : std::string();
+  }
+  ui::Answer Ask(std::string_view, std::string_view caption, ui::Buttons) override {
+    return caption.starts_with("Search") ? ui::Answer::Yes : ui::Answer::Cancel;
+  }
+  // The rental form asks for its items as it opens, until the empty entry closes it.
+  std::string Run(ui::Form& form) override {
+    while (form.actionDue)
+      if (form.RunDueAction()) return std::string();
+    return "ok";
+  }
+
+ private:
+  std::size_t next_ = 0;
+};
+
+using Shop = bench::CounterShop<RentalClerk>;
+
+// Wall and processor time of one call, in microseconds.
+struct Sample {
+  double wall = 0, cpu = 0;
+};
+
+struct Line {
+  std::string name;
+  std::vector<Sample> terminal, mainPc;  // one a round
+};
+
+double ProcessCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The processor time is the whole process's, so that the service's threads count at the
+// terminal's side: the two programs' work for the one call.
+Sample MicrosPerCall(int calls, const std::function<void()>& call) {
+  const double cpu = ProcessCpuMicros();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) call();
+  return Sample{bench::MillisecondsSince(start) * 1000.0 / calls,
+                (ProcessCpuMicros() - cpu) / calls};
+}
+
+void Print(const std::vector<Line>& lines) {
+  auto median = [](const std::vector<Sample>& v, double Sample::*field) {
+    std::vector<double> x;
+    for (const Sample& s : v) x.push_back(s.*field);
+    return bench::Median(x);
+  };
+  std::printf("  %-34s %11s %11s %7s %11s %11s %7s\n", "median us a call", "term wall",
+              "main wall", "ratio", "term cpu", "main cpu", "ratio");
+  for (const Line& l : lines) {
+    const double tw = median(l.terminal, &Sample::wall), mw = median(l.mainPc, &Sample::wall);
+    const double tc = median(l.terminal, &Sample::cpu), mc = median(l.mainPc, &Sample::cpu);
+    std::printf("  %-34s %11.1f %11.1f %6.2fx %11.1f %11.1f %6.2fx\n", l.name.c_str(), tw, mw,
+                tw / mw, tc, mc, tc / mc);
+  }
+  std::fflush(stdout);
+}
+
+// True when the member on file holds every one of `items`.
+bool Holds(Shop& s, std::int64_t memberSlot, const std::vector<store::ItemNumber>& items) {
+  store::DataLock lock(s.shop->dataMutex);
+  store::MemberRecord m;
+  if (!store::ReadMemberSlot(lock, *s.shop, memberSlot, m)) return false;
+  for (store::ItemNumber item : items) {
+    bool held = false;
+    for (auto n : m.onLoan) held = held || n == item;
+    if (!held) return false;
+  }
+  return true;
+}
+
+void RunSize(std::int64_t films, int rounds) {
+  Shop s(films, std::max<std::int64_t>(films / 5, 100));
+  store::Shop& shop = *s.shop;
+  {
+    store::DataLock lock(shop.dataMutex);
+    shop.config.Setting(store::setting::kAutoOfferItem) = 0;
+    if (!store::SaveConfig(lock, shop)) std::abort();
+  }
+  shop.operatorNumber = 1;
+
+  // The service of this shop on a loopback port, and a terminal with no files of its own.
+  net::ServiceSettings settings;
+  settings.localSocket = false;
+  settings.tcp = {{"127.0.0.1", 0}};
+  std::unique_ptr<net::ClientService> service;
+  if (net::RegisterClientService(shop, settings, service) != net::ServiceStart::Started)
+    std::abort();
+  const std::filesystem::path terminalDir = s.dir.string() + "-terminal";
+  std::filesystem::create_directories(terminalDir);
+  RentalClerk terminalClerk;
+  store::Shop terminal(terminalDir, terminalClerk, s.clock, s.printing);
+  terminal.operatorNumber = 1;
+  net::ServerAddress address;
+  address.host = "127.0.0.1";
+  address.port = service->TcpPorts().at(0);
+  net::RemoteRecords remote(terminal, address, "Till 2", terminalDir / "pictures");
+  if (!remote.RefreshSettings()) std::abort();
+  commands::CommandTable terminalCommands;
+  shell::RegisterTerminalCommands(terminalCommands, remote);
+  counter::StoreRecords local(shop);
+  std::printf("%lld films, %lld members; terminal over TCP 127.0.0.1:%u\n",
+              static_cast<long long>(films), static_cast<long long>(shop.members.liveCount),
+              address.port);
+
+  // The rental: the last item by its title (the only one of it), the two before by number, to
+  // the first member; the records put back untimed after each.
+  const std::vector<store::ItemNumber> items = s.LastItems(3);
+  const bench::Restore saved = bench::Save(s, items);
+  for (RentalClerk* clerk : {&s.ui, &terminalClerk}) {
+    clerk->member = std::to_string(saved.member.number.Get());
+    clerk->items = {"THE ZZLAST", std::to_string(items[1]), std::to_string(items[2])};
+  }
+
+  const std::string prefix = "STAR KI", none = "THE HOUZ";
+  auto acceptAll = [](const store::FilmRecord&) { return true; };
+  store::FilmRecord film;
+  counter::TitleCursor first;
+  if (local.NextFilmByTitle(prefix, first, acceptAll, film) != counter::Records::Done) std::abort();
+  counter::TitleCursor remoteFirst;
+  if (remote.NextFilmByTitle(prefix, remoteFirst, acceptAll, film) != counter::Records::Done ||
+      remoteFirst.after != first.after)
+    std::abort();
+
+  std::vector<Line> lines = {{"3-item rental, committed durably", {}, {}},
+                             {"title prefix, first match", {}, {}},
+                             {"title prefix, next match", {}, {}},
+                             {"title prefix, no match", {}, {}}};
+  auto title = [&](counter::ShopRecords& records, const std::string& pattern,
+                   counter::TitleCursor from, counter::Records expect) {
+    return MicrosPerCall(kCallsPerRound, [&] {
+      counter::TitleCursor c = from;
+      if (records.NextFilmByTitle(pattern, c, acceptAll, film) != expect) std::abort();
+    });
+  };
+  for (int round = 0; round < rounds; ++round) {
+    // The terminal first on even rounds, the main PC first on odd ones.
+    for (int side = 0; side < 2; ++side) {
+      const bool atTerminal = (round + side) % 2 == 0;
+      bench::Put(s, saved);
+      (atTerminal ? terminalClerk : s.ui).Begin();
+      const Sample took = MicrosPerCall(1, [&] {
+        if (atTerminal)
+          terminalCommands.Run(terminal, cmd::kRent);
+        else
+          counter::Rental(shop, counter::RateType::Normal);
+      });
+      if (!Holds(s, saved.memberSlot, items)) {
+        std::fprintf(stderr, "the %s rental was not committed\n",
+                     atTerminal ? "terminal's" : "main PC's");
+        std::abort();
+      }
+      (atTerminal ? lines[0].terminal : lines[0].mainPc).push_back(took);
+    }
+    lines[1].terminal.push_back(title(remote, prefix, {}, counter::Records::Done));
+    lines[1].mainPc.push_back(title(local, prefix, {}, counter::Records::Done));
+    lines[2].terminal.push_back(title(remote, prefix, remoteFirst, counter::Records::Done));
+    lines[2].mainPc.push_back(title(local, prefix, first, counter::Records::Done));
+    lines[3].terminal.push_back(title(remote, none, {}, counter::Records::Absent));
+    lines[3].mainPc.push_back(title(local, none, {}, counter::Records::Absent));
+  }
+  bench::Put(s, saved);
+  Print(lines);
+  remote.Disconnect();
+  service.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(terminalDir, ec);
+}
+
+}  // namespace
+
+int main() {
+  std::vector<std::int64_t> sizes = {10000, 1000000};
+  if (const char* env = std::getenv("KV_TERMINAL_FILMS")) {
+    sizes.clear();
+    for (const char* p = env; *p;) {
+      char* end = nullptr;
+      sizes.push_back(std::strtoll(p, &end, 10));
+      if (end == p) break;
+      p = *end == ',' ? end + 1 : end;
+    }
+  }
+  const char* rounds = std::getenv("KV_TERMINAL_ROUNDS");
+  char load[64] = "?\n";
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (!std::fgets(load, sizeof load, f)) std::snprintf(load, sizeof load, "?\n");
+    std::fclose(f);
+  }
+  std::printf("load: %s", load);
+  for (std::int64_t films : sizes) RunSize(films, rounds ? std::atoi(rounds) : 21);
+  return 0;
+}
