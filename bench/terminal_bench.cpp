@@ -11,6 +11,10 @@
 //
 // Sizes: 10,000 and 1,000,000 films with a fifth as many members, or the comma-separated film
 // counts of KV_TERMINAL_FILMS. KV_TERMINAL_ROUNDS sets the rounds (default 21).
+//
+// The main PC's rental saves kv.cfg after the commit (a checkpoint of the journal: the record
+// files, bun4.dat, kv.cfg and its folder synced); the terminal's leaves that to the main PC, so
+// its commit syncs the journal only.
 #include <time.h>
 
 #include <chrono>
@@ -105,8 +109,8 @@ void Print(const std::vector<Line>& lines) {
     for (const Sample& s : v) x.push_back(s.*field);
     return bench::Median(x);
   };
-  std::printf("  %-34s %11s %11s %7s %11s %11s %7s\n", "median us a call", "term wall",
-              "main wall", "ratio", "term cpu", "main cpu", "ratio");
+  std::printf("  %-34s %11s %11s %7s %11s %11s %7s\n", "median us a call", "term wall", "main wall",
+              "ratio", "term cpu", "main cpu", "ratio");
   for (const Line& l : lines) {
     const double tw = median(l.terminal, &Sample::wall), mw = median(l.mainPc, &Sample::wall);
     const double tc = median(l.terminal, &Sample::cpu), mc = median(l.mainPc, &Sample::cpu);
@@ -143,6 +147,10 @@ void RunSize(std::int64_t films, int rounds) {
   net::ServiceSettings settings;
   settings.localSocket = false;
   settings.tcp = {{"127.0.0.1", 0}};
+  // The service's call threads are as it ships unless KV_TERMINAL_CALL_THREADS says otherwise
+  // (to show what the hand-over between them costs).
+  if (const char* threads = std::getenv("KV_TERMINAL_CALL_THREADS"))
+    settings.tuning.callThreads = std::atoi(threads);
   std::unique_ptr<net::ClientService> service;
   if (net::RegisterClientService(shop, settings, service) != net::ServiceStart::Started)
     std::abort();
