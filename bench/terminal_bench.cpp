@@ -15,7 +15,13 @@
 // The main PC's rental saves kv.cfg after the commit (a checkpoint of the journal: the record
 // files, bun4.dat, kv.cfg and its folder synced); the terminal's leaves that to the main PC, so
 // its commit syncs the journal only.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,7 +38,9 @@
 #include "counter/rental.h"
 #include "counter/store_records.h"
 #include "counter_bench_shop.h"
+#include "net/client_wire.h"
 #include "net/remote_records.h"
+#include "net/rpc/pdu.h"
 #include "net/service_registration.h"
 #include "shell/terminal_session.h"
 #include "store/config.h"
@@ -77,6 +85,84 @@ class RentalClerk final : public bench::ScriptedClerk {
 
 using Shop = bench::CounterShop<RentalClerk>;
 
+// The wire's own floor: a loopback TCP round trip of a film look-up's sizes (a 38-byte key in, a
+// 264-byte record out) to a plain blocking echo in a process of its own, made before any thread
+// starts.
+class RawEcho {
+ public:
+  static constexpr std::size_t kRequest = net::rpc::kRequestHeaderSize + sizeof(net::FilmKey);
+  static constexpr std::size_t kAnswer = net::rpc::kResponseHeaderSize + 264;
+
+  RawEcho() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size) != 0 ||
+        ::listen(listener, 8) != 0)
+      std::abort();
+    port_ = a.sin_port;
+    child_ = ::fork();
+    if (child_ < 0) std::abort();
+    if (child_ == 0) Serve(listener);
+    ::close(listener);
+  }
+  ~RawEcho() {
+    if (fd_ >= 0) ::close(fd_);
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+  RawEcho(const RawEcho&) = delete;
+  RawEcho& operator=(const RawEcho&) = delete;
+
+  // One round trip on a connection kept open, as the terminal keeps its own.
+  void Call() {
+    if (fd_ < 0) {
+      fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = port_;
+      const int on = 1;
+      ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+    }
+    char buffer[kAnswer] = {};
+    if (!Exchange(fd_, buffer, kRequest, kAnswer)) std::abort();
+  }
+
+ private:
+  // Sends `out` bytes and reads `in` bytes whole.
+  static bool Exchange(int fd, char* buffer, std::size_t out, std::size_t in) {
+    if (out > 0 && ::send(fd, buffer, out, MSG_NOSIGNAL) != static_cast<ssize_t>(out)) return false;
+    for (std::size_t have = 0; have < in;) {
+      const ssize_t got = ::recv(fd, buffer + have, in - have, 0);
+      if (got <= 0) return false;
+      have += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+  // The child: one connection at a time, each request answered until the peer closes.
+  [[noreturn]] static void Serve(int listener) {
+    for (;;) {
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0) continue;
+      const int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      char buffer[kAnswer] = {};
+      while (Exchange(fd, buffer, 0, kRequest))
+        if (::send(fd, buffer, kAnswer, MSG_NOSIGNAL) != static_cast<ssize_t>(kAnswer)) break;
+      ::close(fd);
+    }
+  }
+
+  pid_t child_ = -1;
+  int fd_ = -1;
+  in_port_t port_ = 0;
+};
+
 // Wall and processor time of one call, in microseconds.
 struct Sample {
   double wall = 0, cpu = 0;
@@ -103,12 +189,14 @@ Sample MicrosPerCall(int calls, const std::function<void()>& call) {
                 (ProcessCpuMicros() - cpu) / calls};
 }
 
-void Print(const std::vector<Line>& lines) {
-  auto median = [](const std::vector<Sample>& v, double Sample::*field) {
-    std::vector<double> x;
-    for (const Sample& s : v) x.push_back(s.*field);
-    return bench::Median(x);
-  };
+double Median(const std::vector<Sample>& v, double Sample::*field) {
+  std::vector<double> x;
+  for (const Sample& s : v) x.push_back(s.*field);
+  return bench::Median(x);
+}
+
+void Print(const std::vector<Line>& lines, const std::vector<Sample>& echo) {
+  const auto median = Median;
   std::printf("  %-34s %11s %11s %7s %11s %11s %7s\n", "median us a call", "term wall", "main wall",
               "ratio", "term cpu", "main cpu", "ratio");
   for (const Line& l : lines) {
@@ -117,7 +205,29 @@ void Print(const std::vector<Line>& lines) {
     std::printf("  %-34s %11.1f %11.1f %6.2fx %11.1f %11.1f %6.2fx\n", l.name.c_str(), tw, mw,
                 tw / mw, tc, mc, tc / mc);
   }
+  // A terminal's look-up cannot cost less than the main PC's and one round trip.
+  const double ew = median(echo, &Sample::wall);
+  std::printf("  %-34s %11.1f\n", "loopback round trip, raw echo", ew);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const double tw = median(lines[i].terminal, &Sample::wall);
+    const double mw = median(lines[i].mainPc, &Sample::wall);
+    std::printf("  %-34s %6.2fx of main PC + raw echo (%.1f us)\n", lines[i].name.c_str(),
+                tw / (mw + ew), mw + ew);
+  }
   std::fflush(stdout);
+}
+
+// The machine's load averages, as /proc/loadavg gives them.
+std::string Load() {
+  char text[64] = "?";
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+    std::fclose(f);
+  }
+  std::string load(text);
+  for (int spaces = 0, i = 0; i < static_cast<int>(load.size()); ++i)
+    if (load[static_cast<std::size_t>(i)] == ' ' && ++spaces == 3) return load.substr(0, i);
+  return load;
 }
 
 // True when the member on file holds every one of `items`.
@@ -133,7 +243,7 @@ bool Holds(Shop& s, std::int64_t memberSlot, const std::vector<store::ItemNumber
   return true;
 }
 
-void RunSize(std::int64_t films, int rounds) {
+void RunSize(std::int64_t films, int rounds, RawEcho& echo) {
   Shop s(films, std::max<std::int64_t>(films / 5, 100));
   store::Shop& shop = *s.shop;
   {
@@ -167,9 +277,9 @@ void RunSize(std::int64_t films, int rounds) {
   commands::CommandTable terminalCommands;
   shell::RegisterTerminalCommands(terminalCommands, remote);
   counter::StoreRecords local(shop);
-  std::printf("%lld films, %lld members; terminal over TCP 127.0.0.1:%u\n",
+  std::printf("%lld films, %lld members; terminal over TCP 127.0.0.1:%u; load %s\n",
               static_cast<long long>(films), static_cast<long long>(shop.members.liveCount),
-              address.port);
+              address.port, Load().c_str());
 
   // The rental: the last item by its title (the only one of it), the two before by number, to
   // the first member; the records put back untimed after each.
@@ -194,6 +304,7 @@ void RunSize(std::int64_t films, int rounds) {
                              {"title prefix, first match", {}, {}},
                              {"title prefix, next match", {}, {}},
                              {"title prefix, no match", {}, {}}};
+  std::vector<Sample> echoes;
   auto title = [&](counter::ShopRecords& records, const std::string& pattern,
                    counter::TitleCursor from, counter::Records expect) {
     return MicrosPerCall(kCallsPerRound, [&] {
@@ -226,9 +337,10 @@ void RunSize(std::int64_t films, int rounds) {
     lines[2].mainPc.push_back(title(local, prefix, first, counter::Records::Done));
     lines[3].terminal.push_back(title(remote, none, {}, counter::Records::Absent));
     lines[3].mainPc.push_back(title(local, none, {}, counter::Records::Absent));
+    echoes.push_back(MicrosPerCall(kCallsPerRound, [&] { echo.Call(); }));
   }
   bench::Put(s, saved);
-  Print(lines);
+  Print(lines, echoes);
   remote.Disconnect();
   service.reset();
   std::error_code ec;
@@ -249,12 +361,7 @@ int main() {
     }
   }
   const char* rounds = std::getenv("KV_TERMINAL_ROUNDS");
-  char load[64] = "?\n";
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (!std::fgets(load, sizeof load, f)) std::snprintf(load, sizeof load, "?\n");
-    std::fclose(f);
-  }
-  std::printf("load: %s", load);
-  for (std::int64_t films : sizes) RunSize(films, rounds ? std::atoi(rounds) : 21);
+  RawEcho echo;
+  for (std::int64_t films : sizes) RunSize(films, rounds ? std::atoi(rounds) : 21, echo);
   return 0;
 }
