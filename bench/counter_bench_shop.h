@@ -49,21 +49,24 @@ inline seed::LargeShopDetail CounterDetail(std::int64_t films) {
   return detail;
 }
 
-struct BenchShop : SeededShop<BenchUi> {
-  BenchShop(std::int64_t films, std::int64_t members)
-      : SeededShop("kv-counter-bench-" + std::to_string(films) + "-", {films, members, 1},
-                   CounterDetail(films)) {
-    shop->config.Setting(store::setting::kCashTenderedDialog) = 1;
+// The counter's shop, its questions answered by `Clerk`.
+template <typename Clerk>
+struct CounterShop : SeededShop<Clerk> {
+  CounterShop(std::int64_t films, std::int64_t members)
+      : SeededShop<Clerk>("kv-counter-bench-" + std::to_string(films) + "-", {films, members, 1},
+                          CounterDetail(films)) {
+    this->shop->config.Setting(store::setting::kCashTenderedDialog) = 1;
   }
 
   std::vector<store::ItemNumber> LastItems(int count) const {
     std::vector<store::ItemNumber> items;
-    for (std::size_t p = shop->films.Size();
+    for (std::size_t p = this->shop->films.Size();
          p-- > 0 && items.size() < static_cast<std::size_t>(count);)
-      items.push_back(shop->films.At(p).number);
+      items.push_back(this->shop->films.At(p).number);
     return items;
   }
 };
+using BenchShop = CounterShop<BenchUi>;
 
 // Puts the items and the member back as they were, outside the timing.
 struct Restore {
@@ -72,7 +75,8 @@ struct Restore {
   store::MemberRecord member{};
 };
 
-inline Restore Save(BenchShop& s, const std::vector<store::ItemNumber>& items) {
+template <typename Clerk>
+Restore Save(CounterShop<Clerk>& s, const std::vector<store::ItemNumber>& items) {
   Restore r;
   store::DataLock lock(s.shop->dataMutex);
   for (store::ItemNumber n : items) {
@@ -86,7 +90,8 @@ inline Restore Save(BenchShop& s, const std::vector<store::ItemNumber>& items) {
   return r;
 }
 
-inline void Put(BenchShop& s, const Restore& r) {
+template <typename Clerk>
+void Put(CounterShop<Clerk>& s, const Restore& r) {
   store::DataLock lock(s.shop->dataMutex);
   for (const auto& [slot, f] : r.films)
     if (!store::WriteFilmSlot(lock, *s.shop, slot, f)) std::abort();
