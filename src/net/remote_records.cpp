@@ -90,6 +90,21 @@ RemoteRecords::Reached RemoteRecords::Run(
   }
 }
 
+template <typename Request, typename Call>
+RemoteRecords::Reached RemoteRecords::SendCommit(const Request& request, Call call,
+                                                 std::optional<std::int32_t>& code) {
+  return Run<std::int32_t>(
+      [&](rpc::RpcClient& c, CallOutcome* o) -> std::optional<std::int32_t> {
+        if (!afterCommitSent) return call(c, request, o);
+        // The request goes out, and the answer is lost on the way back.
+        (void)call(c, request, o);
+        afterCommitSent();
+        if (o) o->transportOk = false;
+        return std::nullopt;
+      },
+      code, true);
+}
+
 bool RemoteRecords::RefreshSettings() {
   std::optional<ConfigSnapshot> snapshot;
   const Reached r = Run<ConfigSnapshot>(
@@ -262,19 +277,7 @@ Records RemoteRecords::CommitRental(counter::RentalCommit& rental) {
 
   for (;;) {
     std::optional<std::int32_t> code;
-    const Reached r = Run<std::int32_t>(
-        [&](rpc::RpcClient& c, CallOutcome* o) -> std::optional<std::int32_t> {
-          if (afterCommitSent) {
-            // The request goes out, and the answer is lost on the way back.
-            auto answer = CallClientRental(c, request, o);
-            afterCommitSent();
-            if (o) o->transportOk = false;
-            (void)answer;
-            return std::nullopt;
-          }
-          return CallClientRental(c, request, o);
-        },
-        code, true);
+    const Reached r = SendCommit(request, CallClientRental, code);
     if (r == Reached::Answered) return FromClientCode(*code);
     if (r == Reached::Faulted) return Records::WriteFailed;
     if (r == Reached::GaveUp) return Records::Unreachable;
@@ -337,18 +340,7 @@ Records RemoteRecords::CommitReturn(counter::ReturnCommit& back) {
 
   for (;;) {
     std::optional<std::int32_t> code;
-    const Reached r = Run<std::int32_t>(
-        [&](rpc::RpcClient& c, CallOutcome* o) -> std::optional<std::int32_t> {
-          if (afterCommitSent) {
-            auto answer = CallClientReturn(c, request, o);
-            afterCommitSent();
-            if (o) o->transportOk = false;
-            (void)answer;
-            return std::nullopt;
-          }
-          return CallClientReturn(c, request, o);
-        },
-        code, true);
+    const Reached r = SendCommit(request, CallClientReturn, code);
     if (r == Reached::Answered) {
       if (*code != counter::client_code::kCommitted) return FromClientCode(*code);
       break;

@@ -76,6 +76,10 @@ class RemoteRecords final : public counter::ShopRecords {
   template <typename T>
   Reached Run(const std::function<std::optional<T>(rpc::RpcClient&, CallOutcome*)>& call,
               std::optional<T>& answer, bool commit = false);
+  // Sends a rental or return once (`call` is its operation): Lost when its answer did not come
+  // back. Where a test asked for it, the answer is dropped after the request went out.
+  template <typename Request, typename Call>
+  Reached SendCommit(const Request& request, Call call, std::optional<std::int32_t>& code);
   counter::Records LookUpMember(const MemberKey& key, store::MemberRecord& member);
   counter::Records LookUpFilm(const FilmKey& key, store::FilmRecord& film);
 
