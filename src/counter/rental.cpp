@@ -562,10 +562,13 @@ void PanelAndSave(store::Shop& shop, const RentalTransaction& t, const ui::Local
   // A terminal keeps no kv.cfg: the main PC saves its own.
   if (t.records && t.records->Remote()) return;
 
-  bool saved;
+  // The commit's journal entry holds the day's figures with the records, so kv.cfg is written
+  // with the journal's next checkpoint (at its size limit, a backup, the stop), as it is after a
+  // terminal's rental. Only a commit whose sync failed is written out now.
+  bool saved = true;
   {
     DataLock lock(shop.dataMutex);
-    saved = store::SaveConfig(lock, shop);
+    if (shop.journal->Broken()) saved = store::SaveConfig(lock, shop);
   }
   if (!saved) shop.ui.Message("KV.CFG", ui::kProblem);
 }

@@ -136,6 +136,8 @@ class Journal {
   // A committed image not yet written to its slot: its bytes, or nullptr.
   const char* Pending(RecordFile file, std::int64_t slot) const;
   bool AnyPending() const { return !pending_.empty(); }
+  // A commit's sync failed and no checkpoint has yet written it out the long way.
+  bool Broken() const { return broken_; }
   // Hands `visit(slot, bytes)` each committed image of `file` not yet written whose slot lies
   // in [from, to), in slot order.
   template <typename Visit>

@@ -135,7 +135,7 @@ TEST(OfferKeys, KeyEightRentsAtOfferTwo) {
   const store::MemberRecord m = test::StoredMember(t, 100);
   EXPECT_FLOAT_EQ(m.transactionTotal, 3.5f);
   EXPECT_EQ(m.onLoanDue[1].View(), "10:3020/12/2026");
-  EXPECT_FLOAT_EQ(t.ReadConfig().DayFigure(store::figure::kOfferRentalsToday + 2), 2.0f);
+  EXPECT_FLOAT_EQ(t.ConfigAfterRestart().DayFigure(store::figure::kOfferRentalsToday + 2), 2.0f);
   EXPECT_EQ(
       t.ReadFile("bun4.dat").substr(before.size()),
       "\r\n10:30 15/12/2026  Rental: 1\r\nMember 100 SMITH\r\n1  ALIEN\r\n2  BRAZIL"

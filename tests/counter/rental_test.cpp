@@ -88,7 +88,7 @@ TEST_F(RentalTest, PlainRentalPutsItemsOnLoanCountsAndLogs) {
   EXPECT_EQ(m.totalRented, 2);
   EXPECT_EQ(m.lastUsed.View(), "10:3015/12/2026");
 
-  const store::ConfigRecord c = shop.ReadConfig();  // saved at the end of the rental
+  const store::ConfigRecord c = shop.ConfigAfterRestart();  // in the journal with the rental
   EXPECT_FLOAT_EQ(c.takingsToday, 4.0f);
   EXPECT_EQ(c.transactionNumber, 8);
   EXPECT_EQ(c.rentalsLog[0], 2);
@@ -170,7 +170,7 @@ TEST_F(RentalTest, AmendedRentalAfterArrearsLogsEveryLine) {
   EXPECT_FLOAT_EQ(m.balance, 0.0f);
   EXPECT_FLOAT_EQ(m.transactionTotal, 8.5f);
   EXPECT_EQ(m.onLoan[1], 1);
-  EXPECT_FLOAT_EQ(shop.ReadConfig().takingsToday, 11.0f);
+  EXPECT_FLOAT_EQ(shop.ConfigAfterRestart().takingsToday, 11.0f);
   EXPECT_EQ(NewLog(logBefore),
             "\r\n10:30 15/12/2026  Rental: 1\r\nMember 100 SMITH\r\n1  ALIEN"
             "\r\nOwed before: 5.00, After: 0.00\r\nTotal is paid Paid: 5.00"
@@ -394,7 +394,7 @@ TEST_F(RentalTest, DaysFieldAndDayReturn) {
   Rent(RateType::DayReturn);
   EXPECT_EQ(FilmOnDisk(3).dueBack.View(), "10:3015/12/2026");
   EXPECT_FLOAT_EQ(FilmOnDisk(3).totalRevenue, 1.0f);
-  EXPECT_EQ(shop.ReadConfig().counters[69], 1);
+  EXPECT_EQ(shop.ConfigAfterRestart().counters[69], 1);
 }
 
 TEST_F(RentalTest, CancelAfterArrearsPaidKeepsThePaymentAndLogsADebtAllocation) {
@@ -413,7 +413,7 @@ TEST_F(RentalTest, CancelAfterArrearsPaidKeepsThePaymentAndLogsADebtAllocation) 
   const store::MemberRecord m = StoredMember(shop, 100);
   EXPECT_FLOAT_EQ(m.balance, 3.0f);
   EXPECT_EQ(m.onLoan[0], 0);
-  EXPECT_FLOAT_EQ(shop.ReadConfig().takingsToday, 2.0f);
+  EXPECT_FLOAT_EQ(shop.ConfigAfterRestart().takingsToday, 2.0f);
   EXPECT_EQ(NewLog(logBefore),
             "\r\n10:30 15/12/2026  Debt allocation\r\nMember: 100, SMITH Owed before: 5.00, After: "
             "3.00\r\nAborted rental, Part paid, rest is owed. Paid: 2.00"
@@ -594,7 +594,7 @@ TEST(CounterRentalCrash, EveryWriteAndSyncOfARental) {
     EXPECT_EQ(t.ReadFilm(0).onLoanTo, 100);
   }
   ASSERT_GE(clean.writes, 4);
-  ASSERT_GE(clean.syncs, 3);
+  ASSERT_GE(clean.syncs, 1);
   for (Cut cut : kEveryCut) {
     for (int n = 1; n <= (AtSync(cut) ? clean.syncs : clean.writes); ++n) {
       SCOPED_TRACE(std::string(CutName(cut)) + " " + std::to_string(n));
@@ -653,7 +653,7 @@ TEST_F(RentalTest, OfferRentalWithARetailSale) {
   EXPECT_FLOAT_EQ(m.transactionTotal, 2.0f);
   EXPECT_EQ(m.onLoanDue[1].View(), "10:3017/12/2026");
   EXPECT_FLOAT_EQ(FilmOnDisk(1).totalRevenue, 2.5f);  // the band price, also in an offer
-  EXPECT_FLOAT_EQ(shop.ReadConfig().DayFigure(store::figure::kOfferRentalsToday + 1), 2.0f);
+  EXPECT_FLOAT_EQ(shop.ConfigAfterRestart().DayFigure(store::figure::kOfferRentalsToday + 1), 2.0f);
 }
 
 TEST_F(RentalTest, RentByTelephone) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "store/opendata.h"
+#include "store/overlay_file_system.h"
 #include "store/reservation_book.h"
 
 namespace kv::test {
@@ -157,6 +158,17 @@ ConfigRecord TempShop::ReadConfig() const {
   std::ifstream in(dir_ / "kv.cfg", std::ios::binary);
   in.read(reinterpret_cast<char*>(&c), sizeof c);
   return c;
+}
+
+store::ConfigRecord TempShop::ConfigAfterRestart() {
+  store::OverlayFileSystem overlay(files ? *files : store::PosixFiles());
+  ScriptedUi quiet;
+  quiet.TakeAnyMessage();
+  RecordingPrinting paper;
+  store::Shop restarted(dir_, quiet, clock, paper, nullptr, overlay);
+  EXPECT_TRUE(store::Opendata(restarted));
+  store::DataLock lock(restarted.dataMutex);
+  return restarted.config;
 }
 
 std::string TempShop::ReadFile(const std::string& name) const {

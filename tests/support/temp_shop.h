@@ -64,6 +64,9 @@ class TempShop {
   store::FilmRecord ReadFilm(std::int64_t slot) const;
   store::MemberRecord ReadMember(std::int64_t slot) const;
   store::ConfigRecord ReadConfig() const;
+  // The configuration a restart now would find: kv.cfg with the journal replayed over it, in
+  // memory, so nothing on disk changes.
+  store::ConfigRecord ConfigAfterRestart();
   std::string ReadFile(const std::string& name) const;
   void WriteFile(const std::string& name, const std::string& bytes) const;
 
