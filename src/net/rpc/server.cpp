@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -142,6 +143,13 @@ std::string LocalPeer(int fd) {
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kAcceptBatch = 16;
 
+// A terminal sends its next call a few microseconds after taking an answer. The thread that
+// answered watches the connection that long before handing it back to the epoll set, so the next
+// call finds it running and warm instead of waking another thread on another core; it serves at
+// most kTurnCalls calls so before the connection queues like any other.
+constexpr auto kLinger = std::chrono::microseconds(30);
+constexpr int kTurnCalls = 64;
+
 }  // namespace
 
 struct RpcServer::Impl {
@@ -169,6 +177,10 @@ struct RpcServer::Impl {
   std::vector<std::unique_ptr<Listener>> listeners;
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
+  // Threads watching the connection they just answered; at most maxLingering, so some always
+  // wait in the set for the others and a loaded machine does not spin on every core.
+  std::atomic<int> lingering{0};
+  int maxLingering = 0;
 
   // Every open connection, so a newcomer can be given room and overdue ones closed.
   store::Mutex tableMutex;
@@ -183,6 +195,7 @@ struct RpcServer::Impl {
   void Handled(Connection& c, std::size_t length, bool wasRequest);
   bool Flush(Connection& c);
   void Wait(Connection& c);
+  bool Linger(Connection& c);
   void Arm(Connection& c, std::uint32_t events);
   void Close(Connection& c);
   void Sweep();
@@ -347,58 +360,90 @@ void RpcServer::Impl::Wait(Connection& c) {
   Arm(c, EPOLLIN);
 }
 
-// Reads what the peer has sent, up to the room left, in one call (a small request arrives whole),
-// runs each whole fragment held and answers it, all on this thread.
-void RpcServer::Impl::Serve(Connection& c) {
-  const Phase phase = c.phase.load(std::memory_order_acquire);
-  if (phase == Phase::Closing) return Close(c);
-  if (c.sent < c.out.size()) {
-    if (!Flush(c)) return Close(c);
-    if (c.sent < c.out.size()) return Enter(c, Phase::Writing) ? Arm(c, EPOLLOUT) : Close(c);
-    if (c.closeAfterWrite) return Close(c);
-  }
-  if (c.in.size() - c.have < kReadChunk / 4) c.in.resize(std::max(c.in.size(), kReadChunk) * 2);
-  ssize_t n;
+// Watches a connection just answered for kLinger as it would wait in the set (idle, under the
+// idle limit, open to being chosen to close); true when the peer has sent something, hung up or
+// the connection was chosen to close, which the next read tells.
+bool RpcServer::Impl::Linger(Connection& c) {
+  int n = lingering.load(std::memory_order_relaxed);
   do {
-    n = ::recv(c.fd, c.in.data() + c.have, c.in.size() - c.have, 0);
-  } while (n < 0 && errno == EINTR);
-  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return Close(c);
-  if (n > 0) {
-    if (c.have == 0) c.fragmentStart = Clock::now();
-    c.have += static_cast<std::size_t>(n);
+    if (n >= maxLingering) return false;
+  } while (!lingering.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+  bool ready = false;
+  c.deadline.store(Ticks(Clock::now() + options.idleTimeout), std::memory_order_relaxed);
+  if (Enter(c, Phase::Idle)) {
+    const Clock::time_point until = Clock::now() + kLinger;
+    do {
+      pollfd p{c.fd, POLLIN, 0};
+      if (::poll(&p, 1, 0) != 0) {
+        ready = true;
+        break;
+      }
+    } while (!stopping.load(std::memory_order_relaxed) &&
+             c.phase.load(std::memory_order_relaxed) != Phase::Closing && Clock::now() < until);
   }
-  while (c.have >= kHeaderSize) {
-    const std::size_t length =
-        c.rpc.FragmentLength(std::span<const std::uint8_t>(c.in.data(), kHeaderSize));
-    if (length == 0) return Close(c);
-    if (c.have < length) {
-      if (c.in.size() < length) c.in.resize(length);
-      break;
-    }
-    if (!Enter(c, Phase::Calling)) return Close(c);
-    const bool wasRequest = c.in[2] == static_cast<std::uint8_t>(PduType::Request);
-    c.out.clear();
-    c.sent = 0;
-    const RpcConnection::Next next =
-        c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
-    // Keep what the peer sent after this fragment for the next one, which began arriving now.
-    std::memmove(c.in.data(), c.in.data() + length, c.have - length);
-    c.have -= length;
-    c.fragmentStart = Clock::now();
-    c.bound.store(c.rpc.Bound(), std::memory_order_relaxed);
-    if (wasRequest && c.rpc.Bound())
-      c.lastCall.store(Ticks(c.fragmentStart), std::memory_order_relaxed);
-    if (!Flush(c)) return Close(c);
-    c.closeAfterWrite = next == RpcConnection::Next::Close;
+  lingering.fetch_sub(1, std::memory_order_relaxed);
+  return ready;
+}
+
+// Reads what the peer has sent, up to the room left, in one call (a small request arrives whole),
+// runs each whole fragment held and answers it, all on this thread; while calls follow closely,
+// it serves them too.
+void RpcServer::Impl::Serve(Connection& c) {
+  for (int calls = 0;;) {
+    const Phase phase = c.phase.load(std::memory_order_acquire);
+    if (phase == Phase::Closing) return Close(c);
     if (c.sent < c.out.size()) {
-      // The peer is slow to take the answer: the rest waits for room, for ioTimeout at most.
-      c.deadline.store(Ticks(Clock::now() + options.ioTimeout), std::memory_order_relaxed);
-      if (!Enter(c, Phase::Writing)) return Close(c);
-      return Arm(c, EPOLLOUT);
+      if (!Flush(c)) return Close(c);
+      if (c.sent < c.out.size()) return Enter(c, Phase::Writing) ? Arm(c, EPOLLOUT) : Close(c);
+      if (c.closeAfterWrite) return Close(c);
     }
-    if (c.closeAfterWrite) return Close(c);
+    if (c.in.size() - c.have < kReadChunk / 4) c.in.resize(std::max(c.in.size(), kReadChunk) * 2);
+    ssize_t n;
+    do {
+      n = ::recv(c.fd, c.in.data() + c.have, c.in.size() - c.have, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return Close(c);
+    if (n > 0) {
+      if (c.have == 0) c.fragmentStart = Clock::now();
+      c.have += static_cast<std::size_t>(n);
+    }
+    while (c.have >= kHeaderSize) {
+      const std::size_t length =
+          c.rpc.FragmentLength(std::span<const std::uint8_t>(c.in.data(), kHeaderSize));
+      if (length == 0) return Close(c);
+      if (c.have < length) {
+        if (c.in.size() < length) c.in.resize(length);
+        break;
+      }
+      if (!Enter(c, Phase::Calling)) return Close(c);
+      const bool wasRequest = c.in[2] == static_cast<std::uint8_t>(PduType::Request);
+      c.out.clear();
+      c.sent = 0;
+      const RpcConnection::Next next =
+          c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
+      ++calls;
+      // Keep what the peer sent after this fragment for the next one, which began arriving now.
+      std::memmove(c.in.data(), c.in.data() + length, c.have - length);
+      c.have -= length;
+      c.fragmentStart = Clock::now();
+      c.bound.store(c.rpc.Bound(), std::memory_order_relaxed);
+      if (wasRequest && c.rpc.Bound())
+        c.lastCall.store(Ticks(c.fragmentStart), std::memory_order_relaxed);
+      if (!Flush(c)) return Close(c);
+      c.closeAfterWrite = next == RpcConnection::Next::Close;
+      if (c.sent < c.out.size()) {
+        // The peer is slow to take the answer: the rest waits for room, for ioTimeout at most.
+        c.deadline.store(Ticks(Clock::now() + options.ioTimeout), std::memory_order_relaxed);
+        if (!Enter(c, Phase::Writing)) return Close(c);
+        return Arm(c, EPOLLOUT);
+      }
+      if (c.closeAfterWrite) return Close(c);
+    }
+    // Only between calls, with nothing of the next one held: a fragment begun waits in the set.
+    if (n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls || !c.rpc.Bound() ||
+        !Linger(c))
+      return Wait(c);
   }
-  Wait(c);
 }
 
 // --- threads ---------------------------------------------------------------------------------
@@ -503,6 +548,8 @@ ServerError RpcServer::Impl::Open(std::string* detail) {
     if (!add(l->fd, l.get(), EPOLLIN | EPOLLONESHOT)) return fail(std::strerror(errno));
   try {
     const int count = std::max(1, options.callThreads);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    maxLingering = std::min(count - 1, std::max(1, cores / 2));
     for (int i = 0; i < count; ++i) threads.emplace_back([this] { Run(); });
   } catch (const std::exception& e) {
     return fail(e.what());
