@@ -177,10 +177,9 @@ struct RpcServer::Impl {
   std::vector<std::unique_ptr<Listener>> listeners;
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
-  // Threads watching the connection they just answered; at most maxLingering, so some always
-  // wait in the set for the others and a loaded machine does not spin on every core.
-  std::atomic<int> lingering{0};
-  int maxLingering = 0;
+  // Threads serving something taken from the set. A thread lingers over its connection only
+  // while it is the one: other work in hand means other connections want the cores.
+  std::atomic<int> busy{0};
 
   // Every open connection, so a newcomer can be given room and overdue ones closed.
   store::Mutex tableMutex;
@@ -191,7 +190,7 @@ struct RpcServer::Impl {
   void Run();
   void Accept(Listener& l);
   Connection* Admit(std::unique_ptr<Connection> c);
-  void Serve(Connection& c);
+  void Serve(Connection& c, bool linger);
   void Handled(Connection& c, std::size_t length, bool wasRequest);
   bool Flush(Connection& c);
   void Wait(Connection& c);
@@ -291,7 +290,7 @@ void RpcServer::Impl::Accept(Listener& l) {
     // A client sends its bind with the connection: it is answered at once, on this thread.
     if (Connection* c = Admit(std::make_unique<Connection>(fd, l.local, std::move(peer), handler,
                                                            l.secondary, options.limits)))
-      Serve(*c);
+      Serve(*c, false);  // the listener waits for this thread: no lingering
   }
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLONESHOT;
@@ -361,34 +360,27 @@ void RpcServer::Impl::Wait(Connection& c) {
 }
 
 // Watches a connection just answered for kLinger as it would wait in the set (idle, under the
-// idle limit, open to being chosen to close); true when the peer has sent something, hung up or
-// the connection was chosen to close, which the next read tells.
+// idle limit, open to being chosen to close), while no other thread has work; true when the
+// peer has sent something or hung up, or the connection was chosen to close.
 bool RpcServer::Impl::Linger(Connection& c) {
-  int n = lingering.load(std::memory_order_relaxed);
-  do {
-    if (n >= maxLingering) return false;
-  } while (!lingering.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
-  bool ready = false;
+  auto alone = [&] { return busy.load(std::memory_order_relaxed) <= 1; };
+  if (options.callThreads <= 1 || !alone()) return false;
   c.deadline.store(Ticks(Clock::now() + options.idleTimeout), std::memory_order_relaxed);
-  if (Enter(c, Phase::Idle)) {
-    const Clock::time_point until = Clock::now() + kLinger;
-    do {
-      pollfd p{c.fd, POLLIN, 0};
-      if (::poll(&p, 1, 0) != 0) {
-        ready = true;
-        break;
-      }
-    } while (!stopping.load(std::memory_order_relaxed) &&
-             c.phase.load(std::memory_order_relaxed) != Phase::Closing && Clock::now() < until);
-  }
-  lingering.fetch_sub(1, std::memory_order_relaxed);
-  return ready;
+  if (!Enter(c, Phase::Idle)) return true;  // chosen to close: the caller's next look closes it
+  const Clock::time_point until = Clock::now() + kLinger;
+  do {
+    pollfd p{c.fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 0) return true;
+  } while (!stopping.load(std::memory_order_relaxed) &&
+           c.phase.load(std::memory_order_relaxed) != Phase::Closing && alone() &&
+           Clock::now() < until);
+  return c.phase.load(std::memory_order_relaxed) == Phase::Closing;
 }
 
 // Reads what the peer has sent, up to the room left, in one call (a small request arrives whole),
 // runs each whole fragment held and answers it, all on this thread; while calls follow closely,
 // it serves them too.
-void RpcServer::Impl::Serve(Connection& c) {
+void RpcServer::Impl::Serve(Connection& c, bool linger) {
   for (int calls = 0;;) {
     const Phase phase = c.phase.load(std::memory_order_acquire);
     if (phase == Phase::Closing) return Close(c);
@@ -440,8 +432,8 @@ void RpcServer::Impl::Serve(Connection& c) {
       if (c.closeAfterWrite) return Close(c);
     }
     // Only between calls, with nothing of the next one held: a fragment begun waits in the set.
-    if (n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls || !c.rpc.Bound() ||
-        !Linger(c))
+    if (!linger || n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls ||
+        !c.rpc.Bound() || !Linger(c))
       return Wait(c);
   }
 }
@@ -472,9 +464,11 @@ void RpcServer::Impl::Run() {
     const int n = ::epoll_wait(epoll, &ev, 1, -1);
     if (stopping.load(std::memory_order_acquire)) return;
     if (n <= 0) continue;
+    busy.fetch_add(1, std::memory_order_relaxed);
     auto* w = static_cast<Watched*>(ev.data.ptr);
     switch (w->kind) {
       case Kind::Wake:
+        busy.fetch_sub(1, std::memory_order_relaxed);
         return;
       case Kind::Sweep:
         Sweep();
@@ -483,9 +477,10 @@ void RpcServer::Impl::Run() {
         Accept(*static_cast<Listener*>(w));
         break;
       case Kind::Connection:
-        Serve(*static_cast<Connection*>(w));
+        Serve(*static_cast<Connection*>(w), true);
         break;
     }
+    busy.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
@@ -548,8 +543,6 @@ ServerError RpcServer::Impl::Open(std::string* detail) {
     if (!add(l->fd, l.get(), EPOLLIN | EPOLLONESHOT)) return fail(std::strerror(errno));
   try {
     const int count = std::max(1, options.callThreads);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    maxLingering = std::min(count - 1, std::max(1, cores / 2));
     for (int i = 0; i < count; ++i) threads.emplace_back([this] { Run(); });
   } catch (const std::exception& e) {
     return fail(e.what());
