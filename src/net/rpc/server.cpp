@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -143,12 +144,15 @@ std::string LocalPeer(int fd) {
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kAcceptBatch = 16;
 
-// A terminal sends its next call a few microseconds after taking an answer. The thread that
-// answered watches the connection that long before handing it back to the epoll set, so the next
-// call finds it running and warm instead of waking another thread on another core; it serves at
-// most kTurnCalls calls so before the connection queues like any other.
+// A terminal sends its next call a few microseconds after taking an answer. When one connection
+// has had the service to itself for kQuiet, the thread that answered it watches it that long
+// before handing it back to the epoll set, so the next call finds the thread running and warm
+// instead of waking another on another core; it serves at most kTurnCalls calls so before the
+// connection queues like any other. With several connections calling nobody lingers: their
+// clients want the cores.
 constexpr auto kLinger = std::chrono::microseconds(30);
 constexpr int kTurnCalls = 64;
+constexpr auto kQuiet = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -177,9 +181,11 @@ struct RpcServer::Impl {
   std::vector<std::unique_ptr<Listener>> listeners;
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
-  // Threads serving something taken from the set. A thread lingers over its connection only
-  // while it is the one: other work in hand means other connections want the cores.
-  std::atomic<int> busy{0};
+  // The connection of the latest call, and since when the calls have all been its. A thread
+  // lingers over its connection only when it has had the service to itself for kQuiet: with
+  // others calling, their clients want the cores and the calls are shared out as they come.
+  std::atomic<std::uint64_t> lastServed{0};
+  std::atomic<std::int64_t> servedSince{0};
 
   // Every open connection, so a newcomer can be given room and overdue ones closed.
   store::Mutex tableMutex;
@@ -360,17 +366,20 @@ void RpcServer::Impl::Wait(Connection& c) {
 }
 
 // Watches a connection just answered for kLinger as it would wait in the set (idle, under the
-// idle limit, open to being chosen to close), while no other thread has work; true when the
+// idle limit, open to being chosen to close), while no other connection calls; true when the
 // peer has sent something or hung up, or the connection was chosen to close.
 bool RpcServer::Impl::Linger(Connection& c) {
-  auto alone = [&] { return busy.load(std::memory_order_relaxed) <= 1; };
-  if (options.callThreads <= 1 || !alone()) return false;
+  auto alone = [&] { return lastServed.load(std::memory_order_relaxed) == c.id; };
+  if (options.callThreads <= 1 || !alone() ||
+      Ticks(Clock::now() - kQuiet) < servedSince.load(std::memory_order_relaxed))
+    return false;
   c.deadline.store(Ticks(Clock::now() + options.idleTimeout), std::memory_order_relaxed);
   if (!Enter(c, Phase::Idle)) return true;  // chosen to close: the caller's next look closes it
   const Clock::time_point until = Clock::now() + kLinger;
   do {
     pollfd p{c.fd, POLLIN, 0};
     if (::poll(&p, 1, 0) != 0) return true;
+    ::sched_yield();  // a client or a thread woken on this core comes first
   } while (!stopping.load(std::memory_order_relaxed) &&
            c.phase.load(std::memory_order_relaxed) != Phase::Closing && alone() &&
            Clock::now() < until);
@@ -408,6 +417,10 @@ void RpcServer::Impl::Serve(Connection& c, bool linger) {
         break;
       }
       if (!Enter(c, Phase::Calling)) return Close(c);
+      if (lastServed.load(std::memory_order_relaxed) != c.id) {
+        lastServed.store(c.id, std::memory_order_relaxed);
+        servedSince.store(Ticks(Clock::now()), std::memory_order_relaxed);
+      }
       const bool wasRequest = c.in[2] == static_cast<std::uint8_t>(PduType::Request);
       c.out.clear();
       c.sent = 0;
@@ -432,8 +445,8 @@ void RpcServer::Impl::Serve(Connection& c, bool linger) {
       if (c.closeAfterWrite) return Close(c);
     }
     // Only between calls, with nothing of the next one held: a fragment begun waits in the set.
-    if (!linger || n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls ||
-        !c.rpc.Bound() || !Linger(c))
+    if (!linger || n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls || !c.rpc.Bound() ||
+        !Linger(c))
       return Wait(c);
   }
 }
@@ -464,11 +477,9 @@ void RpcServer::Impl::Run() {
     const int n = ::epoll_wait(epoll, &ev, 1, -1);
     if (stopping.load(std::memory_order_acquire)) return;
     if (n <= 0) continue;
-    busy.fetch_add(1, std::memory_order_relaxed);
     auto* w = static_cast<Watched*>(ev.data.ptr);
     switch (w->kind) {
       case Kind::Wake:
-        busy.fetch_sub(1, std::memory_order_relaxed);
         return;
       case Kind::Sweep:
         Sweep();
@@ -480,7 +491,6 @@ void RpcServer::Impl::Run() {
         Serve(*static_cast<Connection*>(w), true);
         break;
     }
-    busy.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 
