@@ -145,7 +145,7 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kAcceptBatch = 16;
 
 // A terminal sends its next call a few microseconds after taking an answer. When one connection
-// has had the service to itself for kQuiet, the thread that answered it watches it that long
+// has had the service to itself for kQuiet, the thread that answered it watches it for kLinger
 // before handing it back to the epoll set, so the next call finds the thread running and warm
 // instead of waking another on another core; it serves at most kTurnCalls calls so before the
 // connection queues like any other. With several connections calling nobody lingers: their
