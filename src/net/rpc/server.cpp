@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -142,6 +144,16 @@ std::string LocalPeer(int fd) {
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kAcceptBatch = 16;
 
+// A terminal sends its next call a few microseconds after taking an answer. When one connection
+// has had the service to itself for kQuiet, the thread that answered it watches it for kLinger
+// before handing it back to the epoll set, so the next call finds the thread running and warm
+// instead of waking another on another core; it serves at most kTurnCalls calls so before the
+// connection queues like any other. With several connections calling nobody lingers: their
+// clients want the cores.
+constexpr auto kLinger = std::chrono::microseconds(30);
+constexpr int kTurnCalls = 64;
+constexpr auto kQuiet = std::chrono::milliseconds(1);
+
 }  // namespace
 
 struct RpcServer::Impl {
@@ -169,6 +181,11 @@ struct RpcServer::Impl {
   std::vector<std::unique_ptr<Listener>> listeners;
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
+  // The connection of the latest call, and since when the calls have all been its. A thread
+  // lingers over its connection only when it has had the service to itself for kQuiet: with
+  // others calling, their clients want the cores and the calls are shared out as they come.
+  std::atomic<std::uint64_t> lastServed{0};
+  std::atomic<std::int64_t> servedSince{0};
 
   // Every open connection, so a newcomer can be given room and overdue ones closed.
   store::Mutex tableMutex;
@@ -179,10 +196,11 @@ struct RpcServer::Impl {
   void Run();
   void Accept(Listener& l);
   Connection* Admit(std::unique_ptr<Connection> c);
-  void Serve(Connection& c);
+  void Serve(Connection& c, bool linger);
   void Handled(Connection& c, std::size_t length, bool wasRequest);
   bool Flush(Connection& c);
   void Wait(Connection& c);
+  bool Linger(Connection& c);
   void Arm(Connection& c, std::uint32_t events);
   void Close(Connection& c);
   void Sweep();
@@ -278,7 +296,7 @@ void RpcServer::Impl::Accept(Listener& l) {
     // A client sends its bind with the connection: it is answered at once, on this thread.
     if (Connection* c = Admit(std::make_unique<Connection>(fd, l.local, std::move(peer), handler,
                                                            l.secondary, options.limits)))
-      Serve(*c);
+      Serve(*c, false);  // the listener waits for this thread: no lingering
   }
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLONESHOT;
@@ -347,58 +365,90 @@ void RpcServer::Impl::Wait(Connection& c) {
   Arm(c, EPOLLIN);
 }
 
-// Reads what the peer has sent, up to the room left, in one call (a small request arrives whole),
-// runs each whole fragment held and answers it, all on this thread.
-void RpcServer::Impl::Serve(Connection& c) {
-  const Phase phase = c.phase.load(std::memory_order_acquire);
-  if (phase == Phase::Closing) return Close(c);
-  if (c.sent < c.out.size()) {
-    if (!Flush(c)) return Close(c);
-    if (c.sent < c.out.size()) return Enter(c, Phase::Writing) ? Arm(c, EPOLLOUT) : Close(c);
-    if (c.closeAfterWrite) return Close(c);
-  }
-  if (c.in.size() - c.have < kReadChunk / 4) c.in.resize(std::max(c.in.size(), kReadChunk) * 2);
-  ssize_t n;
+// Watches a connection just answered for kLinger as it would wait in the set (idle, under the
+// idle limit, open to being chosen to close), while no other connection calls; true when the
+// peer has sent something or hung up, or the connection was chosen to close.
+bool RpcServer::Impl::Linger(Connection& c) {
+  auto alone = [&] { return lastServed.load(std::memory_order_relaxed) == c.id; };
+  if (options.callThreads <= 1 || !alone() ||
+      Ticks(Clock::now() - kQuiet) < servedSince.load(std::memory_order_relaxed))
+    return false;
+  c.deadline.store(Ticks(Clock::now() + options.idleTimeout), std::memory_order_relaxed);
+  if (!Enter(c, Phase::Idle)) return true;  // chosen to close: the caller's next look closes it
+  const Clock::time_point until = Clock::now() + kLinger;
   do {
-    n = ::recv(c.fd, c.in.data() + c.have, c.in.size() - c.have, 0);
-  } while (n < 0 && errno == EINTR);
-  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return Close(c);
-  if (n > 0) {
-    if (c.have == 0) c.fragmentStart = Clock::now();
-    c.have += static_cast<std::size_t>(n);
-  }
-  while (c.have >= kHeaderSize) {
-    const std::size_t length =
-        c.rpc.FragmentLength(std::span<const std::uint8_t>(c.in.data(), kHeaderSize));
-    if (length == 0) return Close(c);
-    if (c.have < length) {
-      if (c.in.size() < length) c.in.resize(length);
-      break;
-    }
-    if (!Enter(c, Phase::Calling)) return Close(c);
-    const bool wasRequest = c.in[2] == static_cast<std::uint8_t>(PduType::Request);
-    c.out.clear();
-    c.sent = 0;
-    const RpcConnection::Next next =
-        c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
-    // Keep what the peer sent after this fragment for the next one, which began arriving now.
-    std::memmove(c.in.data(), c.in.data() + length, c.have - length);
-    c.have -= length;
-    c.fragmentStart = Clock::now();
-    c.bound.store(c.rpc.Bound(), std::memory_order_relaxed);
-    if (wasRequest && c.rpc.Bound())
-      c.lastCall.store(Ticks(c.fragmentStart), std::memory_order_relaxed);
-    if (!Flush(c)) return Close(c);
-    c.closeAfterWrite = next == RpcConnection::Next::Close;
+    pollfd p{c.fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 0) return true;
+    ::sched_yield();  // a client or a thread woken on this core comes first
+  } while (!stopping.load(std::memory_order_relaxed) &&
+           c.phase.load(std::memory_order_relaxed) != Phase::Closing && alone() &&
+           Clock::now() < until);
+  return c.phase.load(std::memory_order_relaxed) == Phase::Closing;
+}
+
+// Reads what the peer has sent, up to the room left, in one call (a small request arrives whole),
+// runs each whole fragment held and answers it, all on this thread; while calls follow closely,
+// it serves them too.
+void RpcServer::Impl::Serve(Connection& c, bool linger) {
+  for (int calls = 0;;) {
+    const Phase phase = c.phase.load(std::memory_order_acquire);
+    if (phase == Phase::Closing) return Close(c);
     if (c.sent < c.out.size()) {
-      // The peer is slow to take the answer: the rest waits for room, for ioTimeout at most.
-      c.deadline.store(Ticks(Clock::now() + options.ioTimeout), std::memory_order_relaxed);
-      if (!Enter(c, Phase::Writing)) return Close(c);
-      return Arm(c, EPOLLOUT);
+      if (!Flush(c)) return Close(c);
+      if (c.sent < c.out.size()) return Enter(c, Phase::Writing) ? Arm(c, EPOLLOUT) : Close(c);
+      if (c.closeAfterWrite) return Close(c);
     }
-    if (c.closeAfterWrite) return Close(c);
+    if (c.in.size() - c.have < kReadChunk / 4) c.in.resize(std::max(c.in.size(), kReadChunk) * 2);
+    ssize_t n;
+    do {
+      n = ::recv(c.fd, c.in.data() + c.have, c.in.size() - c.have, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return Close(c);
+    if (n > 0) {
+      if (c.have == 0) c.fragmentStart = Clock::now();
+      c.have += static_cast<std::size_t>(n);
+    }
+    while (c.have >= kHeaderSize) {
+      const std::size_t length =
+          c.rpc.FragmentLength(std::span<const std::uint8_t>(c.in.data(), kHeaderSize));
+      if (length == 0) return Close(c);
+      if (c.have < length) {
+        if (c.in.size() < length) c.in.resize(length);
+        break;
+      }
+      if (!Enter(c, Phase::Calling)) return Close(c);
+      if (lastServed.load(std::memory_order_relaxed) != c.id) {
+        lastServed.store(c.id, std::memory_order_relaxed);
+        servedSince.store(Ticks(Clock::now()), std::memory_order_relaxed);
+      }
+      const bool wasRequest = c.in[2] == static_cast<std::uint8_t>(PduType::Request);
+      c.out.clear();
+      c.sent = 0;
+      const RpcConnection::Next next =
+          c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
+      ++calls;
+      // Keep what the peer sent after this fragment for the next one, which began arriving now.
+      std::memmove(c.in.data(), c.in.data() + length, c.have - length);
+      c.have -= length;
+      c.fragmentStart = Clock::now();
+      c.bound.store(c.rpc.Bound(), std::memory_order_relaxed);
+      if (wasRequest && c.rpc.Bound())
+        c.lastCall.store(Ticks(c.fragmentStart), std::memory_order_relaxed);
+      if (!Flush(c)) return Close(c);
+      c.closeAfterWrite = next == RpcConnection::Next::Close;
+      if (c.sent < c.out.size()) {
+        // The peer is slow to take the answer: the rest waits for room, for ioTimeout at most.
+        c.deadline.store(Ticks(Clock::now() + options.ioTimeout), std::memory_order_relaxed);
+        if (!Enter(c, Phase::Writing)) return Close(c);
+        return Arm(c, EPOLLOUT);
+      }
+      if (c.closeAfterWrite) return Close(c);
+    }
+    // Only between calls, with nothing of the next one held: a fragment begun waits in the set.
+    if (!linger || n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls || !c.rpc.Bound() ||
+        !Linger(c))
+      return Wait(c);
   }
-  Wait(c);
 }
 
 // --- threads ---------------------------------------------------------------------------------
@@ -438,7 +488,7 @@ void RpcServer::Impl::Run() {
         Accept(*static_cast<Listener*>(w));
         break;
       case Kind::Connection:
-        Serve(*static_cast<Connection*>(w));
+        Serve(*static_cast<Connection*>(w), true);
         break;
     }
   }
