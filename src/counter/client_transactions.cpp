@@ -50,7 +50,7 @@ std::optional<CommitMember> ReadCommitMember(const DataLock& lock, store::Shop& 
     return std::nullopt;
   }
   m.slot = *slot;
-  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile) ||
+  if (!store::DataFilePresent(lock, shop, store::kMemberFile) ||
       !store::ReadMemberSlot(lock, shop, m.slot, m.record)) {
     code = missingFile;
     return std::nullopt;
@@ -146,7 +146,7 @@ std::int32_t ClientRental(store::Shop& shop, const ClientRentalRequest& request)
   if (held + requested > store::kLoanSlots) return kLimit;
   const float previous = held > 0 ? member.transactionTotal.Get() : 0.0f;
 
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return kFileError;
+  if (!store::DataFilePresent(lock, shop, store::kFilmFile)) return kFileError;
   std::vector<HeldItem> items;
   for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];
@@ -219,7 +219,7 @@ std::int32_t ClientReturn(store::Shop& shop, const ClientReturnRequest& request)
     if (!held || Repeated(request.items, i)) return kLoanState;
   }
 
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return kFileError;
+  if (!store::DataFilePresent(lock, shop, store::kFilmFile)) return kFileError;
   std::vector<HeldItem> items;
   for (int i = 0; i < store::kLoanSlots; ++i) {
     const store::ItemNumber item = request.items[i];

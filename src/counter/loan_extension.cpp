@@ -50,7 +50,7 @@ enum class Renewal {
 Renewal Renew(store::Shop& shop, store::ItemNumber number, store::MemberNumber holder,
               const std::string& due) {
   DataLock lock(shop.dataMutex);
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile)) return Renewal::FilmMissing;
+  if (!store::DataFilePresent(lock, shop, store::kFilmFile)) return Renewal::FilmMissing;
   const auto filmSlot = store::FindFilmSlot(lock, shop, number);
   if (!filmSlot) return Renewal::UpdatedByClient;
   store::FilmRecord film;
@@ -63,8 +63,7 @@ Renewal Renew(store::Shop& shop, store::ItemNumber number, store::MemberNumber h
   store::MemberRecord member{};
   int loan = -1;
   if (memberSlot) {
-    if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile))
-      return Renewal::MemberMissing;
+    if (!store::DataFilePresent(lock, shop, store::kMemberFile)) return Renewal::MemberMissing;
     if (!store::ReadMemberSlot(lock, shop, *memberSlot, member)) return Renewal::MemberProblem;
     for (int s = 0; s < 10 && loan < 0; ++s)
       if (member.onLoan[s] == number) loan = s;

@@ -37,14 +37,12 @@ Records CheckNothingMoved(const DataLock& lock, store::Shop& shop, const RentalT
   if (!slot) return Records::Moved;
   files.memberSlot = *slot;
   MemberRecord stored;
-  if (!store::FileExists(shop.files, shop.dataDir, store::kMemberFile))
-    return Records::MemberNotPresent;
+  if (!store::DataFilePresent(lock, shop, store::kMemberFile)) return Records::MemberNotPresent;
   if (!store::ReadMemberSlot(lock, shop, *slot, stored)) return Records::ReadFailed;
   for (int s = 0; s < kLoanSlots; ++s)
     if (stored.onLoan[s] != t.loanSnapshot[static_cast<std::size_t>(s)]) return Records::Moved;
 
-  if (!store::FileExists(shop.files, shop.dataDir, store::kFilmFile))
-    return Records::FilmNotPresent;
+  if (!store::DataFilePresent(lock, shop, store::kFilmFile)) return Records::FilmNotPresent;
   files.items.clear();
   files.loanSlots.clear();
   for (int s = 0; s < kLoanSlots; ++s) {
@@ -95,8 +93,7 @@ Records StoreRecords::FindFilm(store::ItemNumber number, FilmRecord& film) {
   DataLock lock(shop_.dataMutex);
   auto slot = store::FindFilmSlot(lock, shop_, number);
   if (!slot) return Records::Absent;
-  if (!store::FileExists(shop_.files, shop_.dataDir, store::kFilmFile))
-    return Records::FilmNotPresent;
+  if (!store::DataFilePresent(lock, shop_, store::kFilmFile)) return Records::FilmNotPresent;
   return store::ReadFilmSlot(lock, shop_, *slot, film) ? Records::Done : Records::ReadFailed;
 }
 
@@ -132,8 +129,7 @@ Records StoreRecords::FindMember(store::MemberNumber number, MemberRecord& membe
   DataLock lock(shop_.dataMutex);
   auto slot = store::FindMemberSlot(lock, shop_, number);
   if (!slot) return Records::Absent;
-  if (!store::FileExists(shop_.files, shop_.dataDir, store::kMemberFile))
-    return Records::MemberNotPresent;
+  if (!store::DataFilePresent(lock, shop_, store::kMemberFile)) return Records::MemberNotPresent;
   return store::ReadMemberSlot(lock, shop_, *slot, member) ? Records::Done : Records::ReadFailed;
 }
 
@@ -217,15 +213,13 @@ Records StoreRecords::CommitReturn(ReturnCommit& back) {
   DataLock lock(shop_.dataMutex);
   auto memberSlot = store::FindMemberSlot(lock, shop_, back.memberNumber);
   if (!memberSlot) return Records::Moved;  // deleted meanwhile
-  if (!store::FileExists(shop_.files, shop_.dataDir, store::kMemberFile))
-    return Records::MemberNotPresent;
+  if (!store::DataFilePresent(lock, shop_, store::kMemberFile)) return Records::MemberNotPresent;
   MemberRecord updated;
   if (!store::ReadMemberSlot(lock, shop_, *memberSlot, updated)) return Records::ReadFailed;
   for (int s = 0; s < kLoanSlots; ++s)
     if (updated.onLoan[s] != back.snapshot[static_cast<std::size_t>(s)]) return Records::Moved;
 
-  if (!store::FileExists(shop_.files, shop_.dataDir, store::kFilmFile))
-    return Records::FilmNotPresent;
+  if (!store::DataFilePresent(lock, shop_, store::kFilmFile)) return Records::FilmNotPresent;
   store::ConfigRecord config = shop_.config;
   std::vector<HeldItem> items;
   for (const store::ItemNumber number : back.ticked) {

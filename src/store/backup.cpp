@@ -29,14 +29,15 @@ std::filesystem::path BackupDirectory(const Shop& shop, const std::string& typed
 std::optional<std::string_view> CopyShopFiles(const DataLock& lock, Shop& shop,
                                               const std::filesystem::path& dir) {
   // Whatever the journal still holds after the checkpoint is copied with the files, so the
-  // copies replay to the same shop.
-  (void)shop.journal->Checkpoint(lock, shop);
+  // copies replay to the same shop; a journal the checkpoint cleared is copied as an empty one
+  // (its zeros are only room for entries).
+  const bool cleared = shop.journal->Checkpoint(lock, shop);
   for (std::string_view name :
        {kConfigFile, kFilmFile, kMemberFile, kStockFile, kReservationFile, kLogFile}) {
     if (!CopyFileInto(shop.files, shop.dataDir, name, dir)) return name;
   }
   // An older journal left in the directory must never be replayed over these copies.
-  const bool journalCopied = FileExists(shop.files, shop.dataDir, kJournalFile)
+  const bool journalCopied = !cleared && FileExists(shop.files, shop.dataDir, kJournalFile)
                                  ? CopyFileInto(shop.files, shop.dataDir, kJournalFile, dir)
                                  : WriteWholeFile(shop.files, dir, kJournalFile, "", 0);
   if (!journalCopied) return kJournalFile;

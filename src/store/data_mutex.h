@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -18,6 +19,7 @@ class CAPABILITY("mutex") DataMutex {
   void lock() ACQUIRE() {
     mutex_.lock();
     owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    ++holding_;
   }
   void unlock() RELEASE() {
     owner_.store(std::thread::id(), std::memory_order_relaxed);
@@ -26,8 +28,12 @@ class CAPABILITY("mutex") DataMutex {
   bool try_lock() TRY_ACQUIRE(true) {
     if (!mutex_.try_lock()) return false;
     owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    ++holding_;
     return true;
   }
+  // Which holding of the lock this is: it changes every time the lock is taken, so what was
+  // looked at in one holding can be told apart from what another saw. Read by the holder only.
+  std::uint64_t Holding() const { return holding_; }
   // True when the calling thread holds the lock (used by debug checks).
   bool HeldByThisThread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
@@ -39,6 +45,7 @@ class CAPABILITY("mutex") DataMutex {
  private:
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_{};
+  std::uint64_t holding_ = 0;  // written and read under mutex_
 };
 
 // A holding of the DataMutex. Functions that must run under the lock are REQUIRES(shop.dataMutex)

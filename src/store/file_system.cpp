@@ -79,8 +79,11 @@ std::int64_t PosixFileSystem::Write(int handle, std::int64_t offset, const void*
   }
 }
 
+// The data and what reading it needs (its size, its blocks), not the times: the data files'
+// times carry nothing, and leaving them out spares a sync the file system's own journal commit
+// whenever a write moved the modification time on.
 bool PosixFileSystem::Sync(int handle) {
-  return !syncs_ || ::fsync(handle) == 0;
+  return !syncs_ || ::fdatasync(handle) == 0;
 }
 
 std::int64_t PosixFileSystem::Size(int handle) {

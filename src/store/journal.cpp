@@ -22,8 +22,13 @@ constexpr std::size_t kHeaderBytes = 44;
 constexpr std::size_t kChecksumAt = 24;
 constexpr std::size_t kFirstHeaderBytes = 24;
 constexpr std::size_t kFirstChecksumAt = 16;
-// The journal is emptied once it has grown past this.
+// The journal is cleared once it has grown past this.
 constexpr std::int64_t kCheckpointBytes = 1 << 20;
+// journal.dat grows this much at a time, zeros ahead of its entries, and keeps its blocks when a
+// checkpoint clears it. An entry then goes into blocks the file already has, and its sync writes
+// the data alone, with no new size or blocks to commit: about half the time of a sync that grows
+// the file. Zeros after the entries read as the journal's end.
+constexpr std::int64_t kGrowBytes = 256 << 10;
 // How far before its place the replay looks for an entry's log line (see journal.h).
 constexpr std::size_t kLogWindow = 1 << 16;
 // Where in kv.cfg the generation is kept.
@@ -58,6 +63,10 @@ T Get(std::string_view bytes, std::size_t at) {
   T value;
   std::memcpy(&value, bytes.data() + at, sizeof(T));
   return value;
+}
+
+bool AllZero(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
 }
 
 bool KnownFile(std::uint8_t file) {
@@ -343,6 +352,24 @@ bool Journal::WriteConfigNextGeneration(const Shop& shop, ConfigRecord config) {
   return true;
 }
 
+bool Journal::Locate(const std::shared_ptr<DataFile>& file) {
+  if (size_ >= 0 && sized_.lock() == file) return true;
+  // A handle this journal has not written through: its entries end where the first entry that
+  // cannot be read begins (the zeros of a journal this program cleared or grew, or a torn
+  // entry), or, when complete entries of this generation follow that, at the file's end, where
+  // the replay will find them all.
+  const std::int64_t length = file->Size();
+  if (length < 0) return false;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  if (length > 0 && file->ReadSome(0, bytes.data(), bytes.size()) != length) return false;
+  const JournalScan scan = ScanJournal(bytes, generation_);
+  const std::size_t end = scan.damaged ? bytes.size() : scan.validBytes;
+  size_ = static_cast<std::int64_t>(end);
+  room_ = AllZero(std::string_view(bytes).substr(end)) ? length : size_;
+  sized_ = file;
+  return true;
+}
+
 bool Journal::WaitDurable(const std::shared_ptr<DataFile>& journal, std::uint64_t seq) {
   MutexLock guard(syncMutex_);
   while (durable_ < seq) {
@@ -458,9 +485,8 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
   if (!file) return CommitResult::NotWritten;
   // A journal made now must keep its name through a power cut, or its entries go with it.
   if (created && !shop.files.SyncDirectory(shop.dataDir)) return CommitResult::NotWritten;
-  const std::int64_t end = size_ >= 0 && sized_.lock() == file ? size_ : file->Size();
-  if (end < 0) return CommitResult::NotWritten;
-  size_ = end;
+  if (!Locate(file)) return CommitResult::NotWritten;
+  const std::int64_t end = size_;
   if (!file->WriteAt(end, bytes.data(), bytes.size())) {
     // Part of an entry that stays would hide the entries after it from the replay: it is cut
     // back, and when even that fails the checkpoint empties the journal before anything more.
@@ -474,7 +500,14 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
     return CommitResult::NotWritten;
   }
   ++nextSeq_;
-  sized_ = file;
+  const std::int64_t entryEnd = end + static_cast<std::int64_t>(bytes.size());
+  if (entryEnd > room_) {
+    // Room for the next entries, synced with this one. A write of zeros cut short harms
+    // nothing: they read as the end all the same, and the next entry tries again.
+    const std::int64_t grown = (entryEnd / kGrowBytes + 1) * kGrowBytes;
+    const std::string zeros(static_cast<std::size_t>(grown - entryEnd), '\0');
+    room_ = file->WriteAt(entryEnd, zeros.data(), zeros.size()) ? grown : entryEnd;
+  }
 
   // From here on the commit is the shop's: every reader sees it.
   for (SlotImage& image : entry.images) {
@@ -489,7 +522,7 @@ CommitResult Journal::Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> i
     unlogged_.emplace(entry.seq, std::move(entry.log));
     logged_ = true;
   }
-  size_ = end + static_cast<std::int64_t>(bytes.size());
+  size_ = entryEnd;
   {
     MutexLock guard(syncMutex_);
     appended_ = entry.seq;
@@ -552,17 +585,24 @@ bool Journal::Checkpoint(const DataLock&, const Shop& shop) {
     if (!journalSynced) broken_ = true;
     return false;
   }
-  // kv.cfg holds every figure now and the journal's entries are of the generation before: an
-  // empty journal is only tidier, but until it is emptied nothing more is journaled, so that
-  // the file does not grow without end.
-  std::shared_ptr<DataFile> journal;
-  if (size_ != 0) journal = JournalFile(shop);
-  if (size_ != 0 && (!journal || !journal->TruncateTo(0) || !journal->Sync() ||
-                     (size_ < 0 && !shop.files.SyncDirectory(shop.dataDir)))) {
-    broken_ = true;
-    return false;
+  // kv.cfg holds every figure now and the journal's entries are of the generation before: a
+  // cleared journal is only tidier, but until it is cleared nothing more is journaled, so that
+  // the file does not grow without end. Its entries are overwritten with zeros where this
+  // journal wrote them, so it keeps its blocks (see kGrowBytes), and no entry is left to be
+  // replayed should an older kv.cfg ever be put back; a file it does not know is cut to nothing.
+  if (size_ != 0) {
+    std::shared_ptr<DataFile> journal = JournalFile(shop);
+    const bool known = journal && size_ > 0 && sized_.lock() == journal;
+    const std::string zeros(known ? static_cast<std::size_t>(size_) : 0, '\0');
+    const bool cleared = journal && (known ? journal->WriteAt(0, zeros.data(), zeros.size())
+                                           : journal->TruncateTo(0));
+    if (!cleared || !journal->Sync() || (size_ < 0 && !shop.files.SyncDirectory(shop.dataDir))) {
+      broken_ = true;
+      return false;
+    }
+    if (!known) room_ = 0;
+    sized_ = journal;
   }
-  if (journal) sized_ = journal;
   touched_.clear();
   broken_ = false;
   logged_ = false;
@@ -583,6 +623,11 @@ ReplayResult Journal::Replay(const DataLock&, Shop& shop, std::string* keptAs) {
     size_ = text ? 0 : -1;
     return text || !FileExists(shop.files, shop.dataDir, kJournalFile) ? ReplayResult::Nothing
                                                                        : ReplayResult::Failed;
+  }
+  // Cleared by the last checkpoint: its zeros are room for the next entries.
+  if (AllZero(*text)) {
+    size_ = 0;
+    return ReplayResult::Nothing;
   }
   // The entries follow kv.cfg; without it the start ends at its own message, journal kept.
   ConfigRecord config;

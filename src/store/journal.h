@@ -8,7 +8,10 @@
 // so far). Until its slots are written, a committed image is read from memory, so every reader
 // sees the commit as soon as it is journaled. A checkpoint (SaveConfig, an orderly stop, Backup,
 // and whenever the journal has grown past a megabyte) writes every slot, syncs the record files
-// and bun4.dat, rewrites kv.cfg from memory under the next generation and empties the journal.
+// and bun4.dat, rewrites kv.cfg from memory under the next generation and clears the journal:
+// its entries are overwritten with zeros and the file keeps its blocks for the next ones (it
+// grows 256K at a time, zeros ahead of its entries), so that an entry's sync writes data into
+// blocks the file already has. Zeros where an entry would begin read as the journal's end.
 // Opendata replays the entries of a journal left by a crash before it builds the indexes.
 //
 // Generations: kv.cfg carries the generation of the checkpoint that wrote it (eight bytes of
@@ -129,7 +132,7 @@ class Journal {
   CommitResult Apply(DataLock& lock, Shop& shop, std::vector<SlotImage> images,
                      const ConfigRecord& figures, std::string_view log);
 
-  // Writes every slot, syncs the record files, writes kv.cfg from memory and empties the
+  // Writes every slot, syncs the record files, writes kv.cfg from memory and clears the
   // journal. False when any step failed; the journal then stays as it was.
   bool Checkpoint(const DataLock& lock, const Shop& shop);
 
@@ -171,6 +174,9 @@ class Journal {
   static std::shared_ptr<DataFile> JournalFile(const Shop& shop);
   // Writes kv.cfg from `config` under the next generation; true once it is durable.
   bool WriteConfigNextGeneration(const Shop& shop, ConfigRecord config);
+  // Finds size_ and room_ through `file` when it is not the handle they were known through;
+  // false when the file cannot be read.
+  bool Locate(const std::shared_ptr<DataFile>& file);
   // Waits, without the DataMutex, until entry `seq` is synced, syncing `journal` (the handle the
   // entry went through) when no sync is running; false when its sync failed.
   bool WaitDurable(const std::shared_ptr<DataFile>& journal, std::uint64_t seq);
@@ -187,9 +193,12 @@ class Journal {
   std::uint64_t generation_ = 0;  // of kv.cfg on disk, carried by every entry
   bool logged_ = false;           // an entry since the last checkpoint carried a log line
   bool broken_ = false;  // a sync failed: nothing is acknowledged until a checkpoint succeeds
+  // Where the next entry goes; -1 before journal.dat is known to exist.
   std::int64_t size_ = -1;
-  // The handle size_ was last known through: while the shop keeps that one, size_ is the file's
-  // size without asking (this journal is journal.dat's only writer).
+  // How far the file's zeros run past size_ (see kGrowBytes in journal.cpp).
+  std::int64_t room_ = 0;
+  // The handle size_ and room_ were last known through: while the shop keeps that one they hold
+  // without asking (this journal is journal.dat's only writer).
   std::weak_ptr<DataFile> sized_;
   std::uint64_t nextSeq_ = 1;
 

@@ -4,8 +4,8 @@
 
 namespace kv::store {
 
-KeptFiles::KeptFiles(FileSystem& files, const std::filesystem::path& dir)
-    : files_(files), dir_(dir) {
+KeptFiles::KeptFiles(FileSystem& files, const std::filesystem::path& dir, const DataMutex* lock)
+    : files_(files), dir_(dir), lock_(lock) {
   files_.AddKeeper(this);
 }
 
@@ -22,6 +22,7 @@ void KeptFiles::FileSystemGone(bool canClose) {
 
 bool KeptFiles::StillCurrent(Kept& kept, Clock::time_point now, bool trustUnknown) {
   kept.checked = now;
+  kept.checkedIn = Holding();
   if (!kept.id) return trustUnknown;
   const std::optional<FileId> now_id = files_.IdOf(dir_ / kept.name);
   return now_id && *now_id == *kept.id;
@@ -39,10 +40,9 @@ std::shared_ptr<DataFile> KeptFiles::Get(std::string_view name, OpenMode mode) {
   if (files_.NameChanges() != seenChanges_) RecheckAll(now);
   const bool write = mode != OpenMode::Read;
   auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.name == name; });
-  // A write looks the name up every time, so that it never goes to a file no longer in place;
-  // a read trusts the kept file for a while (see kept_files.h).
-  if (it != kept_.end() && (write || now - it->checked >= recheck_) &&
-      !StillCurrent(*it, now, true)) {
+  // Looked up once a holding; a read may trust it for a while longer (see kept_files.h).
+  if (it != kept_.end() && !(lock_ && it->checkedIn == Holding()) &&
+      (write || now - it->checked >= recheck_) && !StillCurrent(*it, now, true)) {
     kept_.erase(it);
     it = kept_.end();
   }
@@ -57,8 +57,12 @@ std::shared_ptr<DataFile> KeptFiles::Get(std::string_view name, OpenMode mode) {
     opened = DataFile::Open(files_, dir_, name, OpenMode::Read);
   }
   if (!opened) return nullptr;
-  Kept kept{std::string(name), std::make_shared<DataFile>(std::move(*opened)), std::nullopt,
-            writable, now};
+  Kept kept{std::string(name),
+            std::make_shared<DataFile>(std::move(*opened)),
+            std::nullopt,
+            writable,
+            now,
+            Holding()};
   kept.id = files_.IdOf(kept.file->Handle());
   if (it != kept_.end()) {
     *it = std::move(kept);
@@ -66,6 +70,10 @@ std::shared_ptr<DataFile> KeptFiles::Get(std::string_view name, OpenMode mode) {
   }
   kept_.push_back(std::move(kept));
   return kept_.back().file;
+}
+
+std::uint64_t KeptFiles::Holding() const {
+  return lock_ ? lock_->Holding() : 0;
 }
 
 void KeptFiles::Forget(std::string_view name) {

@@ -7,11 +7,13 @@
 //   such as the import's, the reservation diary's rewrite, the log's roll or purge): every kept
 //   file's name is then looked up again, and those that lead to another file or none are let go;
 // - something else has replaced or removed it (the directory lock keeps other copies of the
-//   program out, but not a hand at the shell): a write looks the name up first, one stat, so it
-//   never lands in a file no longer in place; a read looks it up when that was last done more
-//   than `RecheckEvery` ago, by default at every read, so that a file taken away is "not
-//   present" at once as before. One stat of the name stands in for the open, check and close
-//   of every access; a caller that can let reads trust the kept file a while may set it.
+//   program out, but not a hand at the shell): the first access to a file in each holding of
+//   the DataMutex looks its name up, one stat, so a write never lands in a file no longer in
+//   place and a file taken away is "not present" at once as before, to the next holding. The
+//   rest of that holding (a commit's reads and slot writes, each side of its sync being a
+//   holding of its own) trusts the look-up. A read also trusts a file looked up less than
+//   `RecheckEvery` ago (by default not at all); a caller that can let reads trust the kept file
+//   a while may set it.
 //
 // No fcntl record locks are taken on the data files: the one lock between processes is the
 // directory lock on its own file, which no descriptor of a data file can let go. (A POSIX record
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "store/data_file.h"
+#include "store/data_mutex.h"
 #include "store/file_system.h"
 
 namespace kv::store {
@@ -41,8 +44,9 @@ class KeptFiles final : private FileSystem::Keeper {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `dir` is the shop's data directory, which must outlive this.
-  KeptFiles(FileSystem& files, const std::filesystem::path& dir);
+  // `dir` is the shop's data directory, which must outlive this, as must `lock`, the mutex every
+  // access is made under (none: every access looks the name up).
+  KeptFiles(FileSystem& files, const std::filesystem::path& dir, const DataMutex* lock = nullptr);
   ~KeptFiles();
   KeptFiles(const KeptFiles&) = delete;
   KeptFiles& operator=(const KeptFiles&) = delete;
@@ -68,7 +72,8 @@ class KeptFiles final : private FileSystem::Keeper {
     std::shared_ptr<DataFile> file;
     std::optional<FileId> id;  // of the file when it was opened
     bool writable = false;
-    Clock::time_point checked;  // when its name was last looked up
+    Clock::time_point checked;    // when its name was last looked up
+    std::uint64_t checkedIn = 0;  // and in which holding of the lock
   };
   // True when the name still leads to the kept file; `trustUnknown` keeps a file whose identity
   // the file system cannot tell.
@@ -76,9 +81,12 @@ class KeptFiles final : private FileSystem::Keeper {
   // Looks every kept name up again after a name change; drops those that moved.
   void RecheckAll(Clock::time_point now);
   void FileSystemGone(bool canClose) override;
+  // The holding of the lock this access is made in (0 without a lock).
+  std::uint64_t Holding() const;
 
   FileSystem& files_;
   const std::filesystem::path& dir_;
+  const DataMutex* lock_;
   std::vector<Kept> kept_;  // a handful: the record files, the log and the journal
   std::uint64_t seenChanges_ = 0;
   Clock::duration recheck_ = Clock::duration::zero();

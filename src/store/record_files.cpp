@@ -119,6 +119,10 @@ bool RestoreFilmEntry(const DataLock&, Shop& shop, ItemNumber number, std::int64
 void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title) {
   shop.films.SetPrefix(slot, title);
 }
+bool DataFilePresent(const DataLock&, const Shop& shop, std::string_view name) {
+  return shop.keptFiles.Get(name, OpenMode::Read) != nullptr;
+}
+
 bool ReadFilmSlot(const DataLock& lock, const Shop& shop, std::int64_t slot, FilmRecord& record) {
   return ReadSlot(lock, shop, RecordFile::Film, slot, record);
 }

@@ -32,6 +32,10 @@ void RemoveFilmEntry(const DataLock&, Shop& shop, ItemNumber number) REQUIRES(sh
     REQUIRES(shop.dataMutex);
 void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_view title)
     REQUIRES(shop.dataMutex);
+// True when the data file `name` is in place (a regular file that opens), looked up through the
+// kept files: once a holding of the lock, which the reads and writes after it then share.
+[[nodiscard]] bool DataFilePresent(const DataLock&, const Shop& shop, std::string_view name)
+    REQUIRES(shop.dataMutex);
 [[nodiscard]] bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                                 FilmRecord& record) REQUIRES(shop.dataMutex);
 [[nodiscard]] bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,

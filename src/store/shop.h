@@ -66,7 +66,7 @@ struct Shop {
   mutable DataMutex dataMutex;
   // The record files, the log and the journal, kept open between accesses. Mutable: a read
   // through a const Shop may open one.
-  mutable KeptFiles keptFiles GUARDED_BY(dataMutex){files, dataDir};
+  mutable KeptFiles keptFiles GUARDED_BY(dataMutex){files, dataDir, &dataMutex};
   // The commit journal and the committed images not yet in their slots (store/commit.h).
   std::unique_ptr<Journal> journal PT_GUARDED_BY(dataMutex) = std::make_unique<Journal>();
 

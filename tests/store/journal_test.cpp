@@ -29,6 +29,14 @@ using store::DataLock;
 using store::JournalEntry;
 using store::RecordFile;
 
+// A journal a checkpoint cleared: nothing, or zeros kept as room for the next entries.
+::testing::AssertionResult HoldsNoEntry(const std::string& journal) {
+  const auto at = journal.find_first_not_of('\0');
+  if (at == std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "journal.dat of " << journal.size() << " bytes holds a byte other than zero at " << at;
+}
+
 std::string Bytes(const store::FilmRecord& f) {
   return std::string(reinterpret_cast<const char*>(&f), sizeof f);
 }
@@ -119,6 +127,15 @@ class JournalShop : public ::testing::Test {
     return commit.Apply(lock);
   }
   std::string Journal() const { return t.ReadFile("journal.dat"); }
+  // journal.dat holds `count` entries of kv.cfg's generation, undamaged, and only zeros after.
+  void ExpectEntriesThenZeros(std::size_t count) const {
+    const std::string journal = Journal();
+    const store::JournalScan scan =
+        store::ScanJournal(journal, store::JournalGeneration(t.ReadConfig()));
+    EXPECT_FALSE(scan.damaged);
+    EXPECT_EQ(scan.entries.size(), count);
+    EXPECT_TRUE(HoldsNoEntry(journal.substr(scan.validBytes)));
+  }
 
   TempShop t;
 };
@@ -138,14 +155,14 @@ TEST_F(JournalShop, ACommitIsOnDiskWhenApplyAnswersAndKvCfgFollowsAtTheCheckpoin
   ASSERT_TRUE(t.OpenAsIs());
   EXPECT_FLOAT_EQ(t.shop().config.takingsToday, 11.0f);
   EXPECT_FLOAT_EQ(t.ReadConfig().takingsToday, 11.0f);
-  EXPECT_EQ(Journal(), "");
+  EXPECT_TRUE(HoldsNoEntry(Journal()));
 
   EXPECT_EQ(Rename("ALIEN 3", 2.0f), CommitResult::Committed);
   {
     DataLock lock(t.shop().dataMutex);
     ASSERT_TRUE(store::SaveConfig(lock, t.shop()));
   }
-  EXPECT_EQ(Journal(), "");
+  EXPECT_TRUE(HoldsNoEntry(Journal()));
   EXPECT_FLOAT_EQ(t.ReadConfig().takingsToday, 13.0f);
 }
 
@@ -173,7 +190,7 @@ TEST_F(JournalShop, ReplayAtStartWritesCompleteEntriesAndDropsATornOne) {
   ASSERT_TRUE(
       store::ReadMemberSlot(lock, t.shop(), *store::FindMemberSlot(lock, t.shop(), 100), m));
   EXPECT_EQ(m.lastName.View(), "JONES");
-  EXPECT_EQ(Journal(), "");
+  EXPECT_TRUE(HoldsNoEntry(Journal()));
 }
 
 TEST_F(JournalShop, AJournalThatCannotBeReplayedStopsTheStart) {
@@ -235,7 +252,7 @@ TEST_F(JournalShop, EntriesOfAnotherGenerationAreNeverApplied) {
     EXPECT_EQ(s.ReadFilm(0).title.View(), "ALIEN");
     EXPECT_EQ(s.ReadFilm(1).title.View(), "BRAZIL 2");
     EXPECT_EQ(store::JournalGeneration(s.ReadConfig()), 6u);
-    EXPECT_EQ(s.ReadFile("journal.dat"), "");
+    EXPECT_TRUE(HoldsNoEntry(s.ReadFile("journal.dat")));
   }
   {
     SCOPED_TRACE("an old journal.dat put back over newer files");
@@ -366,7 +383,7 @@ TEST_F(JournalShop, AWriteBypassingTheJournalIsNotUndoneByAReplay) {
     DataLock lock(t.shop().dataMutex);
     ASSERT_TRUE(store::WriteFilmSlot(lock, t.shop(), 0, Film(1, "AMENDED")));
   }
-  EXPECT_EQ(Journal(), "");
+  EXPECT_TRUE(HoldsNoEntry(Journal()));
   ASSERT_TRUE(t.OpenAsIs());
   EXPECT_EQ(t.ReadFilm(0).title.View(), "AMENDED");
   EXPECT_FLOAT_EQ(t.shop().config.takingsToday, 11.0f);
@@ -392,7 +409,7 @@ TEST_F(JournalShop, FailuresBeforeTheJournalIsSyncedChangeNothing) {
   EXPECT_FLOAT_EQ(t.shop().config.takingsToday, 10.0f);
   EXPECT_EQ(t.ReadFile("film.dat"), films);
   EXPECT_EQ(t.ReadFile("bun4.dat"), log);
-  EXPECT_EQ(Journal(), "");
+  EXPECT_TRUE(HoldsNoEntry(Journal()));
   {
     DataLock lock(t.shop().dataMutex);
     store::FilmRecord film;
@@ -403,7 +420,7 @@ TEST_F(JournalShop, FailuresBeforeTheJournalIsSyncedChangeNothing) {
   // A failed sync is made good by writing everything out: the commit still stands.
   disk.FailSync(1);
   EXPECT_EQ(Rename("ALIENS"), CommitResult::Committed);
-  EXPECT_EQ(Journal(), "");
+  EXPECT_TRUE(HoldsNoEntry(Journal()));
   EXPECT_FLOAT_EQ(t.ReadConfig().takingsToday, 11.0f);
 }
 
@@ -415,17 +432,15 @@ TEST_F(JournalShop, AnEntryCutShortIsTakenBackAndTheNextTakesItsPlace) {
   ASSERT_TRUE(t.Open());
   ASSERT_EQ(Rename("ALIENS"), CommitResult::Committed);
   const std::string first = Journal();
-  ASSERT_FALSE(first.empty());
+  const std::size_t firstEnd =
+      store::ScanJournal(first, store::JournalGeneration(t.ReadConfig())).validBytes;
+  ASSERT_GT(firstEnd, 0u);
   disk.SpaceLeft(10);
   EXPECT_EQ(Rename("ALIEN 3"), CommitResult::NotWritten);
-  EXPECT_EQ(Journal(), first);
+  EXPECT_EQ(Journal(), first.substr(0, firstEnd));
   disk.Reset();
   EXPECT_EQ(Rename("ALIEN 4"), CommitResult::Committed);
-  const store::JournalScan scan =
-      store::ScanJournal(Journal(), store::JournalGeneration(t.ReadConfig()));
-  EXPECT_FALSE(scan.damaged);
-  EXPECT_EQ(scan.entries.size(), 2u);
-  EXPECT_EQ(scan.validBytes, Journal().size());
+  ExpectEntriesThenZeros(2);
   // Started again as after a crash: both commits replay, the lost one nowhere.
   ASSERT_TRUE(t.OpenAsIs());
   EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIEN 4");
@@ -435,6 +450,49 @@ TEST_F(JournalShop, AnEntryCutShortIsTakenBackAndTheNextTakesItsPlace) {
   for (auto at = log.find("renamed"); at != std::string::npos; at = log.find("renamed", at + 1))
     ++lines;
   EXPECT_EQ(lines, 2u) << log;
+}
+
+// The journal keeps its blocks: a checkpoint clears it with zeros, and the entries after it go
+// into that room, where a handle opened afresh finds them too and the replay reads them all.
+TEST_F(JournalShop, EntriesGoIntoTheRoomAClearedJournalKeeps) {
+  ASSERT_TRUE(t.Open());
+  ASSERT_EQ(Rename("ALIENS"), CommitResult::Committed);
+  const std::size_t room = Journal().size();
+  EXPECT_GT(room,
+            store::ScanJournal(Journal(), store::JournalGeneration(t.ReadConfig())).validBytes);
+  {
+    DataLock lock(t.shop().dataMutex);
+    ASSERT_TRUE(store::SaveConfig(lock, t.shop()));
+  }
+  EXPECT_TRUE(HoldsNoEntry(Journal()));
+  EXPECT_EQ(Journal().size(), room);
+
+  ASSERT_EQ(Rename("ALIEN 3", 2.0f), CommitResult::Committed);
+  {
+    DataLock lock(t.shop().dataMutex);
+    t.shop().keptFiles.ForgetAll();  // the next entry goes through a handle opened afresh
+  }
+  ASSERT_EQ(Rename("ALIEN 4", 3.0f), CommitResult::Committed);
+  EXPECT_EQ(Journal().size(), room);
+  ExpectEntriesThenZeros(2);
+
+  // Started again as after a crash: both replay.
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIEN 4");
+  EXPECT_FLOAT_EQ(t.shop().config.takingsToday, 16.0f);
+  // A cleared journal is left as it is by the start, and its room is used again.
+  ASSERT_EQ(Rename("ALIEN 5"), CommitResult::Committed);
+  {
+    DataLock lock(t.shop().dataMutex);
+    ASSERT_TRUE(store::SaveConfig(lock, t.shop()));
+  }
+  const std::size_t kept = Journal().size();
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_EQ(Journal().size(), kept);
+  ASSERT_EQ(Rename("ALIEN 6"), CommitResult::Committed);
+  EXPECT_EQ(Journal().size(), kept);
+  ASSERT_TRUE(t.OpenAsIs());
+  EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIEN 6");
 }
 
 // A commit with its log line, cut at any write or sync and the shop opened again: the rename, the
