@@ -143,6 +143,19 @@ void FetchFile(store::Shop& shop, FileChunk& chunk) {
 
 // --- dispatch ----------------------------------------------------------------------------------
 
+bool ClientServiceHandler::Lengthy(std::uint16_t opnum) const {
+  switch (static_cast<ClientOp>(opnum)) {
+    case ClientOp::FetchFile:
+    case ClientOp::AddMember:
+    case ClientOp::AmendMember:
+    case ClientOp::ClientRental:
+    case ClientOp::ClientReturn:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::uint32_t ClientServiceHandler::Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
                                          std::vector<std::uint8_t>& out) {
   if (std::uint32_t status = CheckClientRequest(opnum, stub); status != 0) return status;

@@ -37,6 +37,8 @@ class ClientServiceHandler : public rpc::CallHandler {
   explicit ClientServiceHandler(store::Shop& shop) : shop_(&shop) {}
   std::uint32_t Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
                      std::vector<std::uint8_t>& out) override;
+  // Fetching a file and every operation that commits.
+  bool Lengthy(std::uint16_t opnum) const override;
 
  private:
   store::Shop* shop_;

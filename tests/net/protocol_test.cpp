@@ -9,10 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "net/rpc/access.h"
 #include "net/rpc/client.h"
@@ -453,6 +457,81 @@ class Hostile {
   std::atomic<int> reopened_{0};
   std::thread thread_;
 };
+
+// Operation 2 stands for a commit: it waits until it is let go, as a call waits on the disk.
+class WaitingHandler : public EchoHandler {
+ public:
+  std::uint32_t Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
+                     std::vector<std::uint8_t>& out) override {
+    if (opnum != 2) return EchoHandler::Call(opnum, stub, out);
+    std::unique_lock<std::mutex> lock(mutex);
+    ++waiting;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    return 0;
+  }
+  bool Lengthy(std::uint16_t opnum) const override { return opnum == 2; }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waiting = 0;
+  bool released = false;
+};
+
+// With one thread serving, calls that wait on the disk hand its place on: quick calls on other
+// connections are answered while they wait, and they are answered too once let go.
+TEST(ServiceThreads, ACallWaitingOnTheDiskLetsTheQuickOnesThrough) {
+  WaitingHandler handler;
+  ServerOptions options;
+  options.tcp = {{"127.0.0.1", 0}};
+  options.callThreads = 3;
+  options.servingThreads = 1;
+  RpcServer server(handler, options);
+  std::string detail;
+  ASSERT_EQ(server.Start(&detail), ServerError::None) << detail;
+  auto connect = [&] {
+    std::string error;
+    auto c = RpcClient::ConnectTcp("127.0.0.1", server.TcpPorts().at(0), &error);
+    EXPECT_TRUE(c && c->Bind(&error)) << error;
+    return c;
+  };
+  std::vector<std::unique_ptr<RpcClient>> committers;
+  std::vector<std::thread> commits;
+  std::atomic<int> answered{0};
+  for (int i = 0; i < 2; ++i) {
+    committers.push_back(connect());
+    commits.emplace_back([&, c = committers.back().get()] {
+      if (c && c->Call(2, {}).transportOk) ++answered;
+    });
+  }
+  bool bothWaiting;
+  {
+    std::unique_lock<std::mutex> lock(handler.mutex);
+    bothWaiting = handler.changed.wait_for(lock, std::chrono::seconds(10),
+                                           [&] { return handler.waiting == 2; });
+  }
+  auto quick = bothWaiting ? connect() : nullptr;
+  if (!quick) {
+    handler.Release();
+    for (auto& t : commits) t.join();
+    FAIL() << "the second call waiting on the disk was never taken up";
+  }
+  for (int i = 0; i < 20; ++i) {
+    auto r = quick->Call(0, std::vector<std::uint8_t>(8, static_cast<std::uint8_t>(i)));
+    ASSERT_TRUE(r.transportOk) << i;
+    EXPECT_EQ(r.stub, std::vector<std::uint8_t>(8, static_cast<std::uint8_t>(i)));
+  }
+  EXPECT_EQ(answered.load(), 0);
+  handler.Release();
+  for (auto& t : commits) t.join();
+  EXPECT_EQ(answered.load(), 2);
+  EXPECT_TRUE(quick->Call(0, std::vector<std::uint8_t>(8, 7)).transportOk);
+  server.Stop();
+}
 
 TEST(ServiceLimits, HostileConnectionsCannotShutATerminalOut) {
   const auto dir =

@@ -21,6 +21,9 @@ class CallHandler {
   // Returns 0, or a fault status when the operation was not run.
   virtual std::uint32_t Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
                              std::vector<std::uint8_t>& out) = 0;
+  // True for an operation that may wait on the disk (a commit's sync, a file read): while it
+  // runs, the service lets another thread take its place at serving the quick ones.
+  virtual bool Lengthy(std::uint16_t /*opnum*/) const { return false; }
 };
 
 struct ConnectionLimits {

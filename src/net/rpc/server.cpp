@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <semaphore>
 #include <span>
 #include <thread>
 
@@ -186,6 +187,9 @@ struct RpcServer::Impl {
   // others calling, their clients want the cores and the calls are shared out as they come.
   std::atomic<std::uint64_t> lastServed{0};
   std::atomic<std::int64_t> servedSince{0};
+  // The places of the threads serving (see ServerOptions::servingThreads); the other threads
+  // wait here for one.
+  std::counting_semaphore<1 << 16> places{0};
 
   // Every open connection, so a newcomer can be given room and overdue ones closed.
   store::Mutex tableMutex;
@@ -194,9 +198,9 @@ struct RpcServer::Impl {
 
   ServerError Open(std::string* detail);
   void Run();
-  void Accept(Listener& l);
+  void Accept(Listener& l, bool& placed);
   Connection* Admit(std::unique_ptr<Connection> c);
-  void Serve(Connection& c, bool linger);
+  void Serve(Connection& c, bool linger, bool& placed);
   void Handled(Connection& c, std::size_t length, bool wasRequest);
   bool Flush(Connection& c);
   void Wait(Connection& c);
@@ -270,7 +274,7 @@ Connection* RpcServer::Impl::Admit(std::unique_ptr<Connection> c) {
   return &added;
 }
 
-void RpcServer::Impl::Accept(Listener& l) {
+void RpcServer::Impl::Accept(Listener& l, bool& placed) {
   for (int i = 0; i < kAcceptBatch; ++i) {
     sockaddr_storage address{};
     socklen_t size = sizeof address;
@@ -296,7 +300,7 @@ void RpcServer::Impl::Accept(Listener& l) {
     // A client sends its bind with the connection: it is answered at once, on this thread.
     if (Connection* c = Admit(std::make_unique<Connection>(fd, l.local, std::move(peer), handler,
                                                            l.secondary, options.limits)))
-      Serve(*c, false);  // the listener waits for this thread: no lingering
+      Serve(*c, false, placed);  // the listener waits for this thread: no lingering
   }
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLONESHOT;
@@ -389,7 +393,7 @@ bool RpcServer::Impl::Linger(Connection& c) {
 // Reads what the peer has sent, up to the room left, in one call (a small request arrives whole),
 // runs each whole fragment held and answers it, all on this thread; while calls follow closely,
 // it serves them too.
-void RpcServer::Impl::Serve(Connection& c, bool linger) {
+void RpcServer::Impl::Serve(Connection& c, bool linger, bool& placed) {
   for (int calls = 0;;) {
     const Phase phase = c.phase.load(std::memory_order_acquire);
     if (phase == Phase::Closing) return Close(c);
@@ -424,8 +428,16 @@ void RpcServer::Impl::Serve(Connection& c, bool linger) {
       const bool wasRequest = c.in[2] == static_cast<std::uint8_t>(PduType::Request);
       c.out.clear();
       c.sent = 0;
+      // A call that may wait on the disk gives this thread's place to another meanwhile.
+      const bool lengthy = wasRequest && length >= kRequestHeaderSize &&
+                           handler.Lengthy(static_cast<std::uint16_t>(c.in[22] | c.in[23] << 8));
+      if (lengthy && placed) {
+        places.release();
+        placed = false;
+      }
       const RpcConnection::Next next =
           c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
+      if (lengthy) placed = places.try_acquire();
       ++calls;
       // Keep what the peer sent after this fragment for the next one, which began arriving now.
       std::memmove(c.in.data(), c.in.data() + length, c.have - length);
@@ -445,8 +457,8 @@ void RpcServer::Impl::Serve(Connection& c, bool linger) {
       if (c.closeAfterWrite) return Close(c);
     }
     // Only between calls, with nothing of the next one held: a fragment begun waits in the set.
-    if (!linger || n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls || !c.rpc.Bound() ||
-        !Linger(c))
+    if (!linger || !placed || n <= 0 || c.have != 0 || calls == 0 || calls >= kTurnCalls ||
+        !c.rpc.Bound() || !Linger(c))
       return Wait(c);
   }
 }
@@ -472,7 +484,13 @@ void RpcServer::Impl::Sweep() {
 }
 
 void RpcServer::Impl::Run() {
+  bool placed = false;
   for (;;) {
+    if (!placed) {
+      places.acquire();
+      placed = true;
+    }
+    if (stopping.load(std::memory_order_acquire)) return;
     epoll_event ev{};
     const int n = ::epoll_wait(epoll, &ev, 1, -1);
     if (stopping.load(std::memory_order_acquire)) return;
@@ -485,10 +503,10 @@ void RpcServer::Impl::Run() {
         Sweep();
         break;
       case Kind::Listener:
-        Accept(*static_cast<Listener*>(w));
+        Accept(*static_cast<Listener*>(w), placed);
         break;
       case Kind::Connection:
-        Serve(*static_cast<Connection*>(w), true);
+        Serve(*static_cast<Connection*>(w), true, placed);
         break;
     }
   }
@@ -553,6 +571,11 @@ ServerError RpcServer::Impl::Open(std::string* detail) {
     if (!add(l->fd, l.get(), EPOLLIN | EPOLLONESHOT)) return fail(std::strerror(errno));
   try {
     const int count = std::max(1, options.callThreads);
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    const int serving = options.servingThreads > 0 ? options.servingThreads
+                        : processors > 0           ? processors
+                                                   : count;
+    places.release(std::min(serving, count));
     for (int i = 0; i < count; ++i) threads.emplace_back([this] { Run(); });
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -651,7 +674,8 @@ void RpcServer::Stop() {
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t r = ::write(s.wake, &one, sizeof one);
   }
-  // Each thread ends after the call it is in.
+  // Each thread ends after the call it is in; those waiting for a place are given one to end.
+  s.places.release(static_cast<std::ptrdiff_t>(s.threads.size()));
   for (std::thread& t : s.threads)
     if (t.joinable()) t.join();
   s.threads.clear();

@@ -28,9 +28,14 @@ struct TcpEndpoint {
 // hold more.
 struct ServerOptions {
   std::vector<TcpEndpoint> tcp;
-  std::string localPath;                 // empty: no local socket
-  std::vector<std::string> allow;        // client networks; empty: loopback only
-  int callThreads = 10;                  // at most this many calls run at once
+  std::string localPath;           // empty: no local socket
+  std::vector<std::string> allow;  // client networks; empty: loopback only
+  int callThreads = 10;            // at most this many calls run at once
+  // How many of those threads serve at once while none is in a Lengthy call: 0 for one per
+  // processor (at most callThreads), so that quick calls are not shared out among more threads
+  // than can run, each woken in turn. A thread that starts a Lengthy call hands its place to a
+  // thread waiting for one, and waits for a place again once it has answered.
+  int servingThreads = 0;
   std::size_t maxConnections = 64;       // TCP connections at once
   std::size_t maxLocalConnections = 64;  // local-socket connections at once, a budget of their own
   std::size_t maxPerPeer = 16;           // from one TCP address, or one local user
