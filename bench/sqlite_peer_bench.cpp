@@ -230,7 +230,8 @@ void RunSize(std::int64_t films, int rounds) {
                              {"title prefix, next match", {}, {}},
                              {"title prefix, no match", {}, {}},
                              {"member name, no match", {}, {}},
-                             {"10-item rental, committed durably", {}, {}}};
+                             {"10-item rental, committed durably", {}, {}},
+                             {"  the same, SQLite reading its rows", {}, {}}};
   // The rental: the last ten items out to the first member and put back between rounds.
   const std::vector<store::ItemNumber> items = s.LastItems(10);
   const bench::Restore saved = bench::Save(s, items);
@@ -238,6 +239,10 @@ void RunSize(std::int64_t films, int rounds) {
   Statement updateMember(peer.db, "UPDATE member SET rec = ?2 WHERE number = ?1");
   Statement log(peer.db, "INSERT INTO log(line) VALUES(?1)");
   Statement config(peer.db, "UPDATE config SET rec = ?1 WHERE id = 1");
+  // The rental reads the member and each item to check them before it writes them; SQLite's
+  // second figure does so too, inside its transaction.
+  Statement readFilm(peer.db, "SELECT number, rec FROM film WHERE number = ?1");
+  Statement readMember(peer.db, "SELECT number, rec FROM member WHERE number = ?1");
 
   for (int round = 0; round < rounds; ++round) {
     lines[0].ours.push_back(MicrosPerCall(kCallsPerRound, [&] {
@@ -276,23 +281,33 @@ void RunSize(std::int64_t films, int rounds) {
       if (member.Text(1, nobody).Text(2, PastPrefix(nobody)).Row(&m, sizeof m) != 0) std::abort();
     }));
 
-    // One durable rental of each, timed alone, the records put back untimed.
-    bench::Put(s, saved);
-    shop.currentMember = saved.member;
-    counter::RentalTransaction t;
+    // Durable rentals of each, timed alone, the records put back untimed.
     const std::string stamp = store::MakeTimeStamp(s.clock.Now());
-    for (int i = 0; i < 10; ++i) {
-      shop.currentMember.onLoan[i] = items[static_cast<std::size_t>(i)];
-      shop.currentMember.onLoanRented[i] = stamp;
-      shop.currentMember.onLoanDue[i] = stamp;
-      t.newSlot[static_cast<std::size_t>(i)] = true;
-    }
-    t.added = 10;
-    lines[4].ours.push_back(MicrosPerCall(1, [&] {
-      if (!counter::CommitRental(shop, t)) std::abort();
-    }));
-    lines[4].peer.push_back(MicrosPerCall(1, [&] {
+    auto rental = [&] {
+      bench::Put(s, saved);
+      shop.currentMember = saved.member;
+      counter::RentalTransaction t;
+      for (int i = 0; i < 10; ++i) {
+        shop.currentMember.onLoan[i] = items[static_cast<std::size_t>(i)];
+        shop.currentMember.onLoanRented[i] = stamp;
+        shop.currentMember.onLoanDue[i] = stamp;
+        t.newSlot[static_cast<std::size_t>(i)] = true;
+      }
+      t.added = 10;
+      return MicrosPerCall(1, [&] {
+        if (!counter::CommitRental(shop, t)) std::abort();
+      });
+    };
+    auto peerRental = [&](bool readFirst) {
       peer.Exec("BEGIN IMMEDIATE");
+      if (readFirst) {
+        store::MemberRecord held{};
+        if (readMember.Int(1, saved.member.number).Row(&held, sizeof held) <= 0) std::abort();
+        for (const auto& [slot, f] : saved.films) {
+          store::FilmRecord item{};
+          if (readFilm.Int(1, f.number).Row(&item, sizeof item) <= 0) std::abort();
+        }
+      }
       for (const auto& [slot, f] : saved.films) {
         store::FilmRecord out = f;
         out.onLoanTo = saved.member.number.Get();
@@ -304,7 +319,11 @@ void RunSize(std::int64_t films, int rounds) {
       log.Text(1, stamp + " rental of 10 items").Run();
       config.Blob(1, &shop.config, sizeof shop.config).Run();
       peer.Exec("COMMIT");
-    }));
+    };
+    lines[4].ours.push_back(rental());
+    lines[4].peer.push_back(MicrosPerCall(1, [&] { peerRental(false); }));
+    lines[5].ours.push_back(rental());
+    lines[5].peer.push_back(MicrosPerCall(1, [&] { peerRental(true); }));
   }
   bench::Put(s, saved);
   Print(lines);
