@@ -22,7 +22,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <semaphore>
 #include <span>
 #include <thread>
 
@@ -155,6 +154,38 @@ constexpr auto kLinger = std::chrono::microseconds(30);
 constexpr int kTurnCalls = 64;
 constexpr auto kQuiet = std::chrono::milliseconds(1);
 
+// The places of the threads serving: a thread takes one before it waits for work, and one
+// given back wakes one waiting thread, not all of them.
+class Places {
+ public:
+  void Take() {
+    store::MutexLock guard(mutex_);
+    while (free_ == 0) freed_.wait(guard);
+    --free_;
+  }
+  bool TryTake() {
+    store::MutexLock guard(mutex_);
+    if (free_ == 0) return false;
+    --free_;
+    return true;
+  }
+  void Give(int count = 1) {
+    {
+      store::MutexLock guard(mutex_);
+      free_ += count;
+    }
+    if (count == 1)
+      freed_.notify_one();
+    else
+      freed_.notify_all();
+  }
+
+ private:
+  store::Mutex mutex_;
+  store::CondVar freed_;
+  int free_ GUARDED_BY(mutex_) = 0;
+};
+
 }  // namespace
 
 struct RpcServer::Impl {
@@ -189,7 +220,7 @@ struct RpcServer::Impl {
   std::atomic<std::int64_t> servedSince{0};
   // The places of the threads serving (see ServerOptions::servingThreads); the other threads
   // wait here for one.
-  std::counting_semaphore<1 << 16> places{0};
+  Places places;
 
   // Every open connection, so a newcomer can be given room and overdue ones closed.
   store::Mutex tableMutex;
@@ -432,12 +463,12 @@ void RpcServer::Impl::Serve(Connection& c, bool linger, bool& placed) {
       const bool lengthy = wasRequest && length >= kRequestHeaderSize &&
                            handler.Lengthy(static_cast<std::uint16_t>(c.in[22] | c.in[23] << 8));
       if (lengthy && placed) {
-        places.release();
+        places.Give();
         placed = false;
       }
       const RpcConnection::Next next =
           c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
-      if (lengthy) placed = places.try_acquire();
+      if (lengthy) placed = places.TryTake();
       ++calls;
       // Keep what the peer sent after this fragment for the next one, which began arriving now.
       std::memmove(c.in.data(), c.in.data() + length, c.have - length);
@@ -487,7 +518,7 @@ void RpcServer::Impl::Run() {
   bool placed = false;
   for (;;) {
     if (!placed) {
-      places.acquire();
+      places.Take();
       placed = true;
     }
     if (stopping.load(std::memory_order_acquire)) return;
@@ -575,7 +606,7 @@ ServerError RpcServer::Impl::Open(std::string* detail) {
     const int serving = options.servingThreads > 0 ? options.servingThreads
                         : processors > 0           ? processors
                                                    : count;
-    places.release(std::min(serving, count));
+    places.Give(std::min(serving, count));
     for (int i = 0; i < count; ++i) threads.emplace_back([this] { Run(); });
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -675,7 +706,7 @@ void RpcServer::Stop() {
     [[maybe_unused]] ssize_t r = ::write(s.wake, &one, sizeof one);
   }
   // Each thread ends after the call it is in; those waiting for a place are given one to end.
-  s.places.release(static_cast<std::ptrdiff_t>(s.threads.size()));
+  s.places.Give(static_cast<int>(s.threads.size()));
   for (std::thread& t : s.threads)
     if (t.joinable()) t.join();
   s.threads.clear();
