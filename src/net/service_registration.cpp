@@ -1,5 +1,6 @@
 #include "net/service_registration.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "net/client_service.h"
@@ -20,6 +21,12 @@ struct ClientService::Impl {
 
 namespace {
 
+// The terminals' look-ups come thousands a second, each a holding of the lock of its own, and a
+// look-up of the file's name in each cost more than the rest of the call. While the service
+// runs, reads trust a kept file's name this long (a write still looks it up once a holding), so a
+// file replaced by hand is read at most this late.
+constexpr auto kServedReadsTrust = std::chrono::milliseconds(100);
+
 rpc::ServerOptions OptionsFor(const store::Shop& shop, const ServiceSettings& settings) {
   rpc::ServerOptions o = settings.tuning;
   o.tcp = settings.tcp;
@@ -38,6 +45,10 @@ ClientService::~ClientService() {
 }
 
 rpc::ServerError ClientService::Start(std::string* detail) {
+  {
+    store::DataLock lock(impl_->shop.dataMutex);
+    impl_->shop.keptFiles.RecheckEvery(kServedReadsTrust);
+  }
   return impl_->server.Start(detail);
 }
 

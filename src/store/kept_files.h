@@ -13,7 +13,7 @@
 //   rest of that holding (a commit's reads and slot writes, each side of its sync being a
 //   holding of its own) trusts the look-up. A read also trusts a file looked up less than
 //   `RecheckEvery` ago (by default not at all); a caller that can let reads trust the kept file
-//   a while may set it.
+//   a while may set it, as the terminals' service does while it runs (net/service_registration).
 //
 // No fcntl record locks are taken on the data files: the one lock between processes is the
 // directory lock on its own file, which no descriptor of a data file can let go. (A POSIX record
