@@ -45,11 +45,14 @@ ClientService::~ClientService() {
 }
 
 rpc::ServerError ClientService::Start(std::string* detail) {
-  {
-    store::DataLock lock(impl_->shop.dataMutex);
-    impl_->shop.keptFiles.RecheckEvery(kServedReadsTrust);
-  }
-  return impl_->server.Start(detail);
+  const rpc::ServerError started = impl_->server.Start(detail);
+  if (started == rpc::ServerError::None) TrustReads(kServedReadsTrust);
+  return started;
+}
+
+void ClientService::TrustReads(std::chrono::steady_clock::duration interval) {
+  store::DataLock lock(impl_->shop.dataMutex);
+  impl_->shop.keptFiles.RecheckEvery(interval);
 }
 
 bool ClientService::Publish() {
@@ -62,6 +65,7 @@ bool ClientService::Publish() {
 
 void ClientService::Stop() {
   impl_->server.Stop();
+  TrustReads(std::chrono::steady_clock::duration::zero());
   if (impl_->published) {
     impl_->published = false;
     std::error_code ec;

@@ -2,6 +2,7 @@
 // published string bindings under the entry "/.:/Autohandle_rpct".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ class ClientService {
   std::vector<std::uint16_t> TcpPorts() const;
 
  private:
+  // How long the shop's reads trust a kept file's name while the service runs (see the .cpp).
+  void TrustReads(std::chrono::steady_clock::duration interval);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -295,6 +295,14 @@ std::optional<CallFragment> ParseRequest(const PduHeader& header,
   return f;
 }
 
+std::optional<std::uint16_t> RequestOpnum(std::span<const std::uint8_t> pdu) {
+  Cursor c(pdu, kHeaderSize);
+  std::uint32_t allocHint;
+  std::uint16_t contextId, opnum;
+  if (!c.U32(allocHint) || !c.U16(contextId) || !c.U16(opnum)) return std::nullopt;
+  return opnum;
+}
+
 std::optional<CallFragment> ParseResponse(std::span<const std::uint8_t> pdu) {
   auto h = ParseHeader(pdu);
   if (!h || h->fragLength > pdu.size() || h->fragLength < kResponseHeaderSize) return std::nullopt;

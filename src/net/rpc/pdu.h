@@ -132,6 +132,9 @@ struct CallFragment {
 };
 std::optional<CallFragment> ParseRequest(const PduHeader& header,
                                          std::span<const std::uint8_t> pdu);
+// The operation number of a request fragment, read without parsing the rest; nothing when the
+// fragment is too short to hold one.
+std::optional<std::uint16_t> RequestOpnum(std::span<const std::uint8_t> pdu);
 std::optional<CallFragment> ParseResponse(std::span<const std::uint8_t> pdu);
 // The status of a fault PDU.
 std::optional<std::uint32_t> ParseFault(std::span<const std::uint8_t> pdu);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -460,14 +461,14 @@ void RpcServer::Impl::Serve(Connection& c, bool linger, bool& placed) {
       c.out.clear();
       c.sent = 0;
       // A call that may wait on the disk gives this thread's place to another meanwhile.
-      const bool lengthy = wasRequest && length >= kRequestHeaderSize &&
-                           handler.Lengthy(static_cast<std::uint16_t>(c.in[22] | c.in[23] << 8));
+      const std::span<const std::uint8_t> pdu(c.in.data(), length);
+      const std::optional<std::uint16_t> opnum = wasRequest ? RequestOpnum(pdu) : std::nullopt;
+      const bool lengthy = opnum && handler.Lengthy(*opnum);
       if (lengthy && placed) {
         places.Give();
         placed = false;
       }
-      const RpcConnection::Next next =
-          c.rpc.OnPdu(std::span<const std::uint8_t>(c.in.data(), length), c.out);
+      const RpcConnection::Next next = c.rpc.OnPdu(pdu, c.out);
       if (lengthy) placed = places.TryTake();
       ++calls;
       // Keep what the peer sent after this fragment for the next one, which began arriving now.
