@@ -65,6 +65,17 @@ struct CounterShop : SeededShop<Clerk> {
       items.push_back(this->shop->films.At(p).number);
     return items;
   }
+  // Items spread evenly over the catalogue, as a member's pick from the shelves is.
+  std::vector<store::ItemNumber> SpreadItems(int count) const {
+    std::vector<store::ItemNumber> items;
+    const auto size = static_cast<std::size_t>(this->shop->films.Size());
+    for (int i = 1; i <= count; ++i)
+      items.push_back(
+          this->shop->films
+              .At(size * static_cast<std::size_t>(i) / static_cast<std::size_t>(count + 1))
+              .number);
+    return items;
+  }
 };
 using BenchShop = CounterShop<BenchUi>;
 

@@ -231,10 +231,13 @@ void RunSize(std::int64_t films, int rounds) {
                              {"title prefix, no match", {}, {}},
                              {"member name, no match", {}, {}},
                              {"10-item rental, committed durably", {}, {}},
-                             {"  the same, SQLite reading its rows", {}, {}}};
-  // The rental: the last ten items out to the first member and put back between rounds.
-  const std::vector<store::ItemNumber> items = s.LastItems(10);
-  const bench::Restore saved = bench::Save(s, items);
+                             {"  the same, SQLite reading its rows", {}, {}},
+                             {"  10 items spread over the catalogue", {}, {}}};
+  // The rental: ten items out to the first member and put back between rounds. The last ten
+  // sit side by side, in one or two of SQLite's pages; a member's pick from the shelves is
+  // spread over the catalogue.
+  const bench::Restore last = bench::Save(s, s.LastItems(10));
+  const bench::Restore spread = bench::Save(s, s.SpreadItems(10));
   Statement updateFilm(peer.db, "UPDATE film SET rec = ?2 WHERE number = ?1");
   Statement updateMember(peer.db, "UPDATE member SET rec = ?2 WHERE number = ?1");
   Statement log(peer.db, "INSERT INTO log(line) VALUES(?1)");
@@ -283,12 +286,12 @@ void RunSize(std::int64_t films, int rounds) {
 
     // Durable rentals of each, timed alone, the records put back untimed.
     const std::string stamp = store::MakeTimeStamp(s.clock.Now());
-    auto rental = [&] {
+    auto rental = [&](const bench::Restore& saved) {
       bench::Put(s, saved);
       shop.currentMember = saved.member;
       counter::RentalTransaction t;
       for (int i = 0; i < 10; ++i) {
-        shop.currentMember.onLoan[i] = items[static_cast<std::size_t>(i)];
+        shop.currentMember.onLoan[i] = saved.films[static_cast<std::size_t>(i)].second.number;
         shop.currentMember.onLoanRented[i] = stamp;
         shop.currentMember.onLoanDue[i] = stamp;
         t.newSlot[static_cast<std::size_t>(i)] = true;
@@ -298,7 +301,7 @@ void RunSize(std::int64_t films, int rounds) {
         if (!counter::CommitRental(shop, t)) std::abort();
       });
     };
-    auto peerRental = [&](bool readFirst) {
+    auto peerRental = [&](const bench::Restore& saved, bool readFirst) {
       peer.Exec("BEGIN IMMEDIATE");
       if (readFirst) {
         store::MemberRecord held{};
@@ -320,12 +323,15 @@ void RunSize(std::int64_t films, int rounds) {
       config.Blob(1, &shop.config, sizeof shop.config).Run();
       peer.Exec("COMMIT");
     };
-    lines[4].ours.push_back(rental());
-    lines[4].peer.push_back(MicrosPerCall(1, [&] { peerRental(false); }));
-    lines[5].ours.push_back(rental());
-    lines[5].peer.push_back(MicrosPerCall(1, [&] { peerRental(true); }));
+    lines[4].ours.push_back(rental(last));
+    lines[4].peer.push_back(MicrosPerCall(1, [&] { peerRental(last, false); }));
+    lines[5].ours.push_back(rental(last));
+    lines[5].peer.push_back(MicrosPerCall(1, [&] { peerRental(last, true); }));
+    lines[6].ours.push_back(rental(spread));
+    lines[6].peer.push_back(MicrosPerCall(1, [&] { peerRental(spread, true); }));
   }
-  bench::Put(s, saved);
+  bench::Put(s, last);
+  bench::Put(s, spread);
   Print(lines);
 }
 

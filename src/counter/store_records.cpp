@@ -23,41 +23,6 @@ using ui::AsLongLong;
 
 namespace {
 
-// The member on file and the rental's new items against what the rental began with: the member's
-// slot and the items as read for the commit.
-struct CommitFiles {
-  std::int64_t memberSlot = 0;
-  std::vector<HeldItem> items;
-  std::vector<int> loanSlots;  // the member's slot of each item
-};
-
-Records CheckNothingMoved(const DataLock& lock, store::Shop& shop, const RentalTransaction& t,
-                          const MemberRecord& m, CommitFiles& files) REQUIRES(shop.dataMutex) {
-  auto slot = store::FindMemberSlot(lock, shop, m.number);
-  if (!slot) return Records::Moved;
-  files.memberSlot = *slot;
-  MemberRecord stored;
-  if (!store::DataFilePresent(lock, shop, store::kMemberFile)) return Records::MemberNotPresent;
-  if (!store::ReadMemberSlot(lock, shop, *slot, stored)) return Records::ReadFailed;
-  for (int s = 0; s < kLoanSlots; ++s)
-    if (stored.onLoan[s] != t.loanSnapshot[static_cast<std::size_t>(s)]) return Records::Moved;
-
-  if (!store::DataFilePresent(lock, shop, store::kFilmFile)) return Records::FilmNotPresent;
-  files.items.clear();
-  files.loanSlots.clear();
-  for (int s = 0; s < kLoanSlots; ++s) {
-    if (!t.newSlot[static_cast<std::size_t>(s)]) continue;
-    auto filmSlot = store::FindFilmSlot(lock, shop, m.onLoan[s]);
-    if (!filmSlot) return Records::Moved;  // deleted meanwhile
-    FilmRecord film;
-    if (!store::ReadFilmSlot(lock, shop, *filmSlot, film)) return Records::ReadFailed;
-    if (film.onLoanTo != 0) return Records::Moved;
-    files.items.push_back(HeldItem{*filmSlot, film, 0});
-    files.loanSlots.push_back(s);
-  }
-  return Records::Done;
-}
-
 // The "Rental" entry of the log, up to and including the item lines.
 std::string RentalEntryHead(const ui::LocalTime& now, std::int64_t rentalNumber,
                             const MemberRecord& m) {
@@ -155,10 +120,60 @@ Records StoreRecords::NextMemberByName(std::string_view lastPattern, std::string
   return Records::Absent;
 }
 
+StoreRecords::FirstLook StoreRecords::LookOf(const RentalTransaction& t, const MemberRecord& m) {
+  FirstLook look;
+  look.member = m.number;
+  for (int s = 0; s < kLoanSlots; ++s) look.onLoan[static_cast<std::size_t>(s)] = m.onLoan[s].Get();
+  look.snapshot = t.loanSnapshot;
+  look.newSlot = t.newSlot;
+  return look;
+}
+
+Records StoreRecords::CheckNothingMoved(const DataLock& lock, const RentalTransaction& t,
+                                        const MemberRecord& m, RentalFiles& files) {
+  auto slot = store::FindMemberSlot(lock, shop_, m.number);
+  if (!slot) return Records::Moved;
+  files.memberSlot = *slot;
+  if (!store::DataFilePresent(lock, shop_, store::kMemberFile)) return Records::MemberNotPresent;
+  // Nothing written since the first look, and the same rental: what it read still holds.
+  FirstLook look = LookOf(t, m);
+  if (firstLook_ && store::DataFilePresent(lock, shop_, store::kFilmFile) &&
+      firstLook_->state == store::CurrentFilesState(lock, shop_) &&
+      firstLook_->member == look.member && firstLook_->onLoan == look.onLoan &&
+      firstLook_->snapshot == look.snapshot && firstLook_->newSlot == look.newSlot &&
+      firstLook_->files.memberSlot == *slot) {
+    files = firstLook_->files;
+    return Records::Done;
+  }
+  firstLook_.reset();
+
+  MemberRecord stored;
+  if (!store::ReadMemberSlot(lock, shop_, *slot, stored)) return Records::ReadFailed;
+  for (int s = 0; s < kLoanSlots; ++s)
+    if (stored.onLoan[s] != t.loanSnapshot[static_cast<std::size_t>(s)]) return Records::Moved;
+  if (!store::DataFilePresent(lock, shop_, store::kFilmFile)) return Records::FilmNotPresent;
+  files.items.clear();
+  files.loanSlots.clear();
+  for (int s = 0; s < kLoanSlots; ++s) {
+    if (!t.newSlot[static_cast<std::size_t>(s)]) continue;
+    auto filmSlot = store::FindFilmSlot(lock, shop_, m.onLoan[s]);
+    if (!filmSlot) return Records::Moved;  // deleted meanwhile
+    FilmRecord film;
+    if (!store::ReadFilmSlot(lock, shop_, *filmSlot, film)) return Records::ReadFailed;
+    if (film.onLoanTo != 0) return Records::Moved;
+    files.items.push_back(HeldItem{*filmSlot, film, 0});
+    files.loanSlots.push_back(s);
+  }
+  look.state = store::CurrentFilesState(lock, shop_);
+  look.files = files;
+  firstLook_ = std::move(look);
+  return Records::Done;
+}
+
 Records StoreRecords::CheckRental(const RentalCommit& rental) {
   DataLock lock(shop_.dataMutex);
-  CommitFiles files;
-  return CheckNothingMoved(lock, shop_, rental.t, rental.member, files);
+  RentalFiles files;
+  return CheckNothingMoved(lock, rental.t, rental.member, files);
 }
 
 Records StoreRecords::CommitRental(RentalCommit& rental) {
@@ -168,9 +183,10 @@ Records StoreRecords::CommitRental(RentalCommit& rental) {
   // One holding of the lock from the last check to the last write, so no terminal's commit
   // can slip in between.
   DataLock lock(shop_.dataMutex);
-  CommitFiles files;
-  if (Records check = CheckNothingMoved(lock, shop_, t, m, files); check != Records::Done)
-    return check;
+  RentalFiles files;
+  const Records check = CheckNothingMoved(lock, t, m, files);
+  firstLook_.reset();  // the commit writes, or found something moved: no later commit may use it
+  if (check != Records::Done) return check;
   store::ConfigRecord config = shop_.config;
   const std::int64_t rentalNumber = config.rentalsLog[0] + 1;
   config.transactionNumber += 1;

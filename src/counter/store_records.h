@@ -1,7 +1,14 @@
 // The shop's records in this PC's data files: the main PC's side of ShopRecords.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "counter/commit_writes.h"
 #include "counter/shop_records.h"
+#include "store/record_files.h"
 #include "store/shop.h"
 
 namespace kv::counter {
@@ -26,8 +33,34 @@ class StoreRecords final : public ShopRecords {
   MemberWrite AmendMember(const store::MemberRecord& member) override;
   std::optional<std::filesystem::path> FetchPicture(std::string_view name) override;
 
+  // The member's slot and the rental's new items as read for the commit.
+  struct RentalFiles {
+    std::int64_t memberSlot = 0;
+    std::vector<HeldItem> items;
+    std::vector<int> loanSlots;  // the member's slot of each item
+  };
+
  private:
+  // What a rental's first look read, and from what: when the commit finds the files as they
+  // were and the rental the same, it takes these instead of reading them all again.
+  struct FirstLook {
+    store::FilesState state;
+    store::MemberNumber member = 0;
+    std::array<std::int64_t, kLoanSlots> onLoan{};
+    std::array<std::int64_t, kLoanSlots> snapshot{};
+    std::array<bool, kLoanSlots> newSlot{};
+    RentalFiles files;
+  };
+  static FirstLook LookOf(const RentalTransaction& t, const store::MemberRecord& m);
+  // The checks of a rental against the files (the member on file still holding what the rental
+  // began with, each new item there and on no loan); reads the files unless the first look read
+  // them and nothing has changed since.
+  Records CheckNothingMoved(const store::DataLock& lock, const RentalTransaction& t,
+                            const store::MemberRecord& m, RentalFiles& files)
+      REQUIRES(shop_.dataMutex);
+
   store::Shop& shop_;
+  std::optional<FirstLook> firstLook_;
 };
 
 // The records a counter operation works on: the ones given, or this PC's own in `local`.

@@ -17,6 +17,8 @@ std::string TempNameOf(std::string_view name) {
 
 }  // namespace
 
+std::atomic<std::uint64_t> DataFile::changes_{0};
+
 std::optional<DataFile> DataFile::Open(FileSystem& files, const std::filesystem::path& dir,
                                        std::string_view name, Mode mode) {
   const int handle = files.Open(dir / std::string(name), mode);
@@ -62,6 +64,7 @@ bool DataFile::ReadAt(std::int64_t offset, void* data, std::size_t size) const {
 }
 
 bool DataFile::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
+  NoteChange();
   std::size_t done = 0;
   const auto* p = static_cast<const char*>(data);
   while (done < size) {
@@ -78,6 +81,7 @@ bool DataFile::Append(const void* data, std::size_t size) {
   if (end < 0) return false;
   if (WriteAt(end, data, size)) return true;
   // Whatever part went in comes out again; if even that fails the tail is left to the reader.
+  NoteChange();
   (void)files_->Truncate(handle_, end);
   return false;
 }
@@ -88,7 +92,10 @@ bool DataFile::Sync() {
 
 bool DataFile::TruncateTo(std::int64_t size) {
   const std::int64_t now = Size();
-  return now >= 0 && (now <= size || files_->Truncate(handle_, size));
+  if (now < 0) return false;
+  if (now <= size) return true;
+  NoteChange();
+  return files_->Truncate(handle_, size);
 }
 
 bool WriteWholeFile(FileSystem& files, const std::filesystem::path& dir, std::string_view name,

@@ -4,6 +4,7 @@
 // that work on a directory without a shop.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,11 @@ class DataFile {
   // Cuts the file back to `size` bytes when it is longer.
   [[nodiscard]] bool TruncateTo(std::int64_t size);
 
+  // Rises with every write or cut made through any DataFile of this program (whether or not
+  // it succeeded), so that what was read in one holding of the lock can be known unchanged in a
+  // later one.
+  static std::uint64_t Changes() { return changes_.load(std::memory_order_relaxed); }
+
   // One record of `size` bytes at slot x size.
   [[nodiscard]] bool ReadSlot(std::int64_t slot, void* record, std::size_t size) const {
     return ReadAt(slot * static_cast<std::int64_t>(size), record, size);
@@ -62,6 +68,9 @@ class DataFile {
 
  private:
   DataFile(FileSystem& files, int handle) : files_(&files), handle_(handle) {}
+  static void NoteChange() { changes_.fetch_add(1, std::memory_order_relaxed); }
+
+  static std::atomic<std::uint64_t> changes_;
   FileSystem* files_;
   int handle_ = -1;
 };

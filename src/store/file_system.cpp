@@ -1,10 +1,12 @@
 #include "store/file_system.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kv::store {
 
@@ -157,6 +159,60 @@ std::optional<FileId> PosixFileSystem::IdOf(int handle) {
   struct stat st {};
   if (::fstat(handle, &st) != 0) return std::nullopt;
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+namespace {
+
+// inotify on the directory. Events are queued by the system call that changes the name, before
+// it returns, so a change made before Quiet is asked is always in the queue by then.
+class PosixNameWatch final : public FileSystem::NameWatch {
+ public:
+  explicit PosixNameWatch(int fd) : fd_(fd) {}
+  ~PosixNameWatch() override { ::close(fd_); }
+  PosixNameWatch(const PosixNameWatch&) = delete;
+  PosixNameWatch& operator=(const PosixNameWatch&) = delete;
+
+  bool Quiet() override {
+    bool quiet = true;
+    alignas(inotify_event) char events[4096];
+    while (alive_) {
+      const ssize_t n = ::read(fd_, events, sizeof events);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) break;
+      quiet = false;
+      if (n <= 0) {
+        alive_ = false;  // the watch is broken: nothing it says can be trusted
+        break;
+      }
+      for (ssize_t at = 0; at < n;) {
+        inotify_event e{};
+        std::memcpy(&e, events + at, sizeof e);
+        if (e.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) alive_ = false;
+        at += static_cast<ssize_t>(sizeof e + e.len);
+      }
+    }
+    return quiet && alive_;
+  }
+  bool Alive() const override { return alive_; }
+
+ private:
+  int fd_;
+  bool alive_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem::NameWatch> PosixFileSystem::WatchNames(
+    const std::filesystem::path& dir) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return nullptr;  // out of watches: names are looked up instead
+  constexpr std::uint32_t kNames = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+  if (::inotify_add_watch(fd, dir.c_str(), kNames) < 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixNameWatch>(fd);
 }
 
 FileSystem& PosixFiles() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -85,6 +86,22 @@ class FileSystem {
   }
   [[nodiscard]] virtual std::optional<FileId> IdOf(int) { return std::nullopt; }
 
+  // Tells whether a name in one directory was made, removed or replaced, by this program or any
+  // other, since it was last asked: one question in place of looking every kept name up.
+  class NameWatch {
+   public:
+    virtual ~NameWatch() = default;
+    // True when no name in the directory has changed since the watch began or since the last
+    // call; false when one may have, and always once the watch can no longer tell.
+    [[nodiscard]] virtual bool Quiet() = 0;
+    // False once the directory itself was moved or removed: a new watch of its path is needed.
+    [[nodiscard]] virtual bool Alive() const = 0;
+  };
+  // Nothing where the file system cannot watch a directory.
+  [[nodiscard]] virtual std::unique_ptr<NameWatch> WatchNames(const std::filesystem::path&) {
+    return nullptr;
+  }
+
   // Rises whenever a name may have come to lead to another file or to none (a rename, a
   // removal), so that whoever keeps files open knows to look again.
   std::uint64_t NameChanges() const { return nameChanges_.load(std::memory_order_acquire); }
@@ -124,6 +141,7 @@ class PosixFileSystem : public FileSystem {
   bool RemoveTree(const std::filesystem::path& dir) override;
   std::optional<FileId> IdOf(const std::filesystem::path& path) override;
   std::optional<FileId> IdOf(int handle) override;
+  std::unique_ptr<NameWatch> WatchNames(const std::filesystem::path& dir) override;
 
  private:
   const bool syncs_;

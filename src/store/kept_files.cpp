@@ -23,9 +23,14 @@ void KeptFiles::FileSystemGone(bool canClose) {
 bool KeptFiles::StillCurrent(Kept& kept, Clock::time_point now, bool trustUnknown) {
   kept.checked = now;
   kept.checkedIn = Holding();
-  if (!kept.id) return trustUnknown;
+  if (!kept.id) {
+    if (!trustUnknown) ++replacements_;
+    return trustUnknown;
+  }
   const std::optional<FileId> now_id = files_.IdOf(dir_ / kept.name);
-  return now_id && *now_id == *kept.id;
+  if (now_id && *now_id == *kept.id) return true;
+  ++replacements_;
+  return false;
 }
 
 void KeptFiles::RecheckAll(Clock::time_point now) {
@@ -34,17 +39,48 @@ void KeptFiles::RecheckAll(Clock::time_point now) {
   std::erase_if(kept_, [&](Kept& k) { return !StillCurrent(k, now, false); });
 }
 
+bool KeptFiles::WatchedAndCurrent(Clock::time_point now) {
+  if (!lock_) return false;
+  if (!watchTried_) {
+    // Files kept before the watch began are looked up once more after it.
+    watchTried_ = true;
+    watch_ = files_.WatchNames(dir_);
+    if (!watch_) return false;
+  } else if (!watch_) {
+    return false;
+  } else if (watch_->Quiet()) {
+    for (Kept& k : kept_) {
+      k.checked = now;
+      k.checkedIn = Holding();
+    }
+    return true;
+  } else if (!watch_->Alive()) {
+    // A new watch before the look-ups, so a change made while they run is not missed.
+    watch_ = files_.WatchNames(dir_);
+  }
+  // The changes the watch told of are gone from it: every kept name is looked up now.
+  RecheckAll(now);
+  return true;
+}
+
 std::shared_ptr<DataFile> KeptFiles::Get(std::string_view name, OpenMode mode) {
   if (gone_) return nullptr;
   const Clock::time_point now = Clock::now();
   if (files_.NameChanges() != seenChanges_) RecheckAll(now);
   const bool write = mode != OpenMode::Read;
-  auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.name == name; });
+  auto find = [&] {
+    return std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.name == name; });
+  };
+  auto it = find();
   // Looked up once a holding; a read may trust it for a while longer (see kept_files.h).
   if (it != kept_.end() && !(lock_ && it->checkedIn == Holding()) &&
-      (write || now - it->checked >= recheck_) && !StillCurrent(*it, now, true)) {
-    kept_.erase(it);
-    it = kept_.end();
+      (write || now - it->checked >= recheck_)) {
+    if (WatchedAndCurrent(now)) {
+      it = find();
+    } else if (!StillCurrent(*it, now, true)) {
+      kept_.erase(it);
+      it = kept_.end();
+    }
   }
   if (it != kept_.end() && (it->writable || !write)) return it->file;
 

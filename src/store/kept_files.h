@@ -7,13 +7,18 @@
 //   such as the import's, the reservation diary's rewrite, the log's roll or purge): every kept
 //   file's name is then looked up again, and those that lead to another file or none are let go;
 // - something else has replaced or removed it (the directory lock keeps other copies of the
-//   program out, but not a hand at the shell): the first access to a file in each holding of
-//   the DataMutex looks its name up, one stat, so a write never lands in a file no longer in
-//   place and a file taken away is "not present" at once as before, to the next holding. The
-//   rest of that holding (a commit's reads and slot writes, each side of its sync being a
-//   holding of its own) trusts the look-up. A read also trusts a file looked up less than
-//   `RecheckEvery` ago (by default not at all); a caller that can let reads trust the kept file
-//   a while may set it, as the terminals' service does while it runs (net/service_registration).
+//   program out, but not a hand at the shell): in each holding of the DataMutex, the first
+//   access that must know its file current asks a watch of the directory's names (inotify, one
+//   read) whether any name changed since it was last asked, and only when one did, or where the
+//   directory cannot be watched, looks the kept names up, a stat each. So a write never lands
+//   in a file no longer in place and a file taken away is "not present" at once as before, to
+//   the next holding. The rest of that holding (a commit's reads and slot writes, each side of
+//   its sync being a holding of its own) trusts the answer. A read also trusts a file found
+//   current less than `RecheckEvery` ago (by default not at all) and asks nothing; a caller
+//   that can let reads trust the kept file a while may set it, as the terminals' service does
+//   while it runs (net/service_registration). The watch sees the directory itself moved or
+//   removed and is then made afresh on its path; a directory above it renamed under a running
+//   shop is not seen.
 //
 // No fcntl record locks are taken on the data files: the one lock between processes is the
 // directory lock on its own file, which no descriptor of a data file can let go. (A POSIX record
@@ -65,6 +70,8 @@ class KeptFiles final : private FileSystem::Keeper {
   void RecheckEvery(Clock::duration interval) { recheck_ = interval; }
   // The files kept open now.
   std::size_t Count() const { return kept_.size(); }
+  // Rises whenever a kept file is let go because its name no longer leads to it.
+  std::uint64_t Replacements() const { return replacements_; }
 
  private:
   struct Kept {
@@ -80,6 +87,10 @@ class KeptFiles final : private FileSystem::Keeper {
   bool StillCurrent(Kept& kept, Clock::time_point now, bool trustUnknown);
   // Looks every kept name up again after a name change; drops those that moved.
   void RecheckAll(Clock::time_point now);
+  // Where the directory is watched: asks the watch once a holding, and looks every kept name up
+  // when it tells of a change, so all kept files are current for the holding; false where
+  // there is no watch and each name is to be looked up at its own first access.
+  bool WatchedAndCurrent(Clock::time_point now);
   void FileSystemGone(bool canClose) override;
   // The holding of the lock this access is made in (0 without a lock).
   std::uint64_t Holding() const;
@@ -89,6 +100,10 @@ class KeptFiles final : private FileSystem::Keeper {
   const DataMutex* lock_;
   std::vector<Kept> kept_;  // a handful: the record files, the log and the journal
   std::uint64_t seenChanges_ = 0;
+  std::unique_ptr<FileSystem::NameWatch>
+      watch_;  // made at the first access, when the directory is there
+  bool watchTried_ = false;
+  std::uint64_t replacements_ = 0;
   Clock::duration recheck_ = Clock::duration::zero();
   bool gone_ = false;  // the file system went first: nothing more is opened
 };

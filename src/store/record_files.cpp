@@ -123,6 +123,10 @@ bool DataFilePresent(const DataLock&, const Shop& shop, std::string_view name) {
   return shop.keptFiles.Get(name, OpenMode::Read) != nullptr;
 }
 
+FilesState CurrentFilesState(const DataLock&, const Shop& shop) {
+  return {DataFile::Changes(), shop.files.NameChanges(), shop.keptFiles.Replacements()};
+}
+
 bool ReadFilmSlot(const DataLock& lock, const Shop& shop, std::int64_t slot, FilmRecord& record) {
   return ReadSlot(lock, shop, RecordFile::Film, slot, record);
 }

@@ -36,6 +36,17 @@ void SetFilmPrefix(const DataLock&, Shop& shop, std::int64_t slot, std::string_v
 // kept files: once a holding of the lock, which the reads and writes after it then share.
 [[nodiscard]] bool DataFilePresent(const DataLock&, const Shop& shop, std::string_view name)
     REQUIRES(shop.dataMutex);
+// What this program knows of the state of the shop's files: equal in two holdings of the lock
+// when nothing was written, cut, renamed or found replaced in between, so what the first read
+// still holds in the second. (Another program writing into a file in place is not seen.)
+struct FilesState {
+  std::uint64_t writes = 0;
+  std::uint64_t names = 0;
+  std::uint64_t replacements = 0;
+  bool operator==(const FilesState&) const = default;
+};
+[[nodiscard]] FilesState CurrentFilesState(const DataLock&, const Shop& shop)
+    REQUIRES(shop.dataMutex);
 [[nodiscard]] bool ReadFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,
                                 FilmRecord& record) REQUIRES(shop.dataMutex);
 [[nodiscard]] bool WriteFilmSlot(const DataLock&, const Shop& shop, std::int64_t slot,

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,61 @@ TEST(KeptFiles, AReplacementByTheShopItselfIsSeenAtOnce) {
 
   ASSERT_TRUE(t.shop().files.Remove(t.dir() / "film.dat"));
   EXPECT_EQ(TitleAt(t, 1), "(unreadable)");
+}
+
+// The real file system, counting the look-ups of a name.
+class CountingFiles : public store::PosixFileSystem {
+ public:
+  std::optional<store::FileId> IdOf(const std::filesystem::path& path) override {
+    ++lookUps;
+    return PosixFileSystem::IdOf(path);
+  }
+  using PosixFileSystem::IdOf;
+  int lookUps = 0;
+};
+
+// The directory's names are watched: holdings in which no name changed look none up, and a
+// change by another program, even of the directory itself, is still seen at the next holding.
+TEST(KeptFiles, NamesAreLookedUpOnlyWhenTheDirectorySawAChange) {
+  CountingFiles files;
+  TempShop t;
+  t.files = &files;
+  t.films = {Film(1, "ALIEN"), Film(2, "BRAZIL")};
+  ASSERT_TRUE(t.Open());
+  EXPECT_EQ(TitleAt(t, 0), "ALIEN");
+  {
+    DataLock lock(t.shop().dataMutex);
+    ASSERT_TRUE(store::WriteFilmSlot(lock, t.shop(), 1, Film(2, "BRAZIL 2")));
+  }
+  files.lookUps = 0;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(TitleAt(t, 1), "BRAZIL 2");
+    DataLock lock(t.shop().dataMutex);
+    ASSERT_TRUE(store::WriteFilmSlot(lock, t.shop(), 0, Film(1, "ALIEN " + std::to_string(i))));
+  }
+  EXPECT_EQ(files.lookUps, 0);
+
+  ReplaceBehindTheShop(t, "film.dat", FilmBytes({Film(1, "ALIENS"), Film(2, "BRAZIL")}));
+  EXPECT_EQ(TitleAt(t, 0), "ALIENS");
+  EXPECT_GT(files.lookUps, 0);
+
+  // The whole directory moved aside and another put in its place.
+  const std::filesystem::path aside = t.dir().string() + ".aside";
+  std::filesystem::rename(t.dir(), aside);
+  std::filesystem::copy(aside, t.dir());
+  std::filesystem::remove_all(aside);
+  ReplaceBehindTheShop(t, "film.dat", FilmBytes({Film(1, "ALIEN 3"), Film(2, "BRAZIL")}));
+  EXPECT_EQ(TitleAt(t, 0), "ALIEN 3");
+  {
+    DataLock lock(t.shop().dataMutex);
+    ASSERT_TRUE(store::WriteFilmSlot(lock, t.shop(), 1, Film(2, "BRAZIL 3")));
+  }
+  EXPECT_EQ(t.ReadFilm(1).title.View(), "BRAZIL 3");
+  // And the new directory is watched in turn.
+  files.lookUps = 0;
+  EXPECT_EQ(TitleAt(t, 0), "ALIEN 3");
+  EXPECT_EQ(TitleAt(t, 1), "BRAZIL 3");
+  EXPECT_EQ(files.lookUps, 0);
 }
 
 TEST(KeptFiles, NoDescriptorIsLeftBehind) {
