@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "store/data_file.h"
@@ -437,17 +438,31 @@ bool Journal::WriteLogLines(const Shop& shop, std::uint64_t upTo) {
 
 void Journal::Flush(const Shop& shop, std::uint64_t upTo) {
   RecordFiles files(shop);
+  std::string run;
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (it->second.seq > upTo) {
       ++it;
       continue;
     }
+    // Images of side-by-side slots of one file (a series rented together) go in one write.
+    const std::size_t size = it->second.bytes.size();
+    auto end = std::next(it);
+    while (end != pending_.end() && end->first.first == it->first.first &&
+           end->first.second == std::prev(end)->first.second + 1 && end->second.seq <= upTo &&
+           end->second.bytes.size() == size)
+      ++end;
+    const char* bytes = it->second.bytes.data();
+    std::size_t length = size;
+    if (std::next(it) != end) {
+      run.clear();
+      for (auto image = it; image != end; ++image) run += image->second.bytes;
+      bytes = run.data();
+      length = run.size();
+    }
     DataFile* f = files.Get(it->first.first);
-    // An image that cannot be written stays in memory and in the journal for the checkpoint.
-    if (f && f->WriteSlot(it->first.second, it->second.bytes.data(), it->second.bytes.size()))
-      it = pending_.erase(it);
-    else
-      ++it;
+    const std::int64_t offset = it->first.second * static_cast<std::int64_t>(size);
+    // Images that cannot be written stay in memory and in the journal for the checkpoint.
+    it = f && f->WriteAt(offset, bytes, length) ? pending_.erase(it, end) : end;
   }
 }
 
