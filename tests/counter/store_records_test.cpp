@@ -5,40 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <string>
 
 #include "counter/client_transactions.h"
 #include "members/member_test_support.h"
 #include "store/record_files.h"
 #include "store/time_stamp.h"
+#include "support/film_file_probe.h"
 
 namespace kv::test {
 namespace {
 
 using counter::Records;
-
-// The real file system, counting the reads of film.dat.
-class FilmReadCounter : public store::PosixFileSystem {
- public:
-  int Open(const std::filesystem::path& path, store::OpenMode mode) override {
-    const int handle = PosixFileSystem::Open(path, mode);
-    if (handle >= 0 && path.filename() == "film.dat") films_.insert(handle);
-    return handle;
-  }
-  void Close(int handle) override {
-    films_.erase(handle);
-    PosixFileSystem::Close(handle);
-  }
-  std::int64_t Read(int handle, std::int64_t offset, void* data, std::size_t size) override {
-    if (films_.count(handle)) ++filmReads;
-    return PosixFileSystem::Read(handle, offset, data, size);
-  }
-  int filmReads = 0;
-
- private:
-  std::set<int> films_;
-};
 
 TEST(StoreRecords, TheCommitReadsAgainOnlyWhenSomethingWasWrittenSinceTheFirstLook) {
   struct Case {
@@ -66,7 +44,7 @@ TEST(StoreRecords, TheCommitReadsAgainOnlyWhenSomethingWasWrittenSinceTheFirstLo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FilmReadCounter files;
+    FilmFileProbe files;
     TempShop t;
     t.files = &files;
     t.films = {Film(1, "ALIEN"), Film(2, "BRAZIL"), Film(3, "CASABLANCA")};
@@ -86,10 +64,10 @@ TEST(StoreRecords, TheCommitReadsAgainOnlyWhenSomethingWasWrittenSinceTheFirstLo
     counter::StoreRecords records(t.shop());
     ASSERT_EQ(records.CheckRental(counter::RentalCommit{rental, m, {}}), Records::Done);
     c.meanwhile(t);
-    files.filmReads = 0;
+    files.reads = 0;
     counter::RentalCommit commit{rental, m, t.clock.Now()};
     EXPECT_EQ(records.CommitRental(commit), c.result);
-    EXPECT_EQ(files.filmReads > 0, c.readsAgain);
+    EXPECT_EQ(files.reads > 0, c.readsAgain);
     EXPECT_EQ(t.ReadFilm(0).onLoanTo, c.result == Records::Done ? 100 : 0);
   }
 }

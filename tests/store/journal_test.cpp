@@ -22,6 +22,7 @@
 #include "store/slot_reader.h"
 #include "support/crash_runs.h"
 #include "support/faulty_file_system.h"
+#include "support/film_file_probe.h"
 #include "support/temp_shop.h"
 
 namespace kv::test {
@@ -392,33 +393,10 @@ TEST_F(JournalShop, AWriteBypassingTheJournalIsNotUndoneByAReplay) {
   EXPECT_FLOAT_EQ(t.shop().config.takingsToday, 11.0f);
 }
 
-// The real file system, keeping the size of each write to film.dat; `failRuns` fails the writes
-// of more than one record.
-class FilmWrites : public store::PosixFileSystem {
- public:
-  int Open(const std::filesystem::path& path, store::OpenMode mode) override {
-    const int handle = PosixFileSystem::Open(path, mode);
-    if (handle >= 0 && path.filename() == "film.dat") films_.push_back(handle);
-    return handle;
-  }
-  std::int64_t Write(int handle, std::int64_t offset, const void* data, std::size_t size) override {
-    if (std::find(films_.begin(), films_.end(), handle) != films_.end()) {
-      if (failRuns && size > sizeof(store::FilmRecord)) return -1;
-      sizes.push_back(size);
-    }
-    return PosixFileSystem::Write(handle, offset, data, size);
-  }
-  std::vector<std::size_t> sizes;
-  bool failRuns = false;
-
- private:
-  std::vector<int> films_;
-};
-
 // The images of side-by-side slots go to the file in one write; when it fails they all stay
 // with the journal, seen by readers, and the checkpoint writes them.
 TEST_F(JournalShop, SideBySideSlotsAreWrittenTogether) {
-  FilmWrites disk;
+  FilmFileProbe disk;
   t.files = &disk;
   t.films = {Film(1, "A"), Film(2, "B"), Film(3, "C"), Film(4, "D"), Film(5, "E")};
   ASSERT_TRUE(t.Open());
@@ -430,15 +408,15 @@ TEST_F(JournalShop, SideBySideSlotsAreWrittenTogether) {
     c.Figures(t.shop().config);
     return c.Apply(lock);
   };
-  disk.sizes.clear();
+  disk.writeSizes.clear();
   ASSERT_EQ(commit("1"), CommitResult::Committed);
   constexpr std::size_t kFilm = sizeof(store::FilmRecord);
-  EXPECT_EQ(disk.sizes, (std::vector<std::size_t>{2 * kFilm, 2 * kFilm}));
+  EXPECT_EQ(disk.writeSizes, (std::vector<std::size_t>{2 * kFilm, 2 * kFilm}));
   for (int slot : {0, 1, 3, 4})
     EXPECT_EQ(t.ReadFilm(slot).title.Str(), std::string(1, static_cast<char>('A' + slot)) + "1");
   EXPECT_EQ(t.ReadFilm(2).title.View(), "C");
 
-  disk.failRuns = true;
+  disk.failLongWrites = true;
   ASSERT_EQ(commit("2"), CommitResult::Committed);
   EXPECT_EQ(t.ReadFilm(0).title.View(), "A1");  // not yet in the file
   {
@@ -446,7 +424,7 @@ TEST_F(JournalShop, SideBySideSlotsAreWrittenTogether) {
     store::FilmRecord film;
     ASSERT_TRUE(store::ReadFilmSlot(lock, t.shop(), 4, film));
     EXPECT_EQ(film.title.View(), "E2");
-    disk.failRuns = false;
+    disk.failLongWrites = false;
     ASSERT_TRUE(store::SaveConfig(lock, t.shop()));
   }
   for (int slot : {0, 1, 3, 4})
