@@ -11,6 +11,7 @@
 #include "store/commit.h"
 #include "store/data_file.h"
 #include "store/file_names.h"
+#include "store/journal.h"
 #include "store/operations_log.h"
 #include "store/record_files.h"
 #include "store/slot_reader.h"
@@ -257,11 +258,17 @@ void PurgeCardExpiry(store::Shop& shop) {
   bool logged = true;
   {
     DataLock lock(shop.dataMutex);
+    // The blanks are written past the journal: the commits since its last checkpoint go to the
+    // file first, or their older images (expiry and all) would be put back over the purge by
+    // the next checkpoint or by a replay after a crash.
+    const bool checkpointed = shop.journal->Checkpoint(lock, shop);
     auto reader = store::SlotReader::Open(lock, shop, store::kMemberFile, sizeof(MemberRecord));
     auto file = store::DataFile::Open(shop.files, shop.dataDir, store::kMemberFile,
                                       store::DataFile::Mode::ReadWrite);
     if (!reader || !file) {
       purge = Purge::NotPresent;
+    } else if (!checkpointed) {
+      purge = Purge::WriteFailed;
     } else {
       constexpr std::size_t kExpiry = offsetof(MemberRecord, ccExpiry);
       constexpr std::size_t kExpiryBytes = sizeof(MemberRecord::ccExpiry);

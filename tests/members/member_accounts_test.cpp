@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "member_test_support.h"
+#include "store/commit.h"
 #include "store/record_files.h"
 #include "support/crash_runs.h"
 
@@ -170,6 +171,28 @@ TEST_F(AccountsTest, ExpiryPurgeBlanksLiveMembersOnly) {
 
   t.ui.ExpectAsk("Confirm").Cancel();
   members::PurgeCardExpiry(t.shop());
+}
+
+// A commit since the journal's last checkpoint holds the member with the expiry: the purge is
+// not undone by the replay after a crash.
+TEST_F(AccountsTest, ExpiryPurgeIsNotUndoneByTheJournal) {
+  {
+    store::DataLock lock(t.shop().dataMutex);
+    store::MemberRecord m = StoredMember(t, 1000);
+    ASSERT_FALSE(m.ccExpiry.Empty());
+    m.balance = 2.0f;
+    store::Commit commit(t.shop());
+    commit.Member(*store::FindMemberSlot(lock, t.shop(), 1000), m);
+    commit.Figures(t.shop().config);
+    ASSERT_EQ(commit.Apply(lock), store::CommitResult::Committed);
+  }
+  t.ui.ExpectAsk("Confirm", "Purge all customer expiry detail?").Reply(ui::Answer::Ok);
+  t.ui.ExpectMessage("Complete", "Purge");
+  members::PurgeCardExpiry(t.shop());
+  t.ui.Verify();
+  ASSERT_TRUE(t.OpenAsIs());  // as after a crash: the journal is replayed
+  EXPECT_TRUE(StoredMember(t, 1000).ccExpiry.Empty());
+  EXPECT_FLOAT_EQ(StoredMember(t, 1000).balance, 2.0f);
 }
 
 std::optional<std::int64_t> MemberSlot(TempShop& t, store::MemberNumber number) {
