@@ -120,13 +120,14 @@ Records StoreRecords::NextMemberByName(std::string_view lastPattern, std::string
   return Records::Absent;
 }
 
-StoreRecords::FirstLook StoreRecords::LookOf(const RentalTransaction& t, const MemberRecord& m) {
-  FirstLook look;
-  look.member = m.number;
-  for (int s = 0; s < kLoanSlots; ++s) look.onLoan[static_cast<std::size_t>(s)] = m.onLoan[s].Get();
-  look.snapshot = t.loanSnapshot;
-  look.newSlot = t.newSlot;
-  return look;
+StoreRecords::RentalAsked StoreRecords::AskedBy(const RentalTransaction& t, const MemberRecord& m) {
+  RentalAsked asked;
+  asked.member = m.number;
+  for (int s = 0; s < kLoanSlots; ++s)
+    asked.onLoan[static_cast<std::size_t>(s)] = m.onLoan[s].Get();
+  asked.snapshot = t.loanSnapshot;
+  asked.newSlot = t.newSlot;
+  return asked;
 }
 
 Records StoreRecords::CheckNothingMoved(const DataLock& lock, const RentalTransaction& t,
@@ -136,11 +137,9 @@ Records StoreRecords::CheckNothingMoved(const DataLock& lock, const RentalTransa
   files.memberSlot = *slot;
   if (!store::DataFilePresent(lock, shop_, store::kMemberFile)) return Records::MemberNotPresent;
   // Nothing written since the first look, and the same rental: what it read still holds.
-  FirstLook look = LookOf(t, m);
+  const RentalAsked asked = AskedBy(t, m);
   if (firstLook_ && store::DataFilePresent(lock, shop_, store::kFilmFile) &&
-      firstLook_->state == store::CurrentFilesState(lock, shop_) &&
-      firstLook_->member == look.member && firstLook_->onLoan == look.onLoan &&
-      firstLook_->snapshot == look.snapshot && firstLook_->newSlot == look.newSlot &&
+      firstLook_->state == store::CurrentFilesState(lock, shop_) && firstLook_->asked == asked &&
       firstLook_->files.memberSlot == *slot) {
     files = firstLook_->files;
     return Records::Done;
@@ -164,9 +163,7 @@ Records StoreRecords::CheckNothingMoved(const DataLock& lock, const RentalTransa
     files.items.push_back(HeldItem{*filmSlot, film, 0});
     files.loanSlots.push_back(s);
   }
-  look.state = store::CurrentFilesState(lock, shop_);
-  look.files = files;
-  firstLook_ = std::move(look);
+  firstLook_ = FirstLook{store::CurrentFilesState(lock, shop_), asked, files};
   return Records::Done;
 }
 

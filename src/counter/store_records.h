@@ -33,25 +33,29 @@ class StoreRecords final : public ShopRecords {
   MemberWrite AmendMember(const store::MemberRecord& member) override;
   std::optional<std::filesystem::path> FetchPicture(std::string_view name) override;
 
+ private:
   // The member's slot and the rental's new items as read for the commit.
   struct RentalFiles {
     std::int64_t memberSlot = 0;
     std::vector<HeldItem> items;
     std::vector<int> loanSlots;  // the member's slot of each item
   };
-
- private:
-  // What a rental's first look read, and from what: when the commit finds the files as they
-  // were and the rental the same, it takes these instead of reading them all again.
-  struct FirstLook {
-    store::FilesState state;
+  // What the checks of a rental read the files for.
+  struct RentalAsked {
     store::MemberNumber member = 0;
     std::array<std::int64_t, kLoanSlots> onLoan{};
     std::array<std::int64_t, kLoanSlots> snapshot{};
     std::array<bool, kLoanSlots> newSlot{};
+    bool operator==(const RentalAsked&) const = default;
+  };
+  static RentalAsked AskedBy(const RentalTransaction& t, const store::MemberRecord& m);
+  // What a rental's first look read, and from what: when the commit finds the files as they
+  // were and the rental the same, it takes these instead of reading them all again.
+  struct FirstLook {
+    store::FilesState state;
+    RentalAsked asked;
     RentalFiles files;
   };
-  static FirstLook LookOf(const RentalTransaction& t, const store::MemberRecord& m);
   // The checks of a rental against the files (the member on file still holding what the rental
   // began with, each new item there and on no loan); reads the files unless the first look read
   // them and nothing has changed since.

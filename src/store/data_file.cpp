@@ -81,7 +81,6 @@ bool DataFile::Append(const void* data, std::size_t size) {
   if (end < 0) return false;
   if (WriteAt(end, data, size)) return true;
   // Whatever part went in comes out again; if even that fails the tail is left to the reader.
-  NoteChange();
   (void)files_->Truncate(handle_, end);
   return false;
 }

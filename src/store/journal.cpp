@@ -451,18 +451,12 @@ void Journal::Flush(const Shop& shop, std::uint64_t upTo) {
            end->first.second == std::prev(end)->first.second + 1 && end->second.seq <= upTo &&
            end->second.bytes.size() == size)
       ++end;
-    const char* bytes = it->second.bytes.data();
-    std::size_t length = size;
-    if (std::next(it) != end) {
-      run.clear();
-      for (auto image = it; image != end; ++image) run += image->second.bytes;
-      bytes = run.data();
-      length = run.size();
-    }
+    run.clear();
+    for (auto image = it; image != end; ++image) run += image->second.bytes;
     DataFile* f = files.Get(it->first.first);
     const std::int64_t offset = it->first.second * static_cast<std::int64_t>(size);
     // Images that cannot be written stay in memory and in the journal for the checkpoint.
-    it = f && f->WriteAt(offset, bytes, length) ? pending_.erase(it, end) : end;
+    it = f && f->WriteAt(offset, run.data(), run.size()) ? pending_.erase(it, end) : end;
   }
 }
 

@@ -100,8 +100,8 @@ class KeptFiles final : private FileSystem::Keeper {
   const DataMutex* lock_;
   std::vector<Kept> kept_;  // a handful: the record files, the log and the journal
   std::uint64_t seenChanges_ = 0;
-  std::unique_ptr<FileSystem::NameWatch>
-      watch_;  // made at the first access, when the directory is there
+  // The directory's names, watched from when a name is first to be looked up.
+  std::unique_ptr<FileSystem::NameWatch> watch_;
   bool watchTried_ = false;
   std::uint64_t replacements_ = 0;
   Clock::duration recheck_ = Clock::duration::zero();

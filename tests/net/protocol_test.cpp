@@ -9,11 +9,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -22,9 +20,12 @@
 #include "net/rpc/client.h"
 #include "net/rpc/connection.h"
 #include "net/rpc/server.h"
+#include "support/gate.h"
 
 namespace kv::net::rpc {
 namespace {
+
+using kv::test::Gate;
 
 // Operation 0 echoes its stub; operation 1 answers 9000 bytes; others are out of range.
 class EchoHandler : public CallHandler {
@@ -458,28 +459,17 @@ class Hostile {
   std::thread thread_;
 };
 
-// Operation 2 stands for a commit: it waits until it is let go, as a call waits on the disk.
+// Operation 2 stands for a commit: it waits at the gate, as a call waits on the disk.
 class WaitingHandler : public EchoHandler {
  public:
   std::uint32_t Call(std::uint16_t opnum, std::span<const std::uint8_t> stub,
                      std::vector<std::uint8_t>& out) override {
     if (opnum != 2) return EchoHandler::Call(opnum, stub, out);
-    std::unique_lock<std::mutex> lock(mutex);
-    ++waiting;
-    changed.notify_all();
-    changed.wait(lock, [&] { return released; });
+    gate.Pass();
     return 0;
   }
   bool Lengthy(std::uint16_t opnum) const override { return opnum == 2; }
-  void Release() {
-    std::lock_guard<std::mutex> lock(mutex);
-    released = true;
-    changed.notify_all();
-  }
-  std::mutex mutex;
-  std::condition_variable changed;
-  int waiting = 0;
-  bool released = false;
+  Gate gate;
 };
 
 // With one thread serving, calls that wait on the disk hand its place on: quick calls on other
@@ -508,15 +498,9 @@ TEST(ServiceThreads, ACallWaitingOnTheDiskLetsTheQuickOnesThrough) {
       if (c && c->Call(2, {}).transportOk) ++answered;
     });
   }
-  bool bothWaiting;
-  {
-    std::unique_lock<std::mutex> lock(handler.mutex);
-    bothWaiting = handler.changed.wait_for(lock, std::chrono::seconds(10),
-                                           [&] { return handler.waiting == 2; });
-  }
-  auto quick = bothWaiting ? connect() : nullptr;
+  auto quick = handler.gate.WaitFor(2) ? connect() : nullptr;
   if (!quick) {
-    handler.Release();
+    handler.gate.Open();
     for (auto& t : commits) t.join();
     FAIL() << "the second call waiting on the disk was never taken up";
   }
@@ -526,7 +510,7 @@ TEST(ServiceThreads, ACallWaitingOnTheDiskLetsTheQuickOnesThrough) {
     EXPECT_EQ(r.stub, std::vector<std::uint8_t>(8, static_cast<std::uint8_t>(i)));
   }
   EXPECT_EQ(answered.load(), 0);
-  handler.Release();
+  handler.gate.Open();
   for (auto& t : commits) t.join();
   EXPECT_EQ(answered.load(), 2);
   EXPECT_TRUE(quick->Call(0, std::vector<std::uint8_t>(8, 7)).transportOk);

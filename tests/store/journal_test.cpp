@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "support/crash_runs.h"
 #include "support/faulty_file_system.h"
 #include "support/film_file_probe.h"
+#include "support/gate.h"
 #include "support/temp_shop.h"
 
 namespace kv::test {
@@ -280,31 +279,14 @@ TEST_F(JournalShop, EntriesOfAnotherGenerationAreNeverApplied) {
   }
 }
 
-// A file system whose syncs wait until the test lets them go.
+// A file system whose syncs wait at the gate until the test lets them go.
 class HeldSyncs : public store::PosixFileSystem {
  public:
   bool Sync(int handle) override {
-    std::unique_lock guard(mutex_);
-    ++syncs_;
-    changed_.notify_all();
-    changed_.wait(guard, [&] { return open_; });
+    gate.Pass();
     return PosixFileSystem::Sync(handle);
   }
-  void WaitForSync() {
-    std::unique_lock guard(mutex_);
-    changed_.wait(guard, [&] { return syncs_ > 0; });
-  }
-  void LetSyncsGo() {
-    std::lock_guard guard(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int syncs_ = 0;
-  bool open_ = false;
+  Gate gate;
 };
 
 TEST_F(JournalShop, ReadersSeeACommitWhileItsSyncRuns) {
@@ -313,7 +295,7 @@ TEST_F(JournalShop, ReadersSeeACommitWhileItsSyncRuns) {
   ASSERT_TRUE(t.Open());
   const std::string onDisk = Bytes(t.ReadFilm(0));
   std::thread committer([&] { EXPECT_EQ(Rename("ALIENS"), CommitResult::Committed); });
-  held.WaitForSync();
+  EXPECT_TRUE(held.gate.WaitFor(1));
   {
     // The lock is free while the journal is synced; the slot on disk is not yet written.
     DataLock lock(t.shop().dataMutex);
@@ -332,7 +314,7 @@ TEST_F(JournalShop, ReadersSeeACommitWhileItsSyncRuns) {
     EXPECT_EQ(run[0].title.View(), "ALIENS");
     EXPECT_FALSE(reader->ReadRun(0, slots + 1, run.data()));
   }
-  held.LetSyncsGo();
+  held.gate.Open();
   committer.join();
   EXPECT_EQ(t.ReadFilm(0).title.View(), "ALIENS");
 }
